@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "adjust/form5.h"
+#include "adjust/capture_window.h"
 
 namespace adjust {
 

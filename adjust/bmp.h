@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "adjust/form1.h"
+#include "adjust/main_window.h"
 
 #include <cstdint>
 

@@ -4,9 +4,9 @@
 #include <array>
 
 #include "adjust/busy.h"
-#include "adjust/form1.h"
+#include "adjust/main_window.h"
 #include "adjust/windows.h"
-#include "devicelink/desktop.h"
+#include "desktop/desktop.h"
 #include "flash/flash.h"
 
 namespace adjust {

@@ -1,6 +1,6 @@
 // vsadjust: adjustment tool for a ZOVA-3 unit.
-#include "adjust/form1.h"
-#include "devicelink/startup.h"
+#include "adjust/main_window.h"
+#include "desktop/startup.h"
 
 int main(int argc, char** argv)
 {

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "adjust/form1.h"
-#include "adjust/form5.h"
+#include "adjust/main_window.h"
+#include "adjust/capture_window.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
 #include "sim/inproc_platform.h"

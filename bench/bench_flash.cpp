@@ -18,7 +18,7 @@
 #include "sim/inproc_platform.h"
 #include "sim/unit.h"
 #include "tests/support/doubles.h"
-#include "update/form1.h"
+#include "update/update_window.h"
 
 namespace {
 

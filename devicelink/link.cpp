@@ -22,6 +22,8 @@ std::uint32_t stream_frames_left = 0;
 std::uint32_t refused = 0;
 // A refused write has no reply coming; its read must not wait for one.
 bool last_write_refused = false;
+std::uint64_t losses = 0;
+bool read_timed_out = false;
 
 void send(const frame& f)
 {
@@ -118,10 +120,11 @@ void write_report(const frame& f)
 void read_report()
 {
     std::fill(input_report.begin(), input_report.end(), 0);
+    read_timed_out = true;
     if (last_write_refused || !device_detected || platform == nullptr) {
         return;
     }
-    platform->read(read_handle, input_report, read_timeout_ms);
+    read_timed_out = platform->read(read_handle, input_report, read_timeout_ms) <= 0;
 }
 
 void begin_data_stream(std::uint32_t frames)
@@ -146,6 +149,16 @@ bool data_stream_active()
 std::uint32_t refused_frames()
 {
     return refused;
+}
+
+std::uint64_t lost_count()
+{
+    return losses;
+}
+
+bool last_read_timed_out()
+{
+    return read_timed_out;
 }
 
 void close_handles()
@@ -176,6 +189,7 @@ void reset_for_tests()
     stream_frames_left = 0;
     refused = 0;
     last_write_refused = false;
+    read_timed_out = false;
 }
 
 }  // namespace devicelink

@@ -62,4 +62,17 @@ bool data_stream_active();
 // Frames refused because a data stream was running (for tests and diagnostics).
 std::uint32_t refused_frames();
 
+// How many times the link has noticed its unit go away since the program
+// started. A long operation keeps the count it began with and asks whether it
+// has moved (loss_watch), so that no caller has to reset anything.
+std::uint64_t lost_count();
+struct loss_watch {
+    std::uint64_t start = lost_count();
+    bool lost() const { return lost_count() != start; }
+};
+
+// Whether the last read_report got no input report within its time-out (or
+// none could be read): a unit that is there but does not answer.
+bool last_read_timed_out();
+
 }  // namespace devicelink

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "devicelink/tick_clock.h"
-#include "devicelink/twips.h"
+#include "desktop/twips.h"
 #include "flash/flash.h"
 
 namespace flash {

@@ -7,7 +7,7 @@
 #include <numeric>
 
 #include "adjust/busy.h"
-#include "adjust/form1.h"
+#include "adjust/main_window.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "flash_fixture.h"

@@ -7,7 +7,7 @@
 
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
-#include "devicelink/twips.h"
+#include "desktop/twips.h"
 #include "flash_fixture.h"
 #include "sim/flash.h"
 

@@ -3,7 +3,7 @@
 #include <QProcess>
 #include <QScrollBar>
 
-#include "adjust/form6.h"
+#include "adjust/timing_window.h"
 #include "adjust/windows.h"
 #include "devicelink/link.h"
 #include "devicelink/linux_platform.h"

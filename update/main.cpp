@@ -1,6 +1,6 @@
 // vsupdate: firmware updater for a ZOVA-3 unit.
-#include "devicelink/startup.h"
-#include "update/form1.h"
+#include "desktop/startup.h"
+#include "update/update_window.h"
 
 int main(int argc, char** argv)
 {

@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-#include "devicelink/desktop.h"
+#include "desktop/desktop.h"
 
 namespace testing_support {
 

@@ -1,4 +1,4 @@
-#include "adjust/form6.h"
+#include "adjust/timing_window.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -16,10 +16,10 @@
 #include "adjust/busy.h"
 #include "adjust/windows.h"
 #include "devicelink/commands.h"
-#include "devicelink/desktop.h"
+#include "desktop/desktop.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
-#include "devicelink/twips.h"
+#include "desktop/twips.h"
 
 namespace adjust {
 

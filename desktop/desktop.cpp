@@ -1,4 +1,4 @@
-#include "devicelink/desktop.h"
+#include "desktop/desktop.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -16,8 +16,8 @@
 
 #include "adjust/bmp.h"
 #include "adjust/busy.h"
-#include "adjust/form1.h"
-#include "adjust/form5.h"
+#include "adjust/main_window.h"
+#include "adjust/capture_window.h"
 #include "adjust/windows.h"
 #include "devicelink/link.h"
 #include "devicelink/linux_platform.h"

@@ -1,14 +1,14 @@
-#include "update/form2.h"
+#include "update/mcu_dialog.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 
 #include "devicelink/commands.h"
-#include "devicelink/desktop.h"
+#include "desktop/desktop.h"
 #include "devicelink/link.h"
-#include "devicelink/twips.h"
-#include "update/form1.h"
+#include "desktop/twips.h"
+#include "update/update_window.h"
 
 namespace update {
 

@@ -19,8 +19,8 @@
 #include "devicelink/linux_platform.h"
 #include "support/doubles.h"
 #include "support/socket_unit.h"
-#include "update/form1.h"
-#include "update/form2.h"
+#include "update/update_window.h"
+#include "update/mcu_dialog.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <set>
 
 #include "adjust/busy.h"
-#include "adjust/form2.h"
-#include "adjust/form6.h"
+#include "adjust/remote_window.h"
+#include "adjust/timing_window.h"
 #include "adjust/windows.h"
 #include "devicelink/link.h"
-#include "devicelink/twips.h"
+#include "desktop/twips.h"
 #include "support/doubles.h"
 #include "support/virtual_unit.h"
 

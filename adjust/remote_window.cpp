@@ -1,4 +1,4 @@
-#include "adjust/form2.h"
+#include "adjust/remote_window.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -14,8 +14,8 @@
 #include "adjust/busy.h"
 #include "adjust/windows.h"
 #include "devicelink/commands.h"
-#include "devicelink/desktop.h"
-#include "devicelink/twips.h"
+#include "desktop/desktop.h"
+#include "desktop/twips.h"
 
 namespace adjust {
 

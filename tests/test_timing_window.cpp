@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "adjust/busy.h"
-#include "adjust/form6.h"
+#include "adjust/timing_window.h"
 #include "adjust/windows.h"
 #include "devicelink/link.h"
 #include "sim/timing.h"

@@ -4,10 +4,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "adjust/form1.h"
+#include "adjust/main_window.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
-#include "devicelink/twips.h"
+#include "desktop/twips.h"
 #include "support/doubles.h"
 #include "support/fake_platform.h"
 #include "support/virtual_unit.h"

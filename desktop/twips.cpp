@@ -1,4 +1,4 @@
-#include "devicelink/twips.h"
+#include "desktop/twips.h"
 
 #include <QFontDatabase>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "adjust/form5.h"
+#include "adjust/capture_window.h"
 
 #include <QCloseEvent>
 #include <QMetaObject>
@@ -14,13 +14,13 @@
 
 #include "adjust/bmp.h"
 #include "adjust/busy.h"
-#include "adjust/form1.h"
+#include "adjust/main_window.h"
 #include "adjust/windows.h"
 #include "devicelink/commands.h"
-#include "devicelink/desktop.h"
+#include "desktop/desktop.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
-#include "devicelink/twips.h"
+#include "desktop/twips.h"
 
 namespace adjust {
 

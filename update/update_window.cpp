@@ -1,4 +1,4 @@
-#include "update/form1.h"
+#include "update/update_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -13,11 +13,11 @@
 #include <cmath>
 
 #include "devicelink/commands.h"
-#include "devicelink/desktop.h"
+#include "desktop/desktop.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
-#include "devicelink/twips.h"
-#include "update/form2.h"
+#include "desktop/twips.h"
+#include "update/mcu_dialog.h"
 
 namespace update {
 

@@ -1,4 +1,4 @@
-#include "adjust/form1.h"
+#include "adjust/main_window.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -7,10 +7,10 @@
 
 #include "adjust/windows.h"
 #include "devicelink/commands.h"
-#include "devicelink/desktop.h"
+#include "desktop/desktop.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
-#include "devicelink/twips.h"
+#include "desktop/twips.h"
 
 namespace adjust {
 

@@ -1,4 +1,4 @@
-#include "devicelink/startup.h"
+#include "desktop/startup.h"
 
 #include <sys/stat.h>
 

@@ -1,0 +1,32 @@
+// Opening the files a user hands the programs (images, HEX files, packages,
+// timing data, command files). Only regular files are read: a FIFO, a device
+// or a directory is refused before anything could block on it.
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include <cstdint>
+#include <limits>
+
+namespace flash {
+
+enum class open_failure {
+    none,
+    missing,      // no such file
+    not_regular,  // a FIFO, a device, a directory, a socket
+    too_large,    // larger than the reader's limit; nothing was read
+    unreadable,   // permission or another error of the system
+};
+
+// Opens path read-only into file when it is a regular file of at most
+// size_limit bytes. The check and the open are one step (the descriptor that
+// was checked is the one read), so the file cannot be swapped in between.
+// The opened QFile has no file name of its own: callers keep path for messages.
+open_failure open_regular_file(QFile& file, const QString& path,
+                               std::int64_t size_limit = std::numeric_limits<std::int64_t>::max());
+
+// A short English cause, for messages that name the file ("not a regular file").
+const char* describe(open_failure failure);
+
+}  // namespace flash
