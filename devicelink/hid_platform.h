@@ -32,10 +32,13 @@ public:
     virtual int open_for_reading(const std::string& path) = 0;
     virtual bool get_attributes(int handle, hid_attributes& out) = 0;
     virtual bool get_report_lengths(int handle, report_lengths& out) = 0;
-    // Sends one whole output report, report ID first.
+    // Sends one whole output report, report ID first. False only when the
+    // interface is gone (unplugged, closed by the other side); other failures
+    // are not the link's concern and count as sent.
     virtual bool write(int handle, std::span<const std::uint8_t> report) = 0;
     // Waits at most timeout_ms for one input report and puts it into buffer,
-    // report ID first; returns the number of bytes stored, 0 when none came.
+    // report ID first; returns the number of bytes stored, 0 when none came,
+    // -1 when the interface is gone.
     virtual int read(int handle, std::span<std::uint8_t> buffer, int timeout_ms) = 0;
     // Drops input reports that are already waiting, without blocking.
     virtual void discard_pending(int handle) = 0;

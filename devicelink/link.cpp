@@ -25,6 +25,17 @@ bool last_write_refused = false;
 std::uint64_t losses = 0;
 bool read_timed_out = false;
 
+// The interface is gone: forget the unit so that reads return at once and the
+// next write looks for it again, wherever it comes back.
+void lose_unit()
+{
+    close_handles();
+    device_detected = false;
+    device_path.clear();
+    stream_frames_left = 0;
+    ++losses;
+}
+
 void send(const frame& f)
 {
     if (!device_detected) {
@@ -37,7 +48,9 @@ void send(const frame& f)
     // A reply that arrived after its read gave up belongs to no caller; it must
     // not be taken as the answer to this frame.
     platform->discard_pending(read_handle);
-    platform->write(device_handle, output_report);
+    if (!platform->write(device_handle, output_report)) {
+        lose_unit();
+    }
 }
 
 }  // namespace
@@ -124,7 +137,12 @@ void read_report()
     if (last_write_refused || !device_detected || platform == nullptr) {
         return;
     }
-    read_timed_out = platform->read(read_handle, input_report, read_timeout_ms) <= 0;
+    const int got = platform->read(read_handle, input_report, read_timeout_ms);
+    read_timed_out = got <= 0;
+    if (got < 0) {
+        std::fill(input_report.begin(), input_report.end(), 0);
+        lose_unit();
+    }
 }
 
 void begin_data_stream(std::uint32_t frames)

@@ -16,11 +16,35 @@ void inproc_platform::add(unit& u)
     units_.push_back(&u);
 }
 
+void inproc_platform::unplug(unit& u)
+{
+    if (std::find(unplugged_.begin(), unplugged_.end(), &u) == unplugged_.end()) {
+        unplugged_.push_back(&u);
+    }
+    for (const auto& [handle, owner] : handles_) {
+        if (owner == &u) {
+            dead_handles_.push_back(handle);
+        }
+    }
+}
+
+void inproc_platform::plug_back(unit& u)
+{
+    std::erase(unplugged_, &u);
+}
+
+bool inproc_platform::dead(int handle) const
+{
+    return std::find(dead_handles_.begin(), dead_handles_.end(), handle) != dead_handles_.end();
+}
+
 std::vector<std::string> inproc_platform::list_interfaces()
 {
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < units_.size(); ++i) {
-        paths.push_back(prefix + std::to_string(i));
+        if (std::find(unplugged_.begin(), unplugged_.end(), units_[i]) == unplugged_.end()) {
+            paths.push_back(prefix + std::to_string(i));
+        }
     }
     return paths;
 }
@@ -31,7 +55,8 @@ int inproc_platform::open(const std::string& path)
         return -1;
     }
     const std::size_t index = std::stoul(path.substr(prefix.size()));
-    if (index >= units_.size()) {
+    if (index >= units_.size() ||
+        std::find(unplugged_.begin(), unplugged_.end(), units_[index]) != unplugged_.end()) {
         return -1;
     }
     ++opens;
@@ -74,7 +99,7 @@ bool inproc_platform::get_report_lengths(int handle, devicelink::report_lengths&
 bool inproc_platform::write(int handle, std::span<const std::uint8_t> report)
 {
     unit* u = find(handle);
-    if (u == nullptr) {
+    if (u == nullptr || dead(handle)) {
         return false;
     }
     if (keep_written) {
@@ -86,6 +111,9 @@ bool inproc_platform::write(int handle, std::span<const std::uint8_t> report)
 
 int inproc_platform::read(int handle, std::span<std::uint8_t> buffer, int)
 {
+    if (dead(handle)) {
+        return -1;
+    }
     unit* u = find(handle);
     if (u == nullptr || u->replies.empty()) {
         return 0;
@@ -110,6 +138,7 @@ void inproc_platform::close(int handle)
     if (handles_.erase(handle) > 0) {
         ++closes;
     }
+    std::erase(dead_handles_, handle);
 }
 
 }  // namespace sim

@@ -26,6 +26,12 @@ public:
     void discard_pending(int handle) override;
     void close(int handle) override;
 
+    // Pulls the cable: the unit leaves the listing and every handle open on it
+    // reports the interface gone from then on, even after plug_back (a unit
+    // plugged back in must be opened again, as a real one must).
+    void unplug(unit& u);
+    void plug_back(unit& u);
+
     // Every output report written, whole, in order (for checks on the wire format).
     std::vector<std::vector<std::uint8_t>> written;
     bool keep_written = false;
@@ -36,6 +42,9 @@ private:
     unit* find(int handle);
     std::vector<unit*> units_;
     std::map<int, unit*> handles_;
+    std::vector<unit*> unplugged_;
+    std::vector<int> dead_handles_;
+    bool dead(int handle) const;
     int next_handle_ = 0;
 };
 

@@ -3,6 +3,9 @@
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "support/fake_platform.h"
+#include "support/virtual_unit.h"
+
+#include <algorithm>
 
 using testing_support::fake_platform;
 
@@ -178,6 +181,57 @@ TEST_F(device_link, close_handles_closes_both)
     ASSERT_TRUE(devicelink::find_device());
     devicelink::close_handles();
     EXPECT_EQ(platform.open_handles, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class lost_unit : public testing_support::virtual_unit_test {};
+
+// A pulled cable must not turn into a second's wait per read, and a unit
+// plugged back in must serve the next command without anything extra.
+TEST_F(lost_unit, is_forgotten_at_once_and_found_again_by_the_next_command)
+{
+    devicelink::build::presence_query();
+    const devicelink::frame presence = devicelink::command_frame;
+    devicelink::write_report(presence);
+    devicelink::read_report();
+    ASSERT_TRUE(devicelink::device_detected);
+    const devicelink::loss_watch watch;
+
+    platform.unplug(unit);
+    devicelink::write_report(presence);
+    EXPECT_TRUE(watch.lost());
+    EXPECT_FALSE(devicelink::device_detected);
+    EXPECT_EQ(devicelink::lost_count(), watch.start + 1);
+    devicelink::read_report();
+    EXPECT_TRUE(devicelink::last_read_timed_out());
+    EXPECT_TRUE(std::all_of(devicelink::input_report.begin(), devicelink::input_report.end(),
+                            [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(devicelink::device_handle, -1);
+    EXPECT_EQ(devicelink::read_handle, -1);
+
+    unit.log.clear();
+    platform.plug_back(unit);
+    devicelink::write_report(presence);
+    devicelink::read_report();
+    EXPECT_TRUE(devicelink::device_detected);
+    EXPECT_FALSE(devicelink::last_read_timed_out());
+    EXPECT_EQ(commands(), std::vector<sim::frame>{presence});
+    EXPECT_EQ(devicelink::lost_count(), watch.start + 1);
+}
+
+TEST_F(lost_unit, a_read_that_finds_the_interface_gone_loses_it_too)
+{
+    devicelink::build::presence_query();
+    devicelink::write_report(devicelink::command_frame);
+    ASSERT_TRUE(devicelink::device_detected);
+    const devicelink::loss_watch watch;
+    platform.unplug(unit);
+    devicelink::read_report();
+    EXPECT_TRUE(watch.lost());
+    EXPECT_FALSE(devicelink::device_detected);
 }
 
 }  // namespace
