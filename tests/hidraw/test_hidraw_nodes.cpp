@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -303,5 +304,52 @@ TEST_F(hidraw_nodes, a_capture_reads_the_picture_through_a_node)
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(u.picture.freeze_log, (std::vector<std::uint8_t>{1, 0}));
 }
+
+enum class pulled { before_read, before_write };
+
+class hidraw_unplug : public hidraw_nodes, public ::testing::WithParamInterface<pulled> {};
+
+// A pulled node ends the unit at once, whichever call finds out; the next
+// command finds the unit again at its new node and sends only its own frame.
+TEST_P(hidraw_unplug, the_link_forgets_the_node_and_finds_the_unit_again)
+{
+    sim::unit u;
+    bed.add_node(0, logitech, keyboard_product, testing_support::keyboard_descriptor());
+    bed.add_node(1, 0x17A7, 0x0001, testing_support::plain_unit_descriptor(), &u);
+    ASSERT_TRUE(devicelink::find_device());
+    const std::uint64_t losses = devicelink::lost_count();
+    devicelink::command_frame = {0x02, 0, 0, 0, 0, 0, 0, 0};
+    if (GetParam() == pulled::before_read) {
+        devicelink::write_report(devicelink::command_frame);
+        devicelink::read_report();  // the answer, then nothing more
+        bed.unplug(1);
+        const auto start = std::chrono::steady_clock::now();
+        devicelink::read_report();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        EXPECT_TRUE(devicelink::last_read_timed_out());
+    } else {
+        bed.unplug(1);
+        devicelink::write_report(devicelink::command_frame);
+    }
+    EXPECT_EQ(devicelink::lost_count(), losses + 1);
+    EXPECT_FALSE(devicelink::device_detected);
+    EXPECT_EQ(devicelink::device_handle, -1);
+    devicelink::read_report();
+    EXPECT_EQ(devicelink::input_report, std::vector<std::uint8_t>(65, 0));
+
+    // Plugged back in, at another node number.
+    const std::size_t logged = u.log.size();
+    bed.add_node(6, 0x17A7, 0x0001, testing_support::plain_unit_descriptor(), &u);
+    devicelink::command_frame = {0x02, 0, 0, 0, 0, 0, 0, 0};
+    devicelink::write_report(devicelink::command_frame);
+    devicelink::read_report();
+    EXPECT_EQ(devicelink::device_path, "/dev/hidraw6");
+    EXPECT_FALSE(devicelink::last_read_timed_out());
+    EXPECT_EQ(bed.written(6), std::vector<std::vector<std::uint8_t>>{presence_report()});
+    EXPECT_EQ(u.log.size(), logged + 1);
+    EXPECT_EQ(opens_of(0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, hidraw_unplug, ::testing::Values(pulled::before_read, pulled::before_write));
 
 }  // namespace

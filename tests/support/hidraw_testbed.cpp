@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <umockdev.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -302,6 +303,11 @@ void hidraw_testbed::unplug(int number)
 {
     node& n = *nodes_.at(number);
     n.gone = true;
+    gchar* root_dir = umockdev_testbed_get_root_dir(testbed_);
+    const std::string root = root_dir;
+    g_free(root_dir);
+    char pty[256] = {};
+    ::readlink((root + "/dev/hidraw" + std::to_string(number)).c_str(), pty, sizeof pty - 1);
     umockdev_testbed_remove_device(testbed_, n.hidraw_syspath.c_str());
     umockdev_testbed_remove_device(testbed_, n.hid_syspath.c_str());
     // Closing the testbed's end hangs the node up for every open file. The
@@ -309,6 +315,12 @@ void hidraw_testbed::unplug(int number)
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     ::dup2(null, n.master);
     ::close(null);
+    // The pty may now be handed out again, to a node plugged in later.
+    std::string map_name = pty;
+    std::replace(map_name.begin(), map_name.end(), '/', '_');
+    if (!map_name.empty()) {
+        ::unlink((root + "/dev/.ptymap/" + map_name).c_str());
+    }
 }
 
 void hidraw_testbed::set_node_mode(int number, unsigned mode)
