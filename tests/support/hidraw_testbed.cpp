@@ -17,6 +17,13 @@
 #include <deque>
 #include <stdexcept>
 
+// umockdev-wrapper preloads its library ahead of the sanitizer runtime, which
+// the runtime would otherwise refuse; the two do not interfere.
+extern "C" const char* __asan_default_options()
+{
+    return "verify_asan_link_order=0";
+}
+
 namespace testing_support {
 
 namespace {
