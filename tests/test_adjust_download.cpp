@@ -6,6 +6,8 @@
 
 #include <numeric>
 
+#include <sys/stat.h>
+
 #include "adjust/busy.h"
 #include "adjust/main_window.h"
 #include "devicelink/commands.h"
@@ -102,7 +104,9 @@ TEST_F(command_file_load, files_that_cannot_be_sent_show_the_open_error)
     unit.log.clear();
     load(form, "");
     EXPECT_EQ(form.Text1->text(), connected);
-    for (const QString& path : {dir.filePath("missing.bin"), write_file("empty.bin", QByteArray())}) {
+    const QString fifo = dir.filePath("fifo.bin");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {dir.filePath("missing.bin"), write_file("empty.bin", QByteArray()), fifo}) {
         load(form, path);
         EXPECT_EQ(form.Text1->text(), QStringLiteral("ファイル オープン　エラー"));
     }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTimer>
 
@@ -320,6 +321,23 @@ TEST_F(vsupdate, an_unplugged_unit_ends_the_update_with_an_error)
     const unsigned sum = std::accumulate(content.begin(), content.end(), 0u);
     EXPECT_EQ(form.Text2->text(), QString("Write error  rom=0 file=%1").arg(QString::number(sum, 16).toUpper()));
     EXPECT_EQ(written_regions().size(), 1u);
+}
+
+TEST_F(vsupdate, packages_in_shift_jis_or_utf8_name_japanese_files)
+{
+    const QString name = QStringLiteral("更新データ.bin");
+    write_file(name, pattern(64, 5));
+    QStringEncoder to_sjis("Shift_JIS");
+    const QString entry = "download," + name + ",&HE8000\r\n";
+    update::Form1 form;
+    form.show();
+    for (const QByteArray& text : {QByteArray(to_sjis.encode(entry)), entry.toUtf8()}) {
+        unit.log.clear();
+        run(form, package(text));
+        EXPECT_EQ(form.Text1->text(), ok_text);
+        EXPECT_EQ(written_regions(), std::vector<std::uint32_t>{0xE8000});
+        EXPECT_EQ(sim::flash_bytes(unit, 0xE8000, 64), pattern(64, 5));
+    }
 }
 
 TEST_F(vsupdate, hostile_packages_are_refused_and_nothing_is_written)
