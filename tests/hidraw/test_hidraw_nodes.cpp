@@ -352,4 +352,150 @@ TEST_P(hidraw_unplug, the_link_forgets_the_node_and_finds_the_unit_again)
 
 INSTANTIATE_TEST_SUITE_P(table, hidraw_unplug, ::testing::Values(pulled::before_read, pulled::before_write));
 
+// Pulled cables in the long operations of both programs, each followed by the
+// unit plugged back at another node and the same operation run to its end.
+class pulled_cable : public hidraw_nodes {
+protected:
+    using clock = std::chrono::steady_clock;
+
+    // Pulls the unit's node after the unit has taken `frames` flash data frames.
+    void pull_after_data_frames(int number, std::size_t frames)
+    {
+        bed.unplug_when(number, [this, frames](const sim::unit& unit) {
+            const auto data = std::count_if(unit.log.begin(), unit.log.end(),
+                                            [](const sim::logged_frame& f) { return f.data; });
+            if (static_cast<std::size_t>(data) < frames) {
+                return false;
+            }
+            pulled_at = clock::now();
+            return true;
+        });
+    }
+    // Time from the pull to now.
+    clock::duration since_pull() const { return clock::now() - pulled_at; }
+    static std::size_t data_frames(const sim::unit& u)
+    {
+        return static_cast<std::size_t>(
+            std::count_if(u.log.begin(), u.log.end(), [](const sim::logged_frame& f) { return f.data; }));
+    }
+    QString write_file(const QString& name, const QByteArray& content)
+    {
+        const QString path = files.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        return path;
+    }
+    static QByteArray bytes_of(std::size_t n, int seed)
+    {
+        QByteArray b;
+        for (std::size_t i = 0; i < n; ++i) {
+            b.append(static_cast<char>((i * 13 + seed * 29 + (i >> 8) * 7) & 0xFF));
+        }
+        return b;
+    }
+
+    QTemporaryDir files;
+    clock::time_point pulled_at{};
+};
+
+TEST_F(pulled_cable, in_an_update_the_package_stops_at_once_and_runs_again_at_the_new_node)
+{
+    sim::unit u;
+    bed.add_node(1, 0x17A7, 0x0001, testing_support::plain_unit_descriptor(), &u);
+    const QByteArray a = bytes_of(4096, 1);
+    write_file("a.bin", a);
+    write_file("b.bin", bytes_of(64, 2));
+    const QString package = write_file("update.z3b", "download,a.bin,&H100000\r\ndownload,b.bin,&H200000\r\n");
+    update::Form1 form;
+    form.show();
+    ASSERT_TRUE(form.Command21->isEnabled());
+
+    pull_after_data_frames(1, 100);
+    doubles.dialogs.answers.push_back(package);
+    QTest::mouseClick(form.Command21, Qt::LeftButton);
+    EXPECT_LT(since_pull(), std::chrono::seconds(2));
+    EXPECT_EQ(form.Text1->text(), QStringLiteral("書き込みエラーが発生しました。"));
+    EXPECT_EQ(form.Text2->text(), QStringLiteral("ZOVA-3との接続が切れました。"));
+    EXPECT_EQ(data_frames(u), 100u);
+    EXPECT_TRUE(form.Command21->isEnabled());
+    EXPECT_TRUE(form.Command1->isEnabled());
+
+    bed.add_node(7, 0x17A7, 0x0001, testing_support::plain_unit_descriptor(), &u);
+    doubles.dialogs.answers.push_back(package);
+    QTest::mouseClick(form.Command21, Qt::LeftButton);
+    EXPECT_EQ(form.Text1->text(), QStringLiteral("アップデート　正常終了"));
+    EXPECT_EQ(devicelink::device_path, "/dev/hidraw7");
+    EXPECT_EQ(sim::flash_bytes(u, 0x100000, 4096), std::vector<std::uint8_t>(a.begin(), a.end()));
+}
+
+TEST_F(pulled_cable, in_a_command_file_load_the_status_line_says_so_at_once)
+{
+    sim::unit u;
+    bed.add_node(2, 0x04D8, 0x0000, testing_support::numbered_unit_descriptor(), &u);
+    const QByteArray content = bytes_of(4096, 3);
+    const QString path = write_file("cmd.bin", content);
+    adjust::Form1 form;
+    form.show();
+    ASSERT_EQ(form.Text1->text(), connect_text);
+
+    pull_after_data_frames(2, 100);
+    doubles.dialogs.answers.push_back(path);
+    QTest::mouseClick(form.Command10, Qt::LeftButton);
+    EXPECT_LT(since_pull(), std::chrono::seconds(2));
+    EXPECT_EQ(form.Text1->text(), QStringLiteral("ZOVA-3との接続が切れました。"));
+    EXPECT_EQ(data_frames(u), 100u);
+    EXPECT_TRUE(form.Command10->isEnabled());
+
+    bed.add_node(3, 0x04D8, 0x0000, testing_support::numbered_unit_descriptor(), &u);
+    doubles.dialogs.answers.push_back(path);
+    QTest::mouseClick(form.Command10, Qt::LeftButton);
+    EXPECT_TRUE(form.Text1->text().contains(QStringLiteral("Write OK"))) << form.Text1->text().toStdString();
+    EXPECT_EQ(sim::flash_bytes(u, 0xE8000, 4096), std::vector<std::uint8_t>(content.begin(), content.end()));
+}
+
+TEST_F(pulled_cable, in_a_capture_the_lines_read_are_kept_and_the_buttons_come_back)
+{
+    sim::unit u;
+    u.picture.h = 293;  // 300 × 200
+    u.picture.v = 190;
+    bed.add_node(0, 0x17A7, 0x0002, testing_support::plain_unit_descriptor(), &u);
+    adjust::connected = 1;
+    adjust::pixel_store.clear();
+    ASSERT_TRUE(devicelink::find_device());
+    adjust::show_form5();
+    adjust::Form5& f = *adjust::form5();
+    // Freeze, picture info, then lines 0 to 100: pulled once line 100 was asked for.
+    u.log.clear();
+    bed.unplug_when(0, [this](const sim::unit& unit) {
+        if (unit.log.size() < 103) {
+            return false;
+        }
+        pulled_at = clock::now();
+        return true;
+    });
+    QTest::mouseClick(f.Command2, Qt::LeftButton);
+    EXPECT_LT(since_pull(), std::chrono::seconds(2));
+    EXPECT_EQ(f.Text1->toPlainText(), QStringLiteral("ZOVA-3との接続が切れました。"));
+    for (QPushButton* b : {f.Command1, f.Command2, f.Command3, f.Command4, f.Command5}) {
+        EXPECT_TRUE(b->isEnabled());
+    }
+    ASSERT_EQ(adjust::store_width, 300);
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            const sim::rgb want = y < 100 ? sim::picture_pixel(u.picture, x, y) : sim::rgb{0, 0, 0};
+            const std::uint8_t* got = &adjust::pixel_store[(static_cast<std::size_t>(y) * 300 + x) * 3];
+            wrong += (got[0] != want[2] || got[1] != want[1] || got[2] != want[0]) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+
+    bed.add_node(9, 0x17A7, 0x0002, testing_support::plain_unit_descriptor(), &u);
+    QTest::mouseClick(f.Command2, Qt::LeftButton);
+    EXPECT_EQ(f.Text1->toPlainText(), QStringLiteral("画面情報：水平SIZE= 300dot , 垂直SIZE= 200dot , RGB　24bit"));
+    EXPECT_EQ(devicelink::device_path, "/dev/hidraw9");
+    delete adjust::form5();
+}
+
 }  // namespace

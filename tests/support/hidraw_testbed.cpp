@@ -98,6 +98,7 @@ struct hidraw_testbed::node {
     std::atomic<bool> gone{false};
     std::deque<std::vector<std::uint8_t>> backlog;  // input reports not yet in the node
     std::vector<std::vector<std::uint8_t>> written;
+    std::function<bool(const sim::unit&)> pull_when;
 
     // Input reports become readable through the node's file, where poll() sees
     // them; each is as long as one read of the report, so none runs into the next.
@@ -116,10 +117,14 @@ struct hidraw_testbed::node {
             }
         }
         while (!backlog.empty()) {
-            const auto& input = backlog.front();
+            auto& input = backlog.front();
             const ssize_t n = ::write(master, input.data(), input.size());
-            if (n != static_cast<ssize_t>(input.size())) {
+            if (n <= 0) {
                 break;  // full for now: the next call on the node tries again
+            }
+            if (static_cast<std::size_t>(n) < input.size()) {
+                input.erase(input.begin(), input.begin() + n);
+                break;
             }
             backlog.pop_front();
         }
@@ -189,6 +194,10 @@ gboolean on_write(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data
         sim::receive_output_report(*n.unit, report);
     }
     n.deliver();
+    if (n.pull_when && n.unit != nullptr && n.pull_when(*n.unit)) {
+        n.pull_when = nullptr;
+        n.owner->unplug(n.number);
+    }
     umockdev_ioctl_client_complete(client, arg->data_len, 0);
     return TRUE;
 }
@@ -310,6 +319,11 @@ void hidraw_testbed::unplug(int number)
 {
     node& n = *nodes_.at(number);
     n.gone = true;
+    if (n.unit != nullptr) {
+        // Without power the unit forgets a flash stream it was taking.
+        n.unit->data_frames_left = 0;
+        n.unit->replies.clear();
+    }
     gchar* root_dir = umockdev_testbed_get_root_dir(testbed_);
     const std::string root = root_dir;
     g_free(root_dir);
@@ -328,6 +342,11 @@ void hidraw_testbed::unplug(int number)
     if (!map_name.empty()) {
         ::unlink((root + "/dev/.ptymap/" + map_name).c_str());
     }
+}
+
+void hidraw_testbed::unplug_when(int number, std::function<bool(const sim::unit&)> now)
+{
+    nodes_.at(number)->pull_when = std::move(now);
 }
 
 void hidraw_testbed::set_node_mode(int number, unsigned mode)

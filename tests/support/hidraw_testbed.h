@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,10 @@ public:
     // Pulls the device: it leaves sysfs, open files on its node see a hang-up,
     // and every further call on them fails with ENODEV, as the kernel does.
     void unplug(int number);
+    // Pulls the device in the middle of a write to its node, once the unit has
+    // taken that report and `now` says so (asked after every report). The
+    // write itself still succeeds; what follows finds the node gone.
+    void unplug_when(int number, std::function<bool(const sim::unit&)> now);
     // The node refuses to be opened by this process (its sysfs stays readable).
     void deny(int number);
     // Gives back the access deny() took.
