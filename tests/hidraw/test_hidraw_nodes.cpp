@@ -18,11 +18,14 @@
 
 #include "adjust/capture_window.h"
 #include "adjust/main_window.h"
+#include "adjust/timing.h"
+#include "adjust/timing_window.h"
 #include "adjust/windows.h"
 #include "devicelink/link.h"
 #include "devicelink/linux_platform.h"
 #include "sim/flash.h"
 #include "sim/picture.h"
+#include "sim/timing.h"
 #include "support/doubles.h"
 #include "support/hidraw_testbed.h"
 #include "update/mcu_dialog.h"
@@ -496,6 +499,33 @@ TEST_F(pulled_cable, in_a_capture_the_lines_read_are_kept_and_the_buttons_come_b
     EXPECT_EQ(f.Text1->toPlainText(), QStringLiteral("画面情報：水平SIZE= 300dot , 垂直SIZE= 200dot , RGB　24bit"));
     EXPECT_EQ(devicelink::device_path, "/dev/hidraw9");
     delete adjust::form5();
+}
+
+TEST_F(pulled_cable, in_the_timing_window_opening_nothing_more_is_sent)
+{
+    sim::unit u;
+    sim::place_timing_area(u.timing, 0x0150);
+    for (int k = 0; k < 80; ++k) {
+        sim::timing_byte(u.timing, k) = static_cast<std::uint8_t>(k + 1);
+    }
+    bed.add_node(4, 0x17A7, 0x0001, testing_support::plain_unit_descriptor(), &u);
+    ASSERT_TRUE(devicelink::find_device());
+    adjust::timing_table.fill(0xA5);
+    // The enter frame, then reads of eight entries each: pulled at the sixth read.
+    bed.unplug_when(4, [this](const sim::unit& unit) {
+        if (unit.log.size() < 7) {
+            return false;
+        }
+        pulled_at = clock::now();
+        return true;
+    });
+    adjust::show_form6();
+    EXPECT_LT(since_pull(), std::chrono::seconds(2));
+    EXPECT_EQ(u.log.size(), 7u);
+    for (int k = 0; k < 257; ++k) {
+        EXPECT_EQ(adjust::timing_table[k], k < 40 ? k + 1 : 0xA5) << k;
+    }
+    delete adjust::form6();
 }
 
 }  // namespace
