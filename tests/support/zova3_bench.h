@@ -1,0 +1,120 @@
+// zova3 run as a program against zova3-sim over a real socket, both in a
+// private runtime directory, with the unit's frames read back from its trace.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "support/sim_process.h"
+
+namespace testing_support {
+
+struct traced_frame {
+    QString name;  // the unit's name for the command, "data" for flash data
+    std::array<std::uint8_t, 8> bytes{};
+};
+
+struct zova3_outcome {
+    int exit_code = -1;
+    QString out;
+    QString err;
+};
+
+class zova3_bench {
+public:
+    zova3_bench()
+    {
+        QDir(runtime_.path()).mkdir("zova3");
+        QFile::setPermissions(runtime_.path() + "/zova3", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ~zova3_bench() { stop_sim(); }
+
+    // Starts zova3-sim tracing every frame, with further options of its own.
+    bool start_sim(const QStringList& options = {})
+    {
+        sim_ = std::make_unique<sim_process>(QStringList{"--socket", socket_path(), "--trace"} + options);
+        return sim_->read_until("serving");
+    }
+
+    // Stops zova3-sim (which saves its flash when asked to) and returns the
+    // frames it received, in order.
+    std::vector<traced_frame> stop_sim()
+    {
+        std::vector<traced_frame> frames;
+        if (!sim_) {
+            return frames;
+        }
+        sim_->process.terminate();
+        sim_->process.waitForFinished(10000);
+        sim_->output += sim_->process.readAll();
+        for (const QByteArray& line : sim_->output.split('\n')) {
+            const QList<QByteArray> words = line.simplified().split(' ');
+            if (words.size() != 9 || line.startsWith("zova3-sim")) {
+                continue;
+            }
+            traced_frame f;
+            f.name = QString::fromLatin1(words[0]);
+            bool ok = true;
+            for (int i = 0; i < 8 && ok; ++i) {
+                f.bytes[i] = static_cast<std::uint8_t>(words[i + 1].toUInt(&ok, 16));
+            }
+            if (ok) {
+                frames.push_back(f);
+            }
+        }
+        sim_.reset();
+        return frames;
+    }
+
+    zova3_outcome run(const QStringList& arguments, int timeout_ms = 120000)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime_.path());
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(files_.path());
+        p.start(ZOVA3_PROGRAM, arguments);
+        zova3_outcome o;
+        if (!p.waitForFinished(timeout_ms)) {
+            p.kill();
+            p.waitForFinished();
+            o.err = "zova3 did not finish";
+            return o;
+        }
+        o.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        o.out = QString::fromUtf8(p.readAllStandardOutput());
+        o.err = QString::fromUtf8(p.readAllStandardError());
+        return o;
+    }
+
+    QString socket_path() const { return runtime_.path() + "/zova3/zova3-sim.sock"; }
+    // A scratch folder for the test's files; zova3 runs in it.
+    QString file(const QString& name) const { return files_.filePath(name); }
+
+private:
+    QTemporaryDir runtime_;
+    QTemporaryDir files_;
+    std::unique_ptr<sim_process> sim_;
+};
+
+// The frames that are commands, without flash data.
+inline std::vector<traced_frame> commands_of(const std::vector<traced_frame>& frames)
+{
+    std::vector<traced_frame> out;
+    for (const traced_frame& f : frames) {
+        if (f.name != "data") {
+            out.push_back(f);
+        }
+    }
+    return out;
+}
+
+}  // namespace testing_support
