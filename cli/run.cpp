@@ -1,5 +1,7 @@
 #include "cli/run.h"
 
+#include "cli/common.h"
+
 #include <QString>
 
 #include "adjust/remote_keys.h"
@@ -10,49 +12,12 @@ namespace cli {
 
 namespace {
 
-void say(std::FILE* to, const QString& text)
-{
-    std::fprintf(to, "%s\n", qPrintable(text));
-    std::fflush(to);
-}
-
-void fail(const console& c, const QString& text)
-{
-    say(c.err, "zova3: " + text);
-}
-
-QString path_of_unit()
-{
-    return QString::fromStdString(devicelink::device_path);
-}
-
-// The start-up check of the windows: find the unit and send it the presence
-// query. Says why when there is no unit.
-bool unit_present(const console& c)
-{
-    if (devicelink::unit_answers()) {
-        return true;
-    }
-    if (devicelink::device_detected) {
-        fail(c, QString("the ZOVA-3 at %1 does not answer").arg(path_of_unit()));
-    } else {
-        fail(c, "no ZOVA-3 found (zova3 list shows the interfaces looked at)");
-    }
-    return false;
-}
-
-int lost(const console& c)
-{
-    fail(c, "the connection to the ZOVA-3 was lost");
-    return exit_failed;
-}
-
 int check(const console& c)
 {
     if (!unit_present(c)) {
         return exit_no_unit;
     }
-    say(c.out, QString("ZOVA-3 answers at %1").arg(path_of_unit()));
+    say(c, QString("ZOVA-3 answers at %1").arg(QString::fromStdString(devicelink::device_path)));
     return exit_ok;
 }
 
@@ -68,10 +33,9 @@ int keys(const request& r, const console& c)
         if (watch.lost()) {
             return lost(c);
         }
-        const auto key = adjust::remote_key_with_code(code);
-        say(c.out, QString("key %1 (0x%2) sent")
-                       .arg(QString::fromUtf8(key->name.data(), static_cast<qsizetype>(key->name.size())))
-                       .arg(code, 2, 16, QChar('0')));
+        say(c, QString("key %1 (0x%2) sent")
+                   .arg(text_of(adjust::remote_key_with_code(code)->name))
+                   .arg(code, 2, 16, QChar('0')));
     }
     return exit_ok;
 }
@@ -87,7 +51,7 @@ int freeze(const request& r, const console& c)
     if (watch.lost()) {
         return lost(c);
     }
-    say(c.out, r.freeze_on ? "picture frozen" : "picture live");
+    say(c, r.freeze_on ? "picture frozen" : "picture live");
     return exit_ok;
 }
 
@@ -106,7 +70,7 @@ int run(const request& r, console& c)
         std::fputs(qPrintable(help_text()), c.out);
         return exit_ok;
     case command::version:
-        say(c.out, version_text());
+        say(c, version_text());
         return exit_ok;
     case command::check:
         return check(c);
