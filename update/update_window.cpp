@@ -174,9 +174,9 @@ Form1::~Form1()
     }
 }
 
-flash::screen Form1::screen() const
+desktop::flash_screen Form1::screen() const
 {
-    return {Text1, Text2, Shape1, flash::program::update};
+    return {Text1, Text2, Shape1, desktop::flash_texts::update};
 }
 
 void Form1::recognise()
@@ -223,7 +223,7 @@ void Form1::run_update()
         content = package.readAll();
     }
     if (!package.isOpen() || package.error() != QFileDevice::NoError) {
-        Text1->setText(flash::open_error_text());
+        Text1->setText(desktop::open_error_text());
         return;
     }
     package.close();
@@ -255,26 +255,26 @@ bool Form1::run_entry(const QString& kind, const QString& name, const QString& a
     file_name.replace(u'\\', u'/');
     const QString path = QFileInfo(package_path).absoluteDir().filePath(file_name);
 
-    const flash::screen s = screen();
+    desktop::flash_screen s = screen();
     if (kind == QLatin1String("download")) {
         if (value < 0 || value > 0xFFFFFF) {
-            Text1->setText(flash::open_error_text());
+            Text1->setText(desktop::open_error_text());
             return false;
         }
-        return flash::download_f(s, path);
+        return flash::download_f(s, path).ok;
     }
     if (kind == QLatin1String("download_hex") || kind == QLatin1String("download_hex_prog")) {
-        return flash::hex_f(s, path);
+        return flash::hex_f(s, path).ok;
     }
     if (kind == QLatin1String("download_hex_prog_write")) {
-        const bool ok = flash::hex_f(s, path);
+        const bool ok = flash::hex_f(s, path).ok;
         if (ok) {
             show_form2();
         }
         return ok;
     }
     if (kind == QLatin1String("download_hex_short")) {
-        return flash::hex_f_short(s, path);
+        return flash::hex_f_short(s, path).ok;
     }
     return true;  // a kind this program does not know writes nothing
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "flash/flash.h"
+#include "desktop/flash_screen.h"
 
 class QFrame;
 class QLineEdit;
@@ -31,7 +31,7 @@ public:
     void run_update();
 
     // The boxes the flash procedures write into.
-    flash::screen screen() const;
+    desktop::flash_screen screen() const;
 
     QLineEdit* Text1;
     QLineEdit* Text2;
