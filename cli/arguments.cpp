@@ -3,6 +3,7 @@
 #include <QTextStream>
 
 #include "adjust/remote_keys.h"
+#include "cli/common.h"
 #include "cli/version.h"
 
 namespace cli {
@@ -146,6 +147,9 @@ parse_result parse_timing(const words& w)
                 return failure(QString("not a number in %1").arg(s));
             }
             r.settings.push_back({s.left(eq), *v});
+        }
+        if (const std::optional<QString> problem = check_timing_settings(r.settings)) {
+            return failure(*problem);
         }
         return {r, {}};
     }
@@ -341,6 +345,9 @@ QString help_text()
            "Options:\n"
            "  -h, --help                     this text\n"
            "  --version                      the program's version\n"
+           "\n"
+           "Timing parameters (timing set NAME=VALUE, decimal or 0x hexadecimal):\n"
+           "  " << timing_parameter_names().join(", ") << "\n"
            "\n"
            "Remote keys (name, code, face on the remote):\n";
     for (const adjust::remote_key& k : adjust::remote_keys) {

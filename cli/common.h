@@ -3,8 +3,11 @@
 
 #include <QString>
 
+#include <optional>
 #include <string_view>
+#include <vector>
 
+#include "cli/arguments.h"
 #include "cli/run.h"
 
 namespace cli {
@@ -21,6 +24,11 @@ bool unit_present(const console& c);
 
 // Reports a lost unit; returns exit_failed.
 int lost(const console& c);
+
+// Timing settings whose names and values the timing table knows; the first
+// problem otherwise, as one line.
+std::optional<QString> check_timing_settings(const std::vector<timing_setting>& settings);
+QStringList timing_parameter_names();
 
 // The commands.
 int run_list(const request& r, const console& c);

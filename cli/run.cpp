@@ -88,9 +88,9 @@ int run(const request& r, console& c)
     case command::timing_save:
     case command::timing_load:
     case command::timing_set:
-        return not_built(c, "timing");
+        return run_timing(r, c);
     case command::capture:
-        return not_built(c, "capture");
+        return run_capture(r, c);
     }
     return exit_usage;
 }

@@ -118,3 +118,21 @@ inline std::vector<traced_frame> commands_of(const std::vector<traced_frame>& fr
 }
 
 }  // namespace testing_support
+
+namespace testing_support {
+
+// The frames of each zova3 run, split where each run begins with its
+// presence query.
+inline std::vector<std::vector<traced_frame>> runs_of(const std::vector<traced_frame>& frames)
+{
+    std::vector<std::vector<traced_frame>> runs;
+    for (const traced_frame& f : frames) {
+        if (f.name == "presence_query" || runs.empty()) {
+            runs.emplace_back();
+        }
+        runs.back().push_back(f);
+    }
+    return runs;
+}
+
+}  // namespace testing_support
