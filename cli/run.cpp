@@ -79,7 +79,7 @@ int run(const request& r, console& c)
     case command::freeze:
         return freeze(r, c);
     case command::list:
-        return not_built(c, "list");
+        return run_list(r, c);
     case command::update:
         return not_built(c, "update");
     case command::load:

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include "adjust/remote_keys.h"
@@ -182,6 +185,80 @@ TEST(zova3_program, help_names_every_key_and_every_exit_code)
     const zova3_outcome v = bench.run({"--version"});
     EXPECT_EQ(v.exit_code, 0);
     EXPECT_TRUE(QRegularExpression("^zova3 \\d+\\.\\d+(\\.\\d+)*\\n$").match(v.out).hasMatch()) << shown(v);
+}
+
+}  // namespace
+
+namespace {
+
+// Interfaces of this test's folder only: the machine may have hidraw nodes of its own.
+QJsonArray listed_units(const zova3_bench& bench, const QString& json)
+{
+    QJsonArray mine;
+    for (const QJsonValue& v : QJsonDocument::fromJson(json.toUtf8()).array()) {
+        if (v.toObject().value("path").toString().startsWith(bench.unit_folder())) {
+            mine.append(v);
+        }
+    }
+    return mine;
+}
+
+TEST(zova3_program, list_shows_every_interface_in_discovery_order_and_sends_nothing)
+{
+    zova3_bench bench;
+    {
+        const zova3_outcome o = bench.run({"list", "--json"});
+        EXPECT_EQ(o.exit_code, 0) << shown(o);
+        EXPECT_TRUE(QJsonDocument::fromJson(o.out.toUtf8()).isArray()) << shown(o);
+        EXPECT_TRUE(listed_units(bench, o.out).isEmpty()) << shown(o);
+    }
+    // Discovery goes by name: a-stranger, b-short, then the traced unit
+    // zova3-sim, which is used, then zz-spare, which is not needed.
+    ASSERT_TRUE(bench.start_other_sim("a-stranger", {"--vendor", "0x1234", "--product", "0x5678"}));
+    ASSERT_TRUE(bench.start_other_sim("b-short", {"--input-length", "20", "--product", "0x0002"}));
+    ASSERT_TRUE(bench.start_sim({"--vendor", "0x04D8", "--product", "0x0000", "--output-length", "33"}));
+    ASSERT_TRUE(bench.start_other_sim("zz-spare"));
+
+    const zova3_outcome o = bench.run({"list", "--json"});
+    EXPECT_EQ(o.exit_code, 0) << shown(o);
+    EXPECT_EQ(o.out.count('\n'), 1) << shown(o);
+    const QJsonArray units = listed_units(bench, o.out);
+    ASSERT_EQ(units.size(), 4) << shown(o);
+    struct expected_entry {
+        const char* name;
+        int vendor;
+        int product;
+        const char* status;
+    };
+    const expected_entry expected[] = {
+        {"a-stranger", 0x1234, 0x5678, "not_a_unit"},
+        {"b-short", 0x17A7, 0x0002, "unusable"},
+        {"zova3-sim", 0x04D8, 0x0000, "used"},
+        {"zz-spare", 0x17A7, 0x0001, "not_needed"},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const QJsonObject u = units[i].toObject();
+        EXPECT_EQ(u.value("path").toString(), bench.unit_folder() + "/" + expected[i].name + ".sock");
+        EXPECT_EQ(u.value("vendor").toInt(-1), expected[i].vendor) << expected[i].name;
+        EXPECT_EQ(u.value("product").toInt(-1), expected[i].product) << expected[i].name;
+        EXPECT_EQ(u.value("status").toString(), expected[i].status) << expected[i].name;
+        EXPECT_TRUE(u.value("input_length").isDouble()) << expected[i].name;
+        EXPECT_TRUE(u.value("output_length").isDouble()) << expected[i].name;
+    }
+    EXPECT_EQ(units[1].toObject().value("input_length").toInt(), 20);
+    EXPECT_EQ(units[2].toObject().value("input_length").toInt(), 65);
+    EXPECT_EQ(units[2].toObject().value("output_length").toInt(), 33);
+
+    // The readable form: one line per interface, the used one said so.
+    const zova3_outcome text = bench.run({"list"});
+    EXPECT_EQ(text.exit_code, 0) << shown(text);
+    const QStringList lines = text.out.split('\n', Qt::SkipEmptyParts).filter(bench.unit_folder());
+    ASSERT_EQ(lines.size(), 4) << shown(text);
+    EXPECT_TRUE(lines[2].contains("04d8:0000")) << shown(text);
+    EXPECT_TRUE(lines[2].contains("would be used")) << shown(text);
+    EXPECT_TRUE(lines[0].contains("not a ZOVA-3")) << shown(text);
+
+    EXPECT_TRUE(bench.stop_sim().empty());
 }
 
 }  // namespace

@@ -44,6 +44,15 @@ public:
         return sim_->read_until("serving");
     }
 
+    // One more unit beside the first, at <name>.sock in the same folder, not traced.
+    bool start_other_sim(const QString& name, const QStringList& options = {})
+    {
+        others_.push_back(std::make_unique<sim_process>(
+            QStringList{"--socket", runtime_.path() + "/zova3/" + name + ".sock"} + options));
+        return others_.back()->read_until("serving");
+    }
+    QString unit_folder() const { return runtime_.path() + "/zova3"; }
+
     // Stops zova3-sim (which saves its flash when asked to) and returns the
     // frames it received, in order.
     std::vector<traced_frame> stop_sim()
@@ -103,6 +112,7 @@ private:
     QTemporaryDir runtime_;
     QTemporaryDir files_;
     std::unique_ptr<sim_process> sim_;
+    std::vector<std::unique_ptr<sim_process>> others_;
 };
 
 // The frames that are commands, without flash data.
