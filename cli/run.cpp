@@ -83,7 +83,7 @@ int run(const request& r, console& c)
     case command::update:
         return not_built(c, "update");
     case command::load:
-        return not_built(c, "load");
+        return run_load(r, c);
     case command::timing_show:
     case command::timing_save:
     case command::timing_load:
