@@ -4,10 +4,14 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
+
+#include <sys/stat.h>
 
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "desktop/twips.h"
+#include "desktop/unit_texts.h"
 #include "flash_fixture.h"
 #include "sim/flash.h"
 
@@ -277,6 +281,66 @@ TEST_F(flash_test, an_unanswered_status_poll_fails_like_a_mismatch)
     }
 }
 
+TEST_F(flash_test, a_lost_unit_stops_the_download_at_once)
+{
+    const QString path = write_file("app.bin", pattern(65536, 9));
+    struct lost_case {
+        const char* name;
+        std::function<flash::outcome()> run;
+        std::uint32_t data_frames_before;  // the unit goes after this many data frames
+        std::vector<sim::frame> commands;
+    };
+    std::vector<sim::frame> erase_64k{block(0xE8000)};
+    for (std::uint32_t a = 0xF0000; a < 0xF8000; a += 0x1000) {
+        erase_64k.push_back(sector(a));
+    }
+    std::vector<sim::frame> write_64k = erase_64k;
+    write_64k.push_back(flash_frame(0x01, 0xE8000, 65536));
+    std::vector<sim::frame> write_image;
+    for (std::uint32_t a = 0xF8000; a < 0x100000; a += 0x1000) {
+        write_image.push_back(sector(a));
+    }
+    write_image.push_back(flash_frame(0x01, 0xF8000, 32760));
+    const auto file = [&] {
+        flash::flash_address = 0xE8000;
+        return flash::download_f(screen, path);
+    };
+    const auto image = [&] {
+        flash::flash_address = 0xF8000;
+        return flash::bindownload(screen, "image");
+    };
+    const std::vector<lost_case> cases{
+        {"file, in the data", file, 100, write_64k},
+        {"file, at the last data frame", file, 8192, write_64k},
+        {"image, in the data", image, 1000, write_image},
+        // Gone after the first erase: no further erase, no write.
+        {"file, while erasing", file, 0, {block(0xE8000)}},
+    };
+    for (const lost_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Plugged in again, the unit starts afresh, out of the data it was cut off in.
+        platform.plug_back(unit);
+        unit.data_frames_left = 0;
+        unit.log.clear();
+        result.setText("before");
+        std::uint32_t data = 0;
+        unit.trace = [&](const std::string&) {
+            if (unit.log.back().data ? ++data == c.data_frames_before : c.data_frames_before == 0) {
+                platform.unplug(unit);
+            }
+        };
+        const flash::outcome got = c.run();
+        unit.trace = nullptr;
+        EXPECT_FALSE(got.ok);
+        EXPECT_EQ(got.kind, flash::failure::lost_unit);
+        EXPECT_EQ(data_frames().size(), c.data_frames_before);
+        // No checksum request and no poll after the loss.
+        EXPECT_EQ(commands(), c.commands);
+        EXPECT_EQ(result.text(), desktop::lost_unit_text());
+        EXPECT_FALSE(devicelink::data_stream_active());
+    }
+}
+
 // ---- Image downloads ----
 
 TEST_F(flash_test, bindownload_sends_32760_bytes_at_its_address)
@@ -414,6 +478,43 @@ TEST_F(hex_loader, malformed_files_are_refused_before_anything_is_sent)
     EXPECT_FALSE(flash::hex_f_short(screen, dir.filePath("missing.hex")).ok);
     EXPECT_EQ(status.text(), QStringLiteral("ファイル オープン　エラー"));
     EXPECT_TRUE(unit.log.empty());
+}
+
+TEST_F(hex_loader, files_that_are_no_hex_image_are_refused_before_reading)
+{
+    using flash::file_fault;
+    const QByteArray valid = flash_testing::extended_address() + flash_testing::data_records(img, 0, 32, 16);
+    QByteArray at_limit = valid;
+    at_limit += QByteArray(flash::hex_file_limit - at_limit.size(), '\n');
+    const QString over = write_file("over.hex", valid);
+    ASSERT_TRUE(QFile(over).resize(flash::hex_file_limit + 1));
+    const QString huge = write_file("huge.hex", valid);  // 2 GiB, sparse
+    ASSERT_TRUE(QFile(huge).resize(std::int64_t{2} << 30));
+    const QString fifo = dir.filePath("fifo.hex");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString long_line = write_file("long.hex", valid + ":" + QByteArray(600, '0') + "\r\n");
+
+    struct limit_case {
+        QString path;
+        file_fault cause;
+    };
+    for (const limit_case& c : {limit_case{over, file_fault::too_large}, limit_case{huge, file_fault::too_large},
+                                limit_case{fifo, file_fault::not_regular}, limit_case{long_line, file_fault::malformed},
+                                limit_case{dir.filePath("missing.hex"), file_fault::missing}}) {
+        flash::image_buffer.fill(0x33);
+        status.setText({});
+        const flash::outcome got = flash::hex_f(screen, c.path);
+        EXPECT_FALSE(got.ok) << c.path.toStdString();
+        EXPECT_EQ(got.kind, flash::failure::file);
+        EXPECT_EQ(got.cause, c.cause) << c.path.toStdString();
+        EXPECT_EQ(status.text(), QStringLiteral("ファイル オープン　エラー"));
+        EXPECT_TRUE(unit.log.empty());
+        EXPECT_EQ(flash::image_buffer[0], 0x33);
+    }
+
+    // A file of exactly the limit still loads.
+    EXPECT_TRUE(flash::hex_f(screen, write_file("limit.hex", at_limit)).ok);
+    EXPECT_TRUE(std::equal(image.begin(), image.begin() + 32, sent().begin()));
 }
 
 TEST_F(hex_loader, blank_lines_and_line_ends_are_accepted)

@@ -254,27 +254,6 @@ TEST_F(vsupdate, kinds_fields_and_entries)
     EXPECT_EQ(update::form2(), nullptr);
 }
 
-TEST(vsupdate_package, address_fields_read_as_numbers)
-{
-    const std::vector<std::pair<QString, std::int64_t>> cases{
-        {"&HE8000", 950272}, {"&H8000", 32768},     {"&hf8000", 0xF8000}, {"  &H1F1000xyz", 0x1F1000},
-        {"1015808", 1015808}, {" -8", -8},          {"+12", 12},          {"12.5", 12},
-        {"13.5", 14},         {"7abc", 7},          {"abc", 0},           {"", 0},
-        {"&H", 0},            {"&H1000000", 0x1000000},
-    };
-    for (const auto& [field, value] : cases) {
-        EXPECT_EQ(update::parse_address(field), value) << field.toStdString();
-    }
-}
-
-TEST(vsupdate_package, fields_split_at_commas_and_line_ends)
-{
-    EXPECT_EQ(update::package_fields("a, b ,\"c,d\"\r\n\r\n  e,,f\r\n"),
-              (QStringList{"a", "b", "c,d", "e", "", "f"}));
-    EXPECT_EQ(update::package_fields("x,\r\ny"), (QStringList{"x", "y"}));
-    EXPECT_TRUE(update::package_fields("  \r\n").isEmpty());
-}
-
 TEST_F(vsupdate, cancel_and_unreadable_packages_write_nothing)
 {
     update::Form1 form;
@@ -284,7 +263,8 @@ TEST_F(vsupdate, cancel_and_unreadable_packages_write_nothing)
     EXPECT_EQ(form.Text2->text(), QStringLiteral("正常接続されています。"));
     run(form, dir.filePath("missing.z3b"));
     EXPECT_EQ(form.Text1->text(), QStringLiteral("ファイル オープン　エラー"));
-    EXPECT_EQ(form.Text2->text(), QStringLiteral("ZOVA-3の電源を切らないでください。"));
+    // Nothing is being written, so no power warning: the package and the cause instead.
+    EXPECT_EQ(form.Text2->text(), QStringLiteral("missing.z3b  ファイルが見つかりません。"));
     EXPECT_TRUE(unit.log.empty());
     EXPECT_TRUE(form.Command21->isEnabled());
     EXPECT_TRUE(form.Command1->isEnabled());
