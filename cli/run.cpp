@@ -55,11 +55,6 @@ int freeze(const request& r, const console& c)
     return exit_ok;
 }
 
-int not_built(const console& c, const char* name)
-{
-    fail(c, QString("%1 is not available in this build").arg(name));
-    return exit_failed;
-}
 
 }  // namespace
 
@@ -81,7 +76,7 @@ int run(const request& r, console& c)
     case command::list:
         return run_list(r, c);
     case command::update:
-        return not_built(c, "update");
+        return run_update(r, c);
     case command::load:
         return run_load(r, c);
     case command::timing_show:
