@@ -13,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-#include "support/sim_process.h"
 
 namespace testing_support {
 
@@ -35,21 +34,28 @@ public:
         QDir(runtime_.path()).mkdir("zova3");
         QFile::setPermissions(runtime_.path() + "/zova3", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    ~zova3_bench() { stop_sim(); }
+    ~zova3_bench()
+    {
+        stop_sim();
+        for (auto& p : others_) {
+            if (p) {
+                p->terminate();
+                p->waitForFinished(5000);
+            }
+        }
+    }
 
     // Starts zova3-sim tracing every frame, with further options of its own.
     bool start_sim(const QStringList& options = {})
     {
-        sim_ = std::make_unique<sim_process>(QStringList{"--socket", socket_path(), "--trace"} + options);
-        return sim_->read_until("serving");
+        sim_ = start("zova3-sim", QStringList{"--socket", socket_path(), "--trace"} + options);
+        return sim_ != nullptr;
     }
-
     // One more unit beside the first, at <name>.sock in the same folder, not traced.
     bool start_other_sim(const QString& name, const QStringList& options = {})
     {
-        others_.push_back(std::make_unique<sim_process>(
-            QStringList{"--socket", runtime_.path() + "/zova3/" + name + ".sock"} + options));
-        return others_.back()->read_until("serving");
+        others_.push_back(start(name, QStringList{"--socket", unit_folder() + "/" + name + ".sock"} + options));
+        return others_.back() != nullptr;
     }
     QString unit_folder() const { return runtime_.path() + "/zova3"; }
 
@@ -61,10 +67,14 @@ public:
         if (!sim_) {
             return frames;
         }
-        sim_->process.terminate();
-        sim_->process.waitForFinished(10000);
-        sim_->output += sim_->process.readAll();
-        for (const QByteArray& line : sim_->output.split('\n')) {
+        sim_->terminate();
+        sim_->waitForFinished(10000);
+        sim_.reset();
+        QFile trace(output_of("zova3-sim"));
+        if (!trace.open(QIODevice::ReadOnly)) {
+            return frames;
+        }
+        for (const QByteArray& line : trace.readAll().split('\n')) {
             const QList<QByteArray> words = line.simplified().split(' ');
             if (words.size() != 9 || line.startsWith("zova3-sim")) {
                 continue;
@@ -79,7 +89,6 @@ public:
                 frames.push_back(f);
             }
         }
-        sim_.reset();
         return frames;
     }
 
@@ -109,10 +118,33 @@ public:
     QString file(const QString& name) const { return files_.filePath(name); }
 
 private:
+    QString output_of(const QString& name) const { return output_.filePath(name + ".out"); }
+
+    // zova3-sim with its output in a file, so that a long trace never fills a
+    // pipe that nobody reads while zova3 runs; ready once it says it serves.
+    std::unique_ptr<QProcess> start(const QString& name, const QStringList& arguments)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setStandardOutputFile(output_of(name));
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(ZOVA_SIM_PROGRAM, arguments);
+        for (int waited = 0; waited < 5000; waited += 10) {
+            QFile out(output_of(name));
+            if (out.open(QIODevice::ReadOnly) && out.readAll().contains("serving")) {
+                return p;
+            }
+            if (p->waitForFinished(10)) {
+                break;
+            }
+        }
+        return nullptr;
+    }
+
     QTemporaryDir runtime_;
+    QTemporaryDir output_;
     QTemporaryDir files_;
-    std::unique_ptr<sim_process> sim_;
-    std::vector<std::unique_ptr<sim_process>> others_;
+    std::unique_ptr<QProcess> sim_;
+    std::vector<std::unique_ptr<QProcess>> others_;
 };
 
 // The frames that are commands, without flash data.
