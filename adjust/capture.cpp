@@ -127,18 +127,23 @@ capture_end read_out(const capture_hooks& hooks)
     const std::int16_t remembered = freeze_state;
     stop_request = 0;
     set_freeze(1);
+    const bool freeze_answered = !devicelink::last_read_timed_out();
 
     capture_end end = capture_end::lost_unit;
     if (!watch.lost()) {
         const picture_info info = read_picture_info();
         const std::int32_t active_width = info.h + 7;
-        if (!watch.lost()) {
+        // Zeros from a unit that did not answer twice in a row are no sizes.
+        const bool answered = freeze_answered || !devicelink::last_read_timed_out();
+        if (!watch.lost() && answered) {
             transfer_width = (info.h + 70) / 64 * 64;
             picture_width = (info.h + 10) / 4 * 4;
             picture_height = info.v + 10;
         }
         if (watch.lost()) {
             end = capture_end::lost_unit;
+        } else if (!answered) {
+            end = capture_end::no_answer;
         } else if (info.signal && transfer_width >= 101 && transfer_width <= 2047 && picture_height >= 101 &&
                    picture_height <= 1299) {
             if (hooks.accepted) {

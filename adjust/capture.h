@@ -45,7 +45,8 @@ enum class capture_end {
     complete,   // every line is in the store
     stopped,    // stop_request or the line hook ended it after a whole line
     lost_unit,  // the unit went away; the lines before that one are kept
-    no_answer,  // two reports in a row did not come; the lines before are kept
+    no_answer,  // two reports in a row did not come (the replies to the freeze and
+                // the picture info count too); the lines before are kept
     rejected,   // no input signal, or sizes that cannot be a picture; the store is untouched
 };
 

@@ -618,6 +618,30 @@ TEST_F(adjust_form5, a_unit_that_stops_answering_ends_the_read_out)
     EXPECT_NE(f.Picture1->image.pixelColor(10, 49), background);
 }
 
+TEST_F(adjust_form5, a_unit_silent_from_the_start_of_the_read_out_is_not_taken_for_one_without_a_picture)
+{
+    unit.picture.h = 249;
+    unit.picture.v = 230;
+    adjust::Form5& f = open();
+    click(f.Command2);
+    const std::vector<std::uint8_t> picture = adjust::pixel_store;
+    unit.log.clear();
+    unit.opt.silent = true;
+    unit.picture.h = 633;
+    unit.picture.v = 470;
+    click(f.Command2);
+
+    EXPECT_EQ(commands(), (std::vector<sim::frame>{bytes({0x16, 0x01, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A}),
+                                                   bytes({0x14, 0x01, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A}),
+                                                   bytes({0x16, 0x00, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A})}));
+    EXPECT_EQ(f.Text1->toPlainText(), desktop::no_answer_text());
+    EXPECT_EQ(enabled(f), "11111");
+    EXPECT_EQ(adjust::picture_width, 256);  // the sizes of the last picture the unit told
+    EXPECT_EQ(adjust::picture_height, 240);
+    EXPECT_EQ(adjust::pixel_store, picture);
+    EXPECT_EQ(f.Picture1->image.size(), QSize(256, 240));
+}
+
 // A report that does not come is taken as black and the read-out goes on; the
 // reports after it in that line arrive one place early, as from a real unit.
 TEST_F(adjust_form5, single_missing_reports_do_not_end_the_read_out)

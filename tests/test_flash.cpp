@@ -206,13 +206,17 @@ TEST_F(flash_test, a_corrupted_byte_shows_write_error_and_returns_false)
     const QString path = write_file("app.bin", content);
     unit.flash.corrupt_address = 0xE8000 + 123;
     flash::flash_address = 0xE8000;
-    EXPECT_FALSE(flash::download_f(screen, path).ok);
+    const flash::outcome got = flash::download_f(screen, path);
+    EXPECT_FALSE(got.ok);
     unsigned sum = 0;
     for (auto b : content) {
         sum += b;
     }
     const unsigned rom = sim::flash_sum(unit, 0xE8000, 4000);
     ASSERT_NE(rom, sum & 0xFFFF);
+    EXPECT_EQ(got.kind, flash::failure::mismatch);
+    EXPECT_EQ(got.unit_sum, rom);
+    EXPECT_EQ(got.file_sum, sum & 0xFFFF);
     EXPECT_EQ(result.text(), QString("Write error  rom=%1 file=%2").arg(hex(rom), hex(sum & 0xFFFF)));
 }
 
@@ -275,7 +279,9 @@ TEST_F(flash_test, an_unanswered_status_poll_fails_like_a_mismatch)
         unit.opt.stop_after_frames = unplugged ? 4 : 0;
         unit.flash.never_ready = !unplugged;
         flash::flash_address = 0xE8000;
-        EXPECT_FALSE(flash::download_f(screen, path).ok);
+        const flash::outcome got = flash::download_f(screen, path);
+        EXPECT_FALSE(got.ok);
+        EXPECT_EQ(got.kind, flash::failure::not_ready);
         // Both sums are 0 here: only the missing answer makes it an error.
         EXPECT_EQ(result.text(), "Write error  rom=0 file=0");
     }

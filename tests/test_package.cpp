@@ -88,6 +88,8 @@ TEST(package_reader, hostile_and_accepted_packages)
         {"unknown kinds are entries too", "upload,a.bin,1", package_fault::none, {e{"upload", "a.bin", "1"}}},
         {"UTF-8 name", ("download," + japanese + ",&HE8000\r\n").toUtf8(), package_fault::none,
          {e{"download", japanese, "&HE8000"}}},
+        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" "download,a.bin,1", package_fault::none,
+         {e{"download", "a.bin", "1"}}},
         {"Shift-JIS name", sjis_package, package_fault::none, {e{"download", japanese, "&HE8000"}}},
         {"unterminated quote swallowing the rest",
          "\"download,a.bin,&HE8000\r\ndownload,missing.bin,0\r\n", package_fault::unterminated_quote, {}},

@@ -2,14 +2,11 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-
 
 #include "devicelink/commands.h"
 #include "desktop/desktop.h"
