@@ -4,46 +4,16 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
-#include <atomic>
-#include <csignal>
-
 #include "adjust/bmp.h"
 #include "adjust/capture.h"
 #include "cli/common.h"
+#include "cli/interrupts.h"
 #include "cli/progress.h"
 #include "devicelink/link.h"
 
 namespace cli {
 
 namespace {
-
-std::atomic<bool> interrupted{false};
-
-void on_interrupt(int)
-{
-    interrupted.store(true);
-}
-
-// Ctrl-C during a read-out ends it after the current line, so the unit still
-// gets its freeze state back; a second Ctrl-C ends the program at once.
-class interrupt_guard {
-public:
-    interrupt_guard()
-    {
-        interrupted.store(false);
-        struct sigaction a {};
-        a.sa_handler = on_interrupt;
-        a.sa_flags = SA_RESETHAND;
-        sigemptyset(&a.sa_mask);
-        ::sigaction(SIGINT, &a, &old_);
-    }
-    ~interrupt_guard() { ::sigaction(SIGINT, &old_, nullptr); }
-    interrupt_guard(const interrupt_guard&) = delete;
-    interrupt_guard& operator=(const interrupt_guard&) = delete;
-
-private:
-    struct sigaction old_ {};
-};
 
 bool png_name(const QString& path)
 {
@@ -96,11 +66,11 @@ int run_capture(const request& r, const console& c)
     };
     hooks.line_done = [&](std::int32_t y) {
         bar.update(static_cast<std::uint64_t>(y) + 1, static_cast<std::uint64_t>(adjust::picture_height));
-        return !interrupted.load();
+        return !interrupt_guard::interrupted();
     };
     adjust::capture_end end;
     {
-        const interrupt_guard guard;
+        const interrupt_guard guard(interrupt_guard::kind::read_out);
         end = adjust::read_out(hooks);
     }
     bar.finish();

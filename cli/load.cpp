@@ -4,6 +4,7 @@
 
 #include "cli/common.h"
 #include "cli/flash_lines.h"
+#include "cli/interrupts.h"
 #include "flash/input_file.h"
 
 namespace cli {
@@ -23,6 +24,7 @@ int run_load(const request& r, const console& c)
         return exit_no_unit;
     }
     flash::flash_address = static_cast<std::int32_t>(r.address);
+    const interrupt_guard guard(interrupt_guard::kind::flash_write);
     flash_lines lines(c);
     lines.about_to_write(r.file);
     return flash::download_f(lines, r.file).ok ? exit_ok : exit_failed;

@@ -2,6 +2,7 @@
 // display.
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 
 #include "cli/arguments.h"
@@ -13,6 +14,9 @@
 
 int main(int argc, char** argv)
 {
+    // A reader that goes away (zova3 update ... | head) must not end the
+    // program in the middle of a flash write; its lines are then lost, no more.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("zova3");
 

@@ -2,6 +2,7 @@
 // entry that fails, and optionally starts the microcontroller write after it.
 #include "cli/common.h"
 #include "cli/flash_lines.h"
+#include "cli/interrupts.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "update/package.h"
@@ -68,6 +69,7 @@ int run_update(const request& r, const console& c)
     if (!unit_present(c)) {
         return exit_no_unit;
     }
+    const interrupt_guard guard(interrupt_guard::kind::flash_write);
     package_lines lines(c);
     const update::package_outcome outcome = update::run_package(r.file, lines);
     switch (outcome.result) {
@@ -88,6 +90,10 @@ int run_update(const request& r, const console& c)
             return exit_failed;
         }
         return exit_ok;
+    }
+    if (r.mcu_write && interrupt_guard::interrupted()) {
+        fail(c, "interrupted: the microcontroller write was not started");
+        return exit_failed;
     }
     if (!r.mcu_write) {
         say(c, "the microcontroller write is still to be started: run the update again with --mcu-write");

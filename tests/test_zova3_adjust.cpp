@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 
+#include <csignal>
+
 #include "adjust/timing.h"
 #include "sim/timing.h"
 #include "support/zova3_bench.h"
@@ -297,6 +299,35 @@ TEST(zova3_capture, a_unit_that_cannot_capture_fails_and_writes_nothing)
     zova3_bench bench;
     const zova3_outcome o = bench.run({"capture", "-o", bench.file("frame.bmp")});
     EXPECT_EQ(o.exit_code, 3) << shown(o);
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl-C during a read-out ends it after the line, gives the unit its live
+// picture back and writes no file.
+TEST(zova3_capture, an_interrupt_ends_the_read_out_and_restores_the_picture)
+{
+    zova3_bench bench;
+    ASSERT_TRUE(bench.start_sim({"--picture-size", "1977x1289"}));
+    const std::unique_ptr<QProcess> p = bench.launch({"capture", "-o", bench.file("frame.bmp")});
+    QString seen;
+    ASSERT_TRUE(zova3_bench::read_until(*p, seen, "capture: 10%")) << seen.toStdString();
+    ::kill(static_cast<pid_t>(p->processId()), SIGINT);
+    const zova3_outcome o = zova3_bench::finish(*p, seen);
+    EXPECT_EQ(o.exit_code, 1) << shown(o);
+    EXPECT_TRUE(o.err.contains("interrupted")) << shown(o);
+    EXPECT_FALSE(QFile::exists(bench.file("frame.bmp")));
+    const std::vector<traced_frame> frames = bench.stop_sim();
+    ASSERT_FALSE(frames.empty());
+    std::size_t lines = 0;
+    for (const traced_frame& f : frames) {
+        lines += f.name == "line_read";
+    }
+    EXPECT_LT(lines, 1299u);
+    EXPECT_GT(lines, 0u);
+    EXPECT_EQ(frames.back().bytes, (bytes8{0x16, 0x00, 0, 0, 0, 0, 0, 0}));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+
+#include <csignal>
 #include <QtTest/QTest>
 
 #include "flash_fixture.h"
@@ -283,6 +285,38 @@ TEST_F(zova3_flash, load_writes_the_command_file_at_its_address_and_verifies_it)
     o = bench.run({"load", file});
     EXPECT_EQ(o.exit_code, 1) << shown(o);
     EXPECT_TRUE(o.err.contains(file + ": Write error  rom=")) << shown(o);
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl-C in the middle of a flash write does not cut it short: the package
+// runs to its end, and only the microcontroller write that would come after
+// it is held back.
+TEST_F(zova3_flash, an_interrupt_waits_for_the_flash_write_to_end)
+{
+    const QString example = QStringLiteral(ZOVA_SOURCE_DIR "/examples/example.z3b");
+    for (const bool mcu_write : {false, true}) {
+        zova3_bench bench;
+        ASSERT_TRUE(bench.start_sim());
+        QStringList arguments{"update", example};
+        if (mcu_write) {
+            arguments << "--mcu-write";
+        }
+        const std::unique_ptr<QProcess> p = bench.launch(arguments);
+        QString seen;
+        ASSERT_TRUE(zova3_bench::read_until(*p, seen, "app.bin: 10%")) << seen.toStdString();
+        ::kill(static_cast<pid_t>(p->processId()), SIGINT);
+        ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
+        const zova3_outcome o = zova3_bench::finish(*p, seen);
+        EXPECT_EQ(o.exit_code, mcu_write ? 1 : 0) << shown(o);
+        EXPECT_TRUE(o.out.contains("update completed")) << shown(o);
+        EXPECT_TRUE(o.err.contains("runs to its end")) << shown(o);
+        const std::vector<traced_frame> frames = bench.stop_sim();
+        EXPECT_EQ(written_regions(frames), (std::vector<std::uint32_t>{0xE8000, 0xF8000, 0xF8000, 0x1F1000, 0xF8000}));
+        EXPECT_NE(frames.back().name, "mcu_write");
+    }
 }
 
 }  // namespace

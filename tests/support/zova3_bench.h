@@ -92,14 +92,20 @@ public:
         return frames;
     }
 
-    zova3_outcome run(const QStringList& arguments, int timeout_ms = 120000)
+    // zova3 started and left running, its output to be read as it comes.
+    std::unique_ptr<QProcess> launch(const QStringList& arguments)
     {
-        QProcess p;
+        auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", runtime_.path());
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(files_.path());
-        p.start(ZOVA3_PROGRAM, arguments);
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(files_.path());
+        p->start(ZOVA3_PROGRAM, arguments);
+        return p;
+    }
+    // Waits for a launched zova3 to end; what it printed before is in seen.
+    static zova3_outcome finish(QProcess& p, const QString& seen = {}, int timeout_ms = 120000)
+    {
         zova3_outcome o;
         if (!p.waitForFinished(timeout_ms)) {
             p.kill();
@@ -108,9 +114,21 @@ public:
             return o;
         }
         o.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        o.out = QString::fromUtf8(p.readAllStandardOutput());
+        o.out = seen + QString::fromUtf8(p.readAllStandardOutput());
         o.err = QString::fromUtf8(p.readAllStandardError());
         return o;
+    }
+    zova3_outcome run(const QStringList& arguments, int timeout_ms = 120000)
+    {
+        return finish(*launch(arguments), {}, timeout_ms);
+    }
+    // Reads a launched zova3's output until text shows up; false after 10 s without it.
+    static bool read_until(QProcess& p, QString& seen, const QString& text)
+    {
+        while (!seen.contains(text) && p.waitForReadyRead(10000)) {
+            seen += QString::fromUtf8(p.readAllStandardOutput());
+        }
+        return seen.contains(text);
     }
 
     QString socket_path() const { return runtime_.path() + "/zova3/zova3-sim.sock"; }
