@@ -320,3 +320,36 @@ TEST_F(zova3_flash, an_interrupt_waits_for_the_flash_write_to_end)
 }
 
 }  // namespace
+
+namespace {
+
+// The unit goes away in the middle of an update or a read-out: zova3 says so
+// and ends with exit 1 at once, instead of waiting out a time-out per frame.
+TEST_F(zova3_flash, a_unit_lost_midway_ends_the_command_with_exit_one)
+{
+    struct lost_case {
+        QStringList arguments;
+        QStringList sim_options;
+        QString progress;
+    };
+    zova3_bench bench;
+    const lost_case cases[] = {
+        {{"update", QStringLiteral(ZOVA_SOURCE_DIR "/examples/example.z3b"), "--mcu-write"}, {}, "app.bin: 10%"},
+        {{"capture", "-o", bench.file("frame.bmp")}, {"--picture-size", "1977x1289"}, "capture: 10%"},
+    };
+    for (const lost_case& c : cases) {
+        ASSERT_TRUE(bench.start_sim(c.sim_options));
+        const std::unique_ptr<QProcess> p = bench.launch(c.arguments);
+        QString seen;
+        ASSERT_TRUE(zova3_bench::read_until(*p, seen, c.progress)) << seen.toStdString();
+        bench.kill_sim();
+        const zova3_outcome o = zova3_bench::finish(*p, seen, 20000);
+        EXPECT_EQ(o.exit_code, 1) << shown(o);
+        EXPECT_TRUE(o.err.contains("connection to the ZOVA-3 was lost")) << shown(o);
+        EXPECT_FALSE(o.out.contains("update completed")) << shown(o);
+        EXPECT_FALSE(QFile::exists(bench.file("frame.bmp")));
+        bench.stop_sim();
+    }
+}
+
+}  // namespace

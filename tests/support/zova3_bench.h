@@ -51,6 +51,14 @@ public:
         sim_ = start("zova3-sim", QStringList{"--socket", socket_path(), "--trace"} + options);
         return sim_ != nullptr;
     }
+    // The unit pulled out: zova3-sim ends at once, its socket closes.
+    void kill_sim()
+    {
+        if (sim_) {
+            sim_->kill();
+            sim_->waitForFinished(5000);
+        }
+    }
     // One more unit beside the first, at <name>.sock in the same folder, not traced.
     bool start_other_sim(const QString& name, const QStringList& options = {})
     {
