@@ -182,6 +182,18 @@ TEST(zova3_program, help_names_every_key_and_every_exit_code)
         EXPECT_TRUE(o.out.contains(code)) << code;
     }
 
+    // No display of any kind is needed.
+    QProcess bare;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        env.remove(name);
+    }
+    bare.setProcessEnvironment(env);
+    bare.start(ZOVA3_PROGRAM, {"--help"});
+    ASSERT_TRUE(bare.waitForFinished(10000));
+    EXPECT_EQ(bare.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(bare.readAllStandardOutput()), o.out);
+
     const zova3_outcome v = bench.run({"--version"});
     EXPECT_EQ(v.exit_code, 0);
     EXPECT_TRUE(QRegularExpression("^zova3 \\d+\\.\\d+(\\.\\d+)*\\n$").match(v.out).hasMatch()) << shown(v);
