@@ -206,6 +206,21 @@ TEST(zova3_timing, no_unit_is_exit_three_and_a_failed_save_is_exit_one)
         const zova3_outcome o = bench.run({"timing", "show"});
         EXPECT_EQ(o.exit_code, 3) << shown(o);
     }
+    {
+        // Replies stop after the first read: zeros are not shown as values,
+        // nothing more is read, and the timing access is left.
+        zova3_bench bench;
+        ASSERT_TRUE(bench.start_sim({"--stop-after", "3"}));
+        const zova3_outcome o = bench.run({"timing", "show"});
+        EXPECT_EQ(o.exit_code, 1) << shown(o);
+        EXPECT_TRUE(o.err.contains("stopped answering")) << shown(o);
+        EXPECT_TRUE(o.out.isEmpty()) << shown(o);
+        const std::vector<traced_frame> frames = bench.stop_sim();
+        ASSERT_EQ(frames.size(), 5u);
+        EXPECT_EQ(frames[3].name, "timing_read");
+        EXPECT_EQ(frames[4].bytes[0], 0x0F);
+        EXPECT_EQ(frames[4].bytes[1], 0x00);
+    }
     zova3_bench bench;
     ASSERT_TRUE(bench.start_sim());
     const QString target = bench.file("no-such-folder/set.bin");
