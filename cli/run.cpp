@@ -1,10 +1,9 @@
 #include "cli/run.h"
 
-#include "cli/common.h"
-
 #include <QString>
 
 #include "adjust/remote_keys.h"
+#include "cli/common.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 
@@ -54,7 +53,6 @@ int freeze(const request& r, const console& c)
     say(c, r.freeze_on ? "picture frozen" : "picture live");
     return exit_ok;
 }
-
 
 }  // namespace
 
