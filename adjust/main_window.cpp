@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "adjust/busy.h"
 #include "adjust/windows.h"
 #include "devicelink/commands.h"
 #include "desktop/desktop.h"
@@ -87,6 +88,11 @@ void Form1::connect()
 
 void Form1::closeEvent(QCloseEvent* event)
 {
+    // Ending here would leave the unit's flash erased and half written.
+    if (download_running()) {
+        event->ignore();
+        return;
+    }
     devicelink::close_handles();
     event->accept();
     desktop::ending().end_now();

@@ -272,10 +272,9 @@ Form2::Form2(QWidget* parent) : QWidget(parent)
 
 void Form2::enable_sending(bool enabled)
 {
-    for (std::size_t i = 0; i < remote_buttons.size(); ++i) {
-        if (remote_buttons[i].code != power_key) {
-            buttons[i]->setEnabled(enabled);
-        }
+    // The power key too: ending the program would cut the flash write short.
+    for (QPushButton* button : buttons) {
+        button->setEnabled(enabled);
     }
 }
 

@@ -55,6 +55,8 @@ void Form2::set_update_writing(bool writing)
     // Between write_start and the last data frame the unit takes every frame
     // as data: the microcontroller write waits for the update to end.
     Command1->setEnabled(!writing && !written_);
+    // Ending the program now would cut a flash write short.
+    Command3->setEnabled(!writing);
 }
 
 void Form2::write_mcu()

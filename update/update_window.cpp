@@ -281,6 +281,12 @@ bool Form1::run_entry(const QString& kind, const QString& name, const QString& a
 
 void Form1::closeEvent(QCloseEvent* event)
 {
+    // Ending here would leave the unit's flash erased and half written.
+    if (updating()) {
+        event->ignore();
+        Text2->setText(QStringLiteral("ZOVA-3の電源を切らないでください。"));
+        return;
+    }
     devicelink::close_handles();
     event->accept();
     desktop::ending().end_now();
