@@ -27,6 +27,8 @@ Form2::Form2(QWidget* parent) : QWidget(parent)
 
     Text1 = new QPlainTextEdit(this);
     Text1->setGeometry(twips_rect(120, 120, 5895, 735));
+    // Instructions: nothing to type, and no blinking cursor to wake an idle program.
+    Text1->setReadOnly(true);
     Text1->setPlainText(QStringLiteral("マイコン書き込みボタンを押してください。\n"
                                        "マイコン書き込み中はZOVA-3の電源を切らないでください\n"
                                        "。\n"));

@@ -147,6 +147,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     Text1->setGeometry(twips_rect(120, 240, 8175, 375));
     Text2 = new QLineEdit(this);
     Text2->setGeometry(twips_rect(120, 960, 8175, 375));
+    // Status lines: nothing to type, and no blinking cursor to wake an idle program.
+    Text1->setReadOnly(true);
+    Text2->setReadOnly(true);
     Picture1 = new QFrame(this);
     Picture1->setGeometry(twips_rect(120, 1680, 5000, 500));
     Picture1->setFrameShape(QFrame::Box);
