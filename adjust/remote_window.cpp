@@ -267,7 +267,7 @@ Form2::Form2(QWidget* parent) : QWidget(parent)
     }
 
     enable_sending(!download_running());
-    on_download_running(this, [this](bool running) { enable_sending(!running); });
+    QObject::connect(&download_state(), &download_flag::changed, this, [this](bool running) { enable_sending(!running); });
 }
 
 void Form2::enable_sending(bool enabled)

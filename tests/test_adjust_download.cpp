@@ -110,3 +110,28 @@ TEST_F(command_file_load, files_that_cannot_be_sent_show_the_open_error)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(download_flag, tells_each_change_once_to_listeners_that_still_exist)
+{
+    auto first = std::make_unique<QObject>();
+    auto second = std::make_unique<QObject>();
+    std::vector<std::pair<int, bool>> told;
+    adjust::on_download_running(first.get(), [&](bool running) {
+        told.emplace_back(1, running);
+        second.reset();  // a window that goes away while the change is told
+    });
+    QObject::connect(&adjust::download_state(), &adjust::download_flag::changed, second.get(),
+                     [&](bool running) { told.emplace_back(2, running); });
+
+    adjust::set_download_running(true);
+    adjust::set_download_running(true);  // no change, nothing told
+    EXPECT_TRUE(adjust::download_running());
+    first.reset();
+    adjust::set_download_running(false);
+    EXPECT_FALSE(adjust::download_running());
+    EXPECT_EQ(told, (std::vector<std::pair<int, bool>>{{1, true}}));
+}
+
+}  // namespace
