@@ -15,6 +15,7 @@
 #include "adjust/windows.h"
 #include "devicelink/commands.h"
 #include "desktop/desktop.h"
+#include "desktop/single_window.h"
 #include "desktop/twips.h"
 
 namespace adjust {
@@ -280,12 +281,7 @@ void Form2::enable_sending(bool enabled)
 
 void show_form2()
 {
-    if (the_form2 == nullptr) {
-        the_form2 = new Form2;
-    }
-    the_form2->show();
-    the_form2->raise();
-    the_form2->activateWindow();
+    desktop::show_or_raise(the_form2, [] { return new Form2; });
 }
 
 }  // namespace adjust

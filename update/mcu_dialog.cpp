@@ -6,6 +6,7 @@
 
 #include "devicelink/commands.h"
 #include "desktop/desktop.h"
+#include "desktop/single_window.h"
 #include "devicelink/link.h"
 #include "desktop/twips.h"
 #include "update/update_window.h"
@@ -75,13 +76,7 @@ void Form2::write_mcu()
 
 void show_form2()
 {
-    if (the_dialog.isNull()) {
-        the_dialog = new Form2;
-    }
-    if (the_dialog->isVisible()) {
-        the_dialog->raise();
-    }
-    the_dialog->show();
+    desktop::show_or_raise(the_dialog, [] { return new Form2; });
 }
 
 Form2* form2()
