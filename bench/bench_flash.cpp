@@ -1,8 +1,10 @@
 // Flash programming against the in-process virtual unit, with no link
-// latency: what the program itself costs per data frame, and how long a
+// latency: what the program itself costs per data frame, bare and inside the
+// programs' real windows (with accessibility off and on), and how long a
 // whole update of the example package takes.
 //
 //   bench_flash [package.z3b]
+#include <QAccessible>
 #include <QApplication>
 #include <QFrame>
 #include <QLineEdit>
@@ -12,6 +14,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "adjust/main_window.h"
+#include "adjust/windows.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
 #include "flash/flash.h"
@@ -115,6 +119,62 @@ void report_stream(const char* what, std::uint32_t frames, int runs, clock_type:
                 what, frames, total, unit_share, total - unit_share, (total - unit_share) / 10.0);
 }
 
+// What a screen reader's bridge does with every event: it finds the object's
+// interface and reads its texts.
+void read_out(QAccessibleEvent* event)
+{
+    if (QAccessibleInterface* i = event->accessibleInterface()) {
+        volatile qsizetype n = i->text(QAccessible::Name).size() + i->text(QAccessible::Value).size();
+        (void)n;
+    }
+}
+
+// The windows as the programs show them (offscreen), each writing 1 MiB from a
+// file: vsadjust's command-file load and a one-entry package in vsupdate, and
+// vsupdate's HEX image download for comparison.
+void real_windows(testing_support::desktop_doubles& doubles, const QString& folder, const QString& image)
+{
+    const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path();
+    QFile::copy(QString::fromStdString((source / "examples/prog.hex").string()), folder + "/prog.hex");
+    const auto package = [&](const QString& name, const QByteArray& text) {
+        QFile f(folder + "/" + name);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text);
+        return f.fileName();
+    };
+    const QString file_package = package("file.z3b", "download,image.bin,&H100000\r\n");
+    const QString hex_package = package("hex.z3b", "download_hex,prog.hex,0\r\n");
+
+    for (const bool accessible : {false, true}) {
+        QAccessible::installUpdateHandler(accessible ? read_out : nullptr);
+        QAccessible::setActive(accessible);
+        const char* a11y = accessible ? "accessibility on" : "accessibility off";
+        {
+            unit_on_link link;
+            adjust::Form1 form;
+            form.show();
+            doubles.dialogs.answers.push_back(image);
+            adjust::command_file_load();
+            report_stream(qPrintable(QStringLiteral("vsadjust window, 1 MiB load, %1").arg(a11y)), 0x100000 / 8, 1,
+                          link.timed.stream_time);
+            std::printf("%-34s %s\n", "", form.Text1->text().contains("Write OK") ? "verified" : "FAILED");
+        }
+        for (const auto& [what, chosen, frames] :
+             {std::tuple{"vsupdate window, 1 MiB file", file_package, 0x100000u / 8},
+              std::tuple{"vsupdate window, HEX image", hex_package, flash::image_length / 8}}) {
+            unit_on_link link;
+            update::Form1 form;
+            form.show();
+            doubles.dialogs.answers.push_back(chosen);
+            form.run_update();
+            report_stream(qPrintable(QStringLiteral("%1, %2").arg(what, a11y)), frames, 1, link.timed.stream_time);
+            std::printf("%-34s %s\n", "", qPrintable(form.Text1->text()));
+        }
+    }
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::setActive(false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -149,6 +209,8 @@ int main(int argc, char** argv)
         report_stream("download_f, 1 MiB file", 0x100000 / 8, 1, link.timed.stream_time);
         std::printf("%-34s %s, whole download %.0f ms (erase and checksum waits included)\n", "", ok ? "verified" : "FAILED",
                     us(whole) / 1000);
+
+        real_windows(doubles, dir.path(), path);
     }
     {
         unit_on_link link;
