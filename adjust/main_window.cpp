@@ -39,8 +39,6 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     Text1 = new QLineEdit(QStringLiteral("Text1"), this);
     Text1->setGeometry(twips_rect(360, 360, 6135, 495));
     Text1->setFont(desktop::japanese_font(QStringLiteral("ＭＳ Ｐゴシック"), 11.25));
-    // A status line: nothing to type, and no blinking cursor to wake an idle program.
-    Text1->setReadOnly(true);
     Command10 = desktop::twips_button(this, QStringLiteral("zova cmd　load"), 4080, 1200, 1575, 495);
     Command1 = desktop::twips_button(this, QStringLiteral("入出力映像信号調整"), 240, 1200, 1815, 495);
     Command2 = desktop::twips_button(this, QStringLiteral("リモートコントロール"), 2160, 1200, 1815, 495);
@@ -55,6 +53,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     QObject::connect(Command2, &QPushButton::clicked, this, [] { show_form2(); });
     QObject::connect(Command3, &QPushButton::clicked, this, [] { show_form5(); });
     QObject::connect(Command10, &QPushButton::clicked, this, [] { command_file_load(); });
+
+    // A status line: nothing to type, and no blinking cursor to wake an idle program.
+    Text1->setReadOnly(true);
 
     Timer1 = devicelink::start_tick_timer(this);
 
