@@ -3,7 +3,8 @@
 # any of them is missing. Run as root on Debian 12.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev fonts-noto-cjk)
+# umockdev: the tests against mocked hidraw nodes (its preload and wrapper).
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev fonts-noto-cjk umockdev libumockdev-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
