@@ -39,10 +39,10 @@ public:
         }
         flash_screen::stage(reached, path);
     }
-    void finished(const flash::outcome& result) override
+    void finished(const flash::outcome& outcome) override
     {
         flush();
-        flash_screen::finished(result);
+        flash_screen::finished(outcome);
     }
 
 private:

@@ -228,8 +228,8 @@ Form2::Form2(QWidget* parent) : QWidget(parent)
     Frame2 = group(QStringLiteral("Frame2"), twips_rect(40, 2040, 3260, 2055), rgb(cursor_rgb));
     Frame3 = group(QStringLiteral("Frame3"), twips_rect(120, 7560, 2415, 1095), rgb(body_rgb));
 
-    auto label = [](QWidget* parent, const QString& name, const QString& caption, QRect r) {
-        auto* l = new QLabel(caption, parent);
+    auto label = [](QWidget* owner, const QString& name, const QString& caption, QRect r) {
+        auto* l = new QLabel(caption, owner);
         l->setObjectName(name);
         l->setGeometry(r);
         QPalette pal = l->palette();
@@ -245,15 +245,15 @@ Form2::Form2(QWidget* parent) : QWidget(parent)
 
     for (std::size_t i = 0; i < remote_buttons.size(); ++i) {
         const remote_button& b = remote_buttons[i];
-        QWidget* parent = this;
+        QWidget* holder = this;
         if (b.group == remote_group::input) {
-            parent = Frame1;
+            holder = Frame1;
         } else if (b.group == remote_group::cursor) {
-            parent = Frame2;
+            holder = Frame2;
         } else if (b.group == remote_group::headphone) {
-            parent = Frame3;
+            holder = Frame3;
         }
-        auto* button = new QPushButton(parent);
+        auto* button = new QPushButton(holder);
         button->setObjectName(QStringLiteral("Command%1").arg(b.number));
         button->setGeometry(twips_rect(b.left, b.top, b.width, b.height));
         const QPixmap face = remote_key_picture(b);

@@ -96,16 +96,16 @@ bool inproc_platform::get_report_lengths(int handle, devicelink::report_lengths&
     return true;
 }
 
-bool inproc_platform::write(int handle, std::span<const std::uint8_t> report)
+bool inproc_platform::write(int handle, std::span<const std::uint8_t> output)
 {
     unit* u = find(handle);
     if (u == nullptr || dead(handle)) {
         return false;
     }
     if (keep_written) {
-        written.emplace_back(report.begin(), report.end());
+        written.emplace_back(output.begin(), output.end());
     }
-    receive_output_report(*u, report);
+    receive_output_report(*u, output);
     return true;
 }
 

@@ -53,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         builder_case{"line_read", [] { build::line_read(30); }, {0x15, 30, K, K, K, K, K, K}},
         builder_case{"set_freeze on", [] { build::set_freeze(true); }, {0x16, 1, K, K, K, K, K, K}},
         builder_case{"set_freeze off", [] { build::set_freeze(false); }, {0x16, 0, K, K, K, K, K, K}}),
-    [](const auto& info) {
-        std::string n = info.param.name;
+    [](const auto& test_info) {
+        std::string n = test_info.param.name;
         std::replace(n.begin(), n.end(), ' ', '_');
         return n;
     });

@@ -59,6 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
                         21, 5, false},
         // A truncated item ends the parse without reading past the end.
         descriptor_case{"truncated", {0x75, 0x08, 0x95, 0x40, 0x81, 0x02, 0x96, 0x01}, 65, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 }  // namespace

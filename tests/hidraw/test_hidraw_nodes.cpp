@@ -170,7 +170,7 @@ TEST_P(hidraw_descriptors, report_lengths_and_replies)
 INSTANTIATE_TEST_SUITE_P(table, hidraw_descriptors,
                          ::testing::Values(descriptor_case{"plain", testing_support::plain_unit_descriptor(), 65, 65, 0},
                                            descriptor_case{"numbered", testing_support::numbered_unit_descriptor(), 65, 65, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(hidraw_nodes, survey_reads_sysfs_and_opens_only_units)
 {
