@@ -2,15 +2,12 @@
 
 #include <fcntl.h>
 #include <linux/hidraw.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -47,30 +44,6 @@ std::optional<std::string> read_text(const std::string& path)
         return std::nullopt;
     }
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-enum class readiness { report, nothing, gone };
-
-// poll() for one report, restarting after signals without extending the limit.
-readiness wait_for_report(int fd, int timeout_ms)
-{
-    using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
-        pollfd p{fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, static_cast<int>(std::max<long long>(left, 0)));
-        if (r > 0) {
-            // A report already queued is still delivered after the device left.
-            if ((p.revents & POLLIN) != 0) {
-                return readiness::report;
-            }
-            return (p.revents & (POLLHUP | POLLERR)) != 0 ? readiness::gone : readiness::nothing;
-        }
-        if (r == 0 || errno != EINTR) {
-            return readiness::nothing;
-        }
-    }
 }
 
 }  // namespace
@@ -138,13 +111,6 @@ hidraw_platform::hidraw_platform(std::string class_directory, std::string device
 {
 }
 
-hidraw_platform::~hidraw_platform()
-{
-    for (auto& [handle, n] : nodes_) {
-        ::close(n.fd);
-    }
-}
-
 std::vector<std::string> hidraw_platform::list_interfaces()
 {
     std::vector<std::string> paths;
@@ -192,8 +158,11 @@ int hidraw_platform::open_node(const std::string& path, bool for_reading)
     if (fd < 0) {
         return errno == EACCES || errno == EPERM ? open_denied : -1;
     }
-    node n;
+    open_interface n;
     n.fd = fd;
+    n.numbered_reports = false;
+    // Only the reading handle never blocks.
+    n.drainable = for_reading;
     hidraw_devinfo info{};
     if (::ioctl(fd, HIDIOCGRAWINFO, &info) == 0) {
         n.attributes.vendor = static_cast<std::uint16_t>(info.vendor);
@@ -209,66 +178,27 @@ int hidraw_platform::open_node(const std::string& path, bool for_reading)
             n.numbered_reports = l.numbered_reports;
         }
     }
-    const int handle = next_handle_++;
-    nodes_.emplace(handle, n);
-    return handle;
+    return keep(std::move(n));
 }
 
-bool hidraw_platform::get_attributes(int handle, hid_attributes& out)
+bool hidraw_platform::gone_error(int error) const
 {
-    const auto it = nodes_.find(handle);
-    if (it == nodes_.end()) {
-        return false;
-    }
-    out = it->second.attributes;
-    return true;
+    return gone_errno(error);
 }
 
-bool hidraw_platform::get_report_lengths(int handle, report_lengths& out)
+ssize_t hidraw_platform::send_report(int fd, std::span<const std::uint8_t> report)
 {
-    const auto it = nodes_.find(handle);
-    if (it == nodes_.end()) {
-        return false;
-    }
-    out = it->second.lengths;
-    return out.input > 0 && out.output > 0;
+    return ::write(fd, report.data(), report.size());
 }
 
-bool hidraw_platform::write(int handle, std::span<const std::uint8_t> report)
+int hidraw_platform::receive(const open_interface& opened, std::span<std::uint8_t> buffer)
 {
-    const auto it = nodes_.find(handle);
-    if (it == nodes_.end()) {
-        return true;
-    }
-    ssize_t sent = -1;
-    do {
-        sent = ::write(it->second.fd, report.data(), report.size());
-    } while (sent < 0 && errno == EINTR);
-    return !(sent < 0 && gone_errno(errno));
-}
-
-int hidraw_platform::read(int handle, std::span<std::uint8_t> buffer, int timeout_ms)
-{
-    const auto it = nodes_.find(handle);
-    if (it == nodes_.end() || buffer.empty()) {
-        return 0;
-    }
-    const node& n = it->second;
-    switch (wait_for_report(n.fd, timeout_ms)) {
-    case readiness::gone:
-        return -1;
-    case readiness::nothing:
-        return 0;
-    case readiness::report:
-        break;
-    }
     // A device without numbered reports delivers the report alone; callers
     // always find the report ID at index 0.
-    const std::size_t skip = n.numbered_reports ? 0 : 1;
-    std::fill(buffer.begin(), buffer.end(), 0);
+    const std::size_t skip = opened.numbered_reports ? 0 : 1;
     ssize_t got = -1;
     do {
-        got = ::read(n.fd, buffer.data() + skip, buffer.size() - skip);
+        got = ::read(opened.fd, buffer.data() + skip, buffer.size() - skip);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
         return gone_errno(errno) ? -1 : 0;
@@ -279,32 +209,9 @@ int hidraw_platform::read(int handle, std::span<std::uint8_t> buffer, int timeou
     return static_cast<int>(got + static_cast<ssize_t>(skip));
 }
 
-void hidraw_platform::discard_pending(int handle)
+ssize_t hidraw_platform::take_waiting(int fd, std::span<std::uint8_t> sink)
 {
-    const auto it = nodes_.find(handle);
-    if (it == nodes_.end()) {
-        return;
-    }
-    // Only the non-blocking reading handle is ever drained.
-    if ((::fcntl(it->second.fd, F_GETFL) & O_NONBLOCK) == 0) {
-        return;
-    }
-    std::array<std::uint8_t, 4096> sink{};
-    for (int i = 0; i < 1024; ++i) {
-        if (::read(it->second.fd, sink.data(), sink.size()) <= 0) {
-            break;
-        }
-    }
-}
-
-void hidraw_platform::close(int handle)
-{
-    const auto it = nodes_.find(handle);
-    if (it == nodes_.end()) {
-        return;
-    }
-    ::close(it->second.fd);
-    nodes_.erase(it);
+    return ::read(fd, sink.data(), sink.size());
 }
 
 }  // namespace devicelink
