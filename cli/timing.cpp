@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <optional>
+
 #include "adjust/timing.h"
 #include "cli/common.h"
 #include "devicelink/link.h"
@@ -60,14 +62,30 @@ int leave(const console& c, const devicelink::loss_watch& watch, int code)
     return code;
 }
 
-int show(const request& r, const console& c)
+// Opens the timing access as the window does; the exit code when that failed.
+std::optional<int> open_or_exit(const console& c, const devicelink::loss_watch& watch)
+{
+    const opening o = open_timing_access();
+    if (o == opening::done) {
+        return std::nullopt;
+    }
+    return o == opening::no_answer ? leave(c, watch, opening_failed(c, o)) : opening_failed(c, o);
+}
+
+// Reads the unit's timing area and leaves the access at once, for the
+// commands that only need its values.
+int read_and_leave(const console& c)
 {
     const devicelink::loss_watch watch;
-    if (const opening o = open_timing_access(); o != opening::done) {
-        return o == opening::no_answer ? leave(c, watch, opening_failed(c, o)) : opening_failed(c, o);
+    if (const auto failed = open_or_exit(c, watch)) {
+        return *failed;
     }
-    const int code = leave(c, watch, exit_ok);
-    if (code != exit_ok) {
+    return leave(c, watch, exit_ok);
+}
+
+int show(const request& r, const console& c)
+{
+    if (const int code = read_and_leave(c); code != exit_ok) {
         return code;
     }
     if (r.json) {
@@ -86,12 +104,7 @@ int show(const request& r, const console& c)
 
 int save(const request& r, const console& c)
 {
-    const devicelink::loss_watch watch;
-    if (const opening o = open_timing_access(); o != opening::done) {
-        return o == opening::no_answer ? leave(c, watch, opening_failed(c, o)) : opening_failed(c, o);
-    }
-    const int code = leave(c, watch, exit_ok);
-    if (code != exit_ok) {
+    if (const int code = read_and_leave(c); code != exit_ok) {
         return code;
     }
     if (!adjust::write_timing_file(r.file)) {
@@ -105,8 +118,8 @@ int save(const request& r, const console& c)
 int load(const adjust::timing_file& file, const console& c)
 {
     const devicelink::loss_watch watch;
-    if (const opening o = open_timing_access(); o != opening::done) {
-        return o == opening::no_answer ? leave(c, watch, opening_failed(c, o)) : opening_failed(c, o);
+    if (const auto failed = open_or_exit(c, watch)) {
+        return *failed;
     }
     adjust::take_timing_file(file);
     if (adjust::send_timing_blocks() == adjust::timing_end::lost_unit) {
@@ -119,8 +132,8 @@ int load(const adjust::timing_file& file, const console& c)
 int set(const request& r, const console& c)
 {
     const devicelink::loss_watch watch;
-    if (const opening o = open_timing_access(); o != opening::done) {
-        return o == opening::no_answer ? leave(c, watch, opening_failed(c, o)) : opening_failed(c, o);
+    if (const auto failed = open_or_exit(c, watch)) {
+        return *failed;
     }
     for (const timing_setting& s : r.settings) {
         const std::size_t index = *adjust::timing_parameter_index(s.name.toStdString());
