@@ -3,6 +3,7 @@
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "support/fake_platform.h"
+#include "support/survey_rows.h"
 #include "support/virtual_unit.h"
 
 #include <algorithm>
@@ -115,12 +116,7 @@ TEST_F(device_link, survey_names_every_interface_and_opens_only_units)
     platform.add("/run/other.sock", {0x1234, 0x0001, 0}, {65, 65});
 
     const std::vector<devicelink::interface_entry> entries = devicelink::survey_interfaces();
-    struct expected_entry {
-        const char* path;
-        std::uint16_t vendor, product, input, output;
-        interface_status status;
-    };
-    const std::vector<expected_entry> expected{
+    const std::vector<testing_support::survey_row> expected{
         {"/dev/hidraw0", 0x046D, 0xC31C, 9, 2, interface_status::not_a_unit},
         {"/dev/hidraw1", 0x17A7, 0x0001, 65, 65, interface_status::no_permission},
         {"/dev/hidraw2", 0x17A7, 0x0001, 65, 8, interface_status::unusable},
@@ -129,16 +125,7 @@ TEST_F(device_link, survey_names_every_interface_and_opens_only_units)
         {"/run/unit.sock", 0x17A7, 0x0001, 0, 0, interface_status::not_needed},
         {"/run/other.sock", 0x1234, 0x0001, 0, 0, interface_status::not_a_unit},
     };
-    ASSERT_EQ(entries.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(expected[i].path);
-        EXPECT_EQ(entries[i].path, expected[i].path);
-        EXPECT_EQ(entries[i].vendor, expected[i].vendor);
-        EXPECT_EQ(entries[i].product, expected[i].product);
-        EXPECT_EQ(entries[i].input_length, expected[i].input);
-        EXPECT_EQ(entries[i].output_length, expected[i].output);
-        EXPECT_EQ(entries[i].status, expected[i].status);
-    }
+    ASSERT_NO_FATAL_FAILURE(testing_support::expect_survey(entries, expected));
     const auto opened = [&](const std::string& path) {
         return std::count(platform.events.begin(), platform.events.end(), "open " + path);
     };

@@ -23,6 +23,7 @@
 #include "sim/flash.h"
 #include "devicelink/linux_platform.h"
 #include "support/doubles.h"
+#include "support/flash_images.h"
 #include "support/socket_unit.h"
 #include "update/update_window.h"
 #include "update/mcu_dialog.h"
@@ -135,16 +136,7 @@ TEST_F(vsupdate, a_package_writes_every_image_and_opens_the_write_dialog)
     EXPECT_EQ(form.Text1->text(), ok_text);
     EXPECT_TRUE(form.Text2->text().startsWith("Check sum="));
     EXPECT_EQ(written_regions(), (std::vector<std::uint32_t>{0xE8000, 0xF8000, 0x1F1000}));
-    auto app_written = app;
-    app_written.resize(40008, 0x00);
-    EXPECT_EQ(sim::flash_bytes(unit, 0xE8000, 40008), app_written);
-    // Records at 0x7D80 and above are not taken.
-    auto prog_written = std::vector<std::uint8_t>(prog.begin(), prog.begin() + 0x7D80);
-    prog_written.resize(32760, 0);
-    EXPECT_EQ(sim::flash_bytes(unit, 0xF8000, 32760), prog_written);
-    auto boot_written = std::vector<std::uint8_t>(boot.begin(), boot.begin() + 4080);
-    boot_written.resize(4088, 0);
-    EXPECT_EQ(sim::flash_bytes(unit, 0x1F1000, 4088), boot_written);
+    testing_support::expect_three_images(unit, app, prog, boot);
 
     EXPECT_FALSE(mcu_button_during_update);
     EXPECT_FALSE(update_button_after_cancel);
@@ -477,12 +469,7 @@ TEST(vsupdate_over_socket, the_example_package_writes_the_unit_flash)
     devicelink::reset_for_tests();
     sockets.stop();
 
-    QFile bin(QStringLiteral(ZOVA_SOURCE_DIR "/examples/app.bin"));
-    ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
-    const QByteArray app = bin.readAll();
-    EXPECT_EQ(sim::flash_bytes(u, 0xE8000, app.size()), std::vector<std::uint8_t>(app.begin(), app.end()));
-    ASSERT_EQ(u.flash.mcu_writes.size(), 1u);
-    EXPECT_EQ(u.flash.mcu_writes[0], (std::array<std::uint8_t, 8>{0x0B, 0x00, 0x00, 0x80, 0x0F, 0xF8, 0x7F, 0x00}));
+    ASSERT_NO_FATAL_FAILURE(testing_support::expect_example_package_written(u));
 }
 
 }  // namespace

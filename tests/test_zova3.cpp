@@ -12,26 +12,13 @@
 
 namespace {
 
+using testing_support::bytes8;
+using testing_support::bytes_of;
+using testing_support::presence;
+using testing_support::shown;
 using testing_support::traced_frame;
 using testing_support::zova3_bench;
 using testing_support::zova3_outcome;
-using bytes8 = std::array<std::uint8_t, 8>;
-
-const bytes8 presence{0x02, 0, 0, 0, 0, 0, 0, 0};
-
-std::string shown(const zova3_outcome& o)
-{
-    return QString("exit %1\nstdout: %2\nstderr: %3").arg(o.exit_code).arg(o.out, o.err).toStdString();
-}
-
-std::vector<bytes8> bytes_of(const std::vector<traced_frame>& frames)
-{
-    std::vector<bytes8> out;
-    for (const traced_frame& f : frames) {
-        out.push_back(f.bytes);
-    }
-    return out;
-}
 
 TEST(zova3_program, keys_by_name_and_code_go_out_in_order_after_the_presence_query)
 {

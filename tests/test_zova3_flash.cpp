@@ -11,6 +11,7 @@
 #include "flash_fixture.h"
 #include "sim/flash.h"
 #include "support/doubles.h"
+#include "support/flash_images.h"
 #include "support/zova3_bench.h"
 #include "update/mcu_dialog.h"
 #include "update/update_window.h"
@@ -18,15 +19,11 @@
 namespace {
 
 using flash_testing::pattern;
+using testing_support::bytes8;
+using testing_support::shown;
 using testing_support::traced_frame;
 using testing_support::zova3_bench;
 using testing_support::zova3_outcome;
-using bytes8 = std::array<std::uint8_t, 8>;
-
-std::string shown(const zova3_outcome& o)
-{
-    return QString("exit %1\nstdout: %2\nstderr: %3").arg(o.exit_code).arg(o.out, o.err).toStdString();
-}
 
 // The flash zova3-sim saved when it ended.
 sim::unit saved_flash(const QString& path)
@@ -140,15 +137,7 @@ TEST_F(zova3_flash, images_of_a_package_land_where_their_kinds_put_them)
     }
 
     const sim::unit after = saved_flash(flash_file);
-    auto app_written = app;
-    app_written.resize(40008, 0x00);
-    EXPECT_EQ(sim::flash_bytes(after, 0xE8000, 40008), app_written);
-    auto prog_written = std::vector<std::uint8_t>(prog.begin(), prog.begin() + 0x7D80);
-    prog_written.resize(32760, 0);
-    EXPECT_EQ(sim::flash_bytes(after, 0xF8000, 32760), prog_written);
-    auto boot_written = std::vector<std::uint8_t>(boot.begin(), boot.begin() + 4080);
-    boot_written.resize(4088, 0);
-    EXPECT_EQ(sim::flash_bytes(after, 0x1F1000, 4088), boot_written);
+    testing_support::expect_three_images(after, app, prog, boot);
 }
 
 // The second entry fails; the third is never written, and the cause is named.

@@ -27,7 +27,9 @@
 #include "sim/picture.h"
 #include "sim/timing.h"
 #include "support/doubles.h"
+#include "support/flash_images.h"
 #include "support/hidraw_testbed.h"
+#include "support/survey_rows.h"
 #include "update/mcu_dialog.h"
 #include "update/update_window.h"
 
@@ -182,27 +184,13 @@ TEST_F(hidraw_nodes, survey_reads_sysfs_and_opens_only_units)
     bed.add_node(3, 0x04D8, 0x0000, testing_support::plain_unit_descriptor(), &u);
 
     const auto entries = devicelink::survey_interfaces();
-    struct row {
-        const char* path;
-        std::uint16_t vendor, product, input, output;
-        interface_status status;
-    };
-    const std::vector<row> expected{
+    const std::vector<testing_support::survey_row> expected{
         {"/dev/hidraw0", logitech, keyboard_product, 9, 2, interface_status::not_a_unit},
         {"/dev/hidraw1", 0x17A7, 0x0001, 9, 9, interface_status::unusable},
         {"/dev/hidraw2", 0x17A7, 0x0002, 65, 65, interface_status::used},
         {"/dev/hidraw3", 0x04D8, 0x0000, 65, 65, interface_status::not_needed},
     };
-    ASSERT_EQ(entries.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(expected[i].path);
-        EXPECT_EQ(entries[i].path, expected[i].path);
-        EXPECT_EQ(entries[i].vendor, expected[i].vendor);
-        EXPECT_EQ(entries[i].product, expected[i].product);
-        EXPECT_EQ(entries[i].input_length, expected[i].input);
-        EXPECT_EQ(entries[i].output_length, expected[i].output);
-        EXPECT_EQ(entries[i].status, expected[i].status);
-    }
+    ASSERT_NO_FATAL_FAILURE(testing_support::expect_survey(entries, expected));
     EXPECT_EQ(opens_of(0), 0u);
     EXPECT_EQ(opens_of(3), 0u);
     for (int n : {0, 1, 2, 3}) {
@@ -262,12 +250,7 @@ TEST_F(hidraw_nodes, the_example_package_updates_a_unit_behind_a_node)
         QTest::mouseClick(update::form2()->Command1, Qt::LeftButton);
         delete update::form2();
     }
-    QFile bin(QStringLiteral(ZOVA_SOURCE_DIR "/examples/app.bin"));
-    ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
-    const QByteArray app = bin.readAll();
-    EXPECT_EQ(sim::flash_bytes(u, 0xE8000, app.size()), std::vector<std::uint8_t>(app.begin(), app.end()));
-    ASSERT_EQ(u.flash.mcu_writes.size(), 1u);
-    EXPECT_EQ(u.flash.mcu_writes[0], (std::array<std::uint8_t, 8>{0x0B, 0x00, 0x00, 0x80, 0x0F, 0xF8, 0x7F, 0x00}));
+    ASSERT_NO_FATAL_FAILURE(testing_support::expect_example_package_written(u));
     // Every report on the wire: report ID 0, a frame, zero fill.
     for (const auto& r : bed.written(1)) {
         ASSERT_EQ(r.size(), 65u);

@@ -11,14 +11,19 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
-
 
 namespace testing_support {
 
+using bytes8 = std::array<std::uint8_t, 8>;
+
+// What zova3 sends first in every run that looks for a unit.
+inline constexpr bytes8 presence{0x02, 0, 0, 0, 0, 0, 0, 0};
+
 struct traced_frame {
     QString name;  // the unit's name for the command, "data" for flash data
-    std::array<std::uint8_t, 8> bytes{};
+    bytes8 bytes{};
 };
 
 struct zova3_outcome {
@@ -26,6 +31,22 @@ struct zova3_outcome {
     QString out;
     QString err;
 };
+
+// A run's exit code and output, for the message of a failed expectation.
+inline std::string shown(const zova3_outcome& o)
+{
+    return QString("exit %1\nstdout: %2\nstderr: %3").arg(o.exit_code).arg(o.out, o.err).toStdString();
+}
+
+// The bytes of traced frames, without their names.
+inline std::vector<bytes8> bytes_of(const std::vector<traced_frame>& frames)
+{
+    std::vector<bytes8> out;
+    for (const traced_frame& f : frames) {
+        out.push_back(f.bytes);
+    }
+    return out;
+}
 
 class zova3_bench {
 public:
