@@ -27,6 +27,16 @@ namespace {
 
 using testing_support::socket_units;
 
+// Takes the next connection on a hand-served unit's socket and greets it as a
+// unit announcing g would; the connection.
+int accept_and_greet(int listener, const devicelink::greeting& g)
+{
+    const int fd = ::accept(listener, nullptr, nullptr);
+    const auto message = devicelink::encode_greeting(g);
+    ::send(fd, message.data(), message.size(), 0);
+    return fd;
+}
+
 class over_socket : public ::testing::Test {
 protected:
     void SetUp() override
@@ -116,9 +126,7 @@ TEST_F(over_socket, output_report_is_zero_filled_to_the_announced_length)
     const int listener = sim::listen_on(path);
     std::vector<std::uint8_t> received;
     std::thread server([&] {
-        const int fd = ::accept(listener, nullptr, nullptr);
-        const auto g = devicelink::encode_greeting({0x17A7, 0x0002, 1, 65, 40});
-        ::send(fd, g.data(), g.size(), 0);
+        const int fd = accept_and_greet(listener, {0x17A7, 0x0002, 1, 65, 40});
         std::array<std::uint8_t, 256> m{};
         const ssize_t n = ::recv(fd, m.data(), m.size(), 0);
         received.assign(m.begin(), m.begin() + std::max<ssize_t>(n, 0));
@@ -212,9 +220,7 @@ TEST_F(over_socket, a_closed_connection_is_a_lost_unit)
     const std::string path = sockets.directory() + "/unit.sock";
     const int l = sim::listen_on(path);
     std::thread server([l] {
-        const int fd = ::accept(l, nullptr, nullptr);
-        const auto g = devicelink::encode_greeting({0x17A7, 0x0001, 1, 65, 65});
-        ::send(fd, g.data(), g.size(), 0);
+        const int fd = accept_and_greet(l, {0x17A7, 0x0001, 1, 65, 65});
         std::array<std::uint8_t, 65> m{};
         ::recv(fd, m.data(), m.size(), 0);
         std::array<std::uint8_t, 65> answer{};
@@ -246,9 +252,7 @@ TEST_F(over_socket, a_write_to_a_closed_connection_reports_the_unit_gone)
     const std::string path = sockets.directory() + "/unit.sock";
     const int l = sim::listen_on(path);
     std::thread server([l] {
-        const int fd = ::accept(l, nullptr, nullptr);
-        const auto g = devicelink::encode_greeting({0x17A7, 0x0001, 1, 65, 65});
-        ::send(fd, g.data(), g.size(), 0);
+        const int fd = accept_and_greet(l, {0x17A7, 0x0001, 1, 65, 65});
         ::close(fd);
     });
     devicelink::socket_platform p;
