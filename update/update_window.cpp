@@ -18,6 +18,7 @@
 #include "devicelink/tick_clock.h"
 #include "desktop/twips.h"
 #include "update/mcu_dialog.h"
+#include "update/package_folder.h"
 
 namespace update {
 
@@ -208,13 +209,14 @@ void Form1::run_update()
     }
     desktop::file_request request;
     request.title = QStringLiteral("ファイルを開く");
-    request.start_folder = QCoreApplication::applicationDirPath();
+    request.start_folder = package_dialog_folder();
     request.initial_name = QStringLiteral("*.z3b");
     request.filter = QStringLiteral("*.z3b");
     package_path = desktop::dialogs().open_file(request);
     if (package_path.isEmpty()) {
         return;
     }
+    remember_package_folder(package_path);
     Text2->setText(QStringLiteral("ZOVA-3の電源を切らないでください。"));
 
     QFile package(package_path);
