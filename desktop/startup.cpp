@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/twips.h"
 #include "zova_version.h"
 
 namespace desktop {
@@ -118,6 +119,7 @@ void present_as(QApplication& app, const char* program)
     QApplication::setApplicationVersion(ZOVA_VERSION);
     QGuiApplication::setDesktopFileName(QString("jp.zova3.") + QString::fromUtf8(program));
     app.setWindowIcon(program_icon(program));
+    fit_captions_on_show(app);
 }
 
 }  // namespace desktop

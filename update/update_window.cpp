@@ -159,6 +159,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     Shape1->setPalette(bar);
     Command21 = desktop::twips_button(this, QStringLiteral("アップデート"), 1680, 2520, 2895, 375);
     Command1 = desktop::twips_button(this, QStringLiteral("終了"), 6840, 2520, 1095, 375);
+    Text1->setAccessibleName(QStringLiteral("状態"));
+    Text2->setAccessibleName(QStringLiteral("メッセージ"));
+    Picture1->setAccessibleName(QStringLiteral("進行状況"));
 
     QObject::connect(Command21, &QPushButton::clicked, this, [this] { run_update(); });
     QObject::connect(Command1, &QPushButton::clicked, this, [] { desktop::ending().end_now(); });
