@@ -4,8 +4,6 @@
 
 #include <array>
 
-#include "adjust/capture_window.h"
-
 namespace adjust {
 
 namespace {
@@ -50,19 +48,24 @@ QString bmp_file_name(const QString& chosen)
     return stem + QStringLiteral(".bmp");
 }
 
-void write_bmp(std::int32_t width, std::int32_t height)
+bool write_bmp(const QString& path, std::span<const std::uint8_t> pixels, std::int32_t width, std::int32_t height)
 {
-    if (width <= 0 || height <= 0 || pixel_store.size() != static_cast<std::size_t>(width) * height * 3) {
-        return;
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height * 3) {
+        return false;
     }
-    QSaveFile file(file_path);
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        return;
+        return false;
     }
     const auto header = bmp_header(width, height);
-    file.write(reinterpret_cast<const char*>(header.data()), static_cast<qint64>(header.size()));
-    file.write(reinterpret_cast<const char*>(pixel_store.data()), static_cast<qint64>(pixel_store.size()));
-    file.commit();
+    const auto header_bytes = static_cast<qint64>(header.size());
+    const auto pixel_bytes = static_cast<qint64>(pixels.size());
+    if (file.write(reinterpret_cast<const char*>(header.data()), header_bytes) != header_bytes ||
+        file.write(reinterpret_cast<const char*>(pixels.data()), pixel_bytes) != pixel_bytes) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 }  // namespace adjust

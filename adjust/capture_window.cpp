@@ -8,30 +8,18 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "adjust/bmp.h"
 #include "adjust/busy.h"
 #include "adjust/main_window.h"
 #include "adjust/windows.h"
-#include "devicelink/commands.h"
 #include "desktop/desktop.h"
-#include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
 #include "desktop/twips.h"
+#include "desktop/unit_texts.h"
 
 namespace adjust {
-
-std::int16_t freeze_state = 0;
-std::int16_t stop_request = 0;
-std::int32_t transfer_width = 0;
-std::int32_t picture_width = 0;
-std::int32_t picture_height = 0;
-std::vector<std::uint8_t> pixel_store;
-std::int32_t store_width = 0;
-std::int32_t store_height = 0;
 
 namespace {
 
@@ -43,9 +31,6 @@ constexpr int picture_top = 0;
 constexpr int picture_design_width = 8000;
 constexpr int picture_design_height = 4500;
 
-constexpr std::size_t report_bytes = 64;
-constexpr int max_reports_per_line = 2047 / 64 * 3;
-
 QString caption_frozen()
 {
     return QStringLiteral("静止中");
@@ -54,18 +39,6 @@ QString caption_frozen()
 QString caption_live()
 {
     return QStringLiteral("静止");
-}
-
-// Reply byte i of the last read; a link that never found a unit has no buffer.
-std::uint8_t reply_byte(std::size_t i)
-{
-    return i < devicelink::input_report.size() ? devicelink::input_report[i] : 0;
-}
-
-void send_freeze(std::int16_t state)
-{
-    devicelink::build::set_freeze(state == 1);
-    devicelink::exchange();
 }
 
 }  // namespace
@@ -191,9 +164,7 @@ void Form5::fpga_check()
         return;  // checked again when it ends
     }
     check_pending = false;
-    devicelink::build::picture_info();
-    devicelink::exchange();
-    ready = reply_byte(5) == 2;
+    ready = capture_ready();
     if (ready) {
         Text1->setPlainText(QStringLiteral("ZOVA-3 Capture 準備完了\r\n"
                                            "キャプチャー操作中は本体やリモコンのボタンを操作しないでください。"));
@@ -206,58 +177,53 @@ void Form5::fpga_check()
 
 void Form5::freeze_switch()
 {
-    if (freeze_state == 1) {
-        Command1->setText(caption_live());
-        freeze_state = 0;
-    } else {
-        Command1->setText(caption_frozen());
-        freeze_state = 1;
-    }
-    send_freeze(freeze_state);
+    switch_freeze();
+    Command1->setText(freeze_state == 1 ? caption_frozen() : caption_live());
 }
 
 void Form5::read_out()
 {
     reading = true;
     update_buttons();
-    const std::int16_t remembered = freeze_state;
-    stop_request = 0;
-
     Command1->setText(caption_frozen());
-    freeze_state = 1;
-    send_freeze(1);
 
-    devicelink::build::picture_info();
-    devicelink::exchange();
-    const std::int32_t h = reply_byte(1) + 256 * reply_byte(2);
-    const std::int32_t v = reply_byte(3) + 256 * reply_byte(4);
-    const bool signal = reply_byte(6) != 0;
-    const std::int32_t active_width = h + 7;
-    transfer_width = (h + 70) / 64 * 64;
-    picture_width = (h + 10) / 4 * 4;
-    picture_height = v + 10;
-
-    if (signal && transfer_width >= 101 && transfer_width <= 2047 && picture_height >= 101 &&
-        picture_height <= 1299) {
+    capture_hooks hooks;
+    hooks.accepted = [this] {
         place_picture();
         Text1->setPlainText(QStringLiteral("画面情報：水平SIZE= %1dot , 垂直SIZE= %2dot , RGB　24bit")
                                 .arg(picture_width)
                                 .arg(picture_height));
-        pixel_store.assign(static_cast<std::size_t>(picture_width) * picture_height * 3, 0);
-        store_width = picture_width;
-        store_height = picture_height;
-        read_lines(active_width);
-    } else {
+    };
+    hooks.line_done = [this](std::int32_t y) {
+        const std::uint8_t* row = pixel_store.data() + static_cast<std::size_t>(picture_width) * 3 * y;
+        auto* shown = reinterpret_cast<QRgb*>(Picture1->image.scanLine(y));
+        for (std::int32_t x = 0; x < picture_width; ++x) {
+            shown[x] = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+        }
+        Picture1->line_drawn(y);
+        devicelink::pump_events();
+        // A program that found no answering unit at start-up reads one line.
+        return connected != 0;
+    };
+    switch (adjust::read_out(hooks)) {
+    case capture_end::complete:
+    case capture_end::stopped:
+        break;
+    case capture_end::rejected:
         Text1->setPlainText(QStringLiteral("入力映像が無いか、不適切です。"));
+        break;
+    case capture_end::lost_unit:
+        Text1->setPlainText(desktop::lost_unit_text());
+        break;
+    case capture_end::no_answer:
+        Text1->setPlainText(desktop::no_answer_text());
+        break;
     }
 
-    // The ending, after the last line and after a rejection alike.
     attempted = true;
     reading = false;
     update_buttons();
-    freeze_state = remembered;
     Command1->setText(freeze_state == 1 ? caption_frozen() : caption_live());
-    send_freeze(remembered);
 
     if (close_after_reading) {
         close();
@@ -274,52 +240,6 @@ void Form5::place_picture()
     Picture1->setGeometry(pixels(left), desktop::px(picture_top), pixels(display_width),
                           desktop::px(picture_design_height));
     Picture1->clear_picture(picture_width, picture_height);
-}
-
-void Form5::read_lines(std::int32_t active_width)
-{
-    const int reports = transfer_width / 64 * 3;
-    std::array<std::uint8_t, max_reports_per_line * report_bytes> line{};
-    const auto row_bytes = static_cast<std::size_t>(picture_width) * 3;
-
-    for (std::int32_t y = 0; y < picture_height; ++y) {
-        devicelink::build::line_read(static_cast<std::uint8_t>(reports));
-        devicelink::write_report(devicelink::command_frame);
-        for (int r = 0; r < reports; ++r) {
-            devicelink::read_report();
-            const auto at = line.begin() + static_cast<std::ptrdiff_t>(r * report_bytes);
-            if (devicelink::input_report.size() > report_bytes) {
-                std::copy_n(devicelink::input_report.begin() + 1, report_bytes, at);
-            } else {
-                std::fill_n(at, report_bytes, 0);
-            }
-        }
-
-        // Red, green, blue on the wire; blue, green, red in the store. Pixels
-        // past the kept width are dropped.
-        std::uint8_t* row = pixel_store.data() + row_bytes * y;
-        for (std::int32_t x = 0; x < picture_width; ++x) {
-            row[x * 3] = line[x * 3 + 2];
-            row[x * 3 + 1] = line[x * 3 + 1];
-            row[x * 3 + 2] = line[x * 3];
-        }
-        // The rounding to whole pixel groups adds up to three pixels that the
-        // unit never filled.
-        for (std::int32_t x = active_width; x < picture_width; ++x) {
-            std::fill_n(row + x * 3, 3, 0);
-        }
-
-        auto* shown = reinterpret_cast<QRgb*>(Picture1->image.scanLine(y));
-        for (std::int32_t x = 0; x < picture_width; ++x) {
-            shown[x] = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
-        }
-        Picture1->line_drawn(y);
-
-        devicelink::pump_events();
-        if (stop_request == 1 || connected == 0) {
-            break;
-        }
-    }
 }
 
 void Form5::save()
@@ -341,7 +261,7 @@ void Form5::save()
         return;
     }
     file_path = bmp_file_name(chosen);
-    write_bmp(store_width, store_height);
+    write_bmp(file_path, pixel_store, store_width, store_height);
 }
 
 void Form5::closeEvent(QCloseEvent* event)

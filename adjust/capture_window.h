@@ -6,25 +6,13 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <vector>
+
+#include "adjust/capture.h"
 
 class QPlainTextEdit;
 class QPushButton;
 
 namespace adjust {
-
-// Capture state, one copy for the program's life.
-extern std::int16_t freeze_state;    // last freeze state sent to the unit, 1 = frozen
-extern std::int16_t stop_request;    // 1: end the read-out after the current line
-extern std::int32_t transfer_width;  // pixels per line on the wire, a multiple of 64
-extern std::int32_t picture_width;   // pixels per line kept, a multiple of 4
-extern std::int32_t picture_height;  // lines
-// The picture of the last accepted read-out: blue, green, red per pixel, rows
-// top down, no padding. A rejected read-out changes the sizes above but not
-// the store, so the store keeps the size it was read at.
-extern std::vector<std::uint8_t> pixel_store;
-extern std::int32_t store_width;
-extern std::int32_t store_height;
 
 // The picture box: keeps what was drawn into it and shows it scaled to its
 // own size, so covering the window loses nothing.
@@ -63,7 +51,6 @@ private:
     void fpga_check();
     void freeze_switch();
     void read_out();
-    void read_lines(std::int32_t active_width);
     void place_picture();
     void save();
     void update_buttons();

@@ -7,6 +7,7 @@
 #include "adjust/main_window.h"
 #include "adjust/windows.h"
 #include "desktop/desktop.h"
+#include "desktop/flash_screen.h"
 #include "flash/flash.h"
 
 namespace adjust {
@@ -23,7 +24,8 @@ void download(Form1& form)
     if (file_path.isEmpty()) {
         return;
     }
-    flash::download_f({form.Text1, form.Text1, nullptr, flash::program::adjust}, file_path);
+    desktop::flash_screen screen(form.Text1, form.Text1, nullptr, desktop::flash_texts::adjust);
+    flash::download_f(screen, file_path);
 }
 
 }  // namespace

@@ -1,13 +1,11 @@
 #include "adjust/timing_window.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
@@ -16,26 +14,16 @@
 
 #include "adjust/busy.h"
 #include "adjust/windows.h"
-#include "devicelink/commands.h"
 #include "desktop/desktop.h"
-#include "devicelink/link.h"
-#include "devicelink/tick_clock.h"
 #include "desktop/twips.h"
 
 namespace adjust {
-
-std::array<std::uint8_t, timing_table_size> timing_table{};
-std::array<std::uint8_t, 2> timing_base{};
 
 namespace {
 
 QPointer<Form6> the_form6;
 // The opening pumps events; a second click meanwhile must not open a second window.
 bool opening = false;
-
-constexpr int read_passes = 10;
-constexpr int read_step = 8;
-constexpr int wait_after_read = 3;
 
 struct group_box {
     const char* caption;
@@ -60,41 +48,6 @@ constexpr std::array<QLineEdit* Form6::*, timing_parameters.size()> text_members
     &Form6::clamp_width_txt, &Form6::hst_txt, &Form6::vst_txt, &Form6::hsw_txt, &Form6::vsw_txt,
     &Form6::ph1pos_txt, &Form6::ph1size_txt, &Form6::pv1pos_txt, &Form6::pv1size_txt,
 };
-
-int maximum(const timing_parameter& p)
-{
-    return p.bits == 12 ? 4095 : 255;
-}
-
-int table_value(const timing_parameter& p)
-{
-    const std::size_t low = static_cast<std::size_t>(p.low_entry);
-    return p.bits == 12 ? timing_table[low] + 256 * timing_table[low + 2] : timing_table[low];
-}
-
-// Reply byte n of the last read; zero when no unit was ever found.
-std::uint8_t reply_byte(std::size_t n)
-{
-    return n < devicelink::input_report.size() ? devicelink::input_report[n] : 0;
-}
-
-// The unit's address of entry k: a 16-bit sum, so that a base near the top of
-// a 256-byte page carries into the high byte instead of wrapping.
-std::uint16_t timing_address(int k)
-{
-    return static_cast<std::uint16_t>(timing_base[0] + 256 * timing_base[1] + k);
-}
-
-// A file to load: at least 256 bytes, and every 12-bit parameter in range.
-bool acceptable_timing_file(const QByteArray& bytes)
-{
-    if (static_cast<std::size_t>(bytes.size()) < timing_file_loaded_bytes) {
-        return false;
-    }
-    return std::all_of(timing_parameters.begin(), timing_parameters.end(), [&](const timing_parameter& p) {
-        return p.bits != 12 || static_cast<std::uint8_t>(bytes[p.low_entry + 2]) <= 15;
-    });
-}
 
 // Tab goes through the groups in order and down the rows of each, then to the
 // two file buttons.
@@ -128,34 +81,17 @@ Form6* form6()
     return the_form6.data();
 }
 
-void write_timing_block(int k)
-{
-    const std::uint16_t address = timing_address(k);
-    const auto first = timing_table.begin() + k;
-    std::array<std::uint8_t, 4> block{};
-    std::copy(first, first + 4, block.begin());
-    devicelink::build::timing_write(static_cast<std::uint8_t>(address & 0xFF),
-                                    static_cast<std::uint8_t>(address >> 8), block);
-    devicelink::exchange();
-}
-
-void apply_timing_block()
-{
-    devicelink::build::timing_apply();
-    devicelink::exchange();
-}
-
 void refresh_timing_controls(Form6& form)
 {
     for (std::size_t i = 0; i < timing_parameters.size(); ++i) {
         const timing_parameter& p = timing_parameters[i];
-        const int value = table_value(p);
-        if (value > maximum(p)) {
+        const int value = timing_value(p);
+        if (value > timing_maximum(p)) {
             // The unit holds more than the bar can show. The bar stands at its
             // end without a change being reported, so nothing is written back
             // that the user did not choose; the text box shows the unit's value.
             const QSignalBlocker quiet(form.bars[i]);
-            form.bars[i]->setValue(maximum(p));
+            form.bars[i]->setValue(timing_maximum(p));
             form.texts[i]->setText(QString::number(value));
             continue;
         }
@@ -163,41 +99,10 @@ void refresh_timing_controls(Form6& form)
     }
 }
 
-void read_timing_area()
-{
-    devicelink::build::timing_mode(true);
-    devicelink::exchange();
-    timing_base = {reply_byte(1), reply_byte(2)};
-    for (int pass = 0; pass < read_passes; ++pass) {
-        const int first = pass * read_step;
-        const std::uint16_t address = timing_address(first);
-        devicelink::build::timing_read(static_cast<std::uint8_t>(address & 0xFF),
-                                       static_cast<std::uint8_t>(address >> 8));
-        devicelink::exchange();
-        for (int n = 0; n < read_step; ++n) {
-            timing_table[static_cast<std::size_t>(first + n)] = reply_byte(static_cast<std::size_t>(n + 1));
-        }
-        devicelink::wait_ticks(wait_after_read);
-    }
-}
-
 void timing_changed(Form6& form, std::size_t parameter, int value)
 {
-    const timing_parameter& p = timing_parameters[parameter];
     form.texts[parameter]->setText(QString::number(value));
-    const std::size_t low_entry = static_cast<std::size_t>(p.low_entry);
-    const auto low = static_cast<std::uint8_t>(value % 256);
-    const auto high = static_cast<std::uint8_t>(value / 256);
-    const bool same = timing_table[low_entry] == low && (p.bits != 12 || timing_table[low_entry + 2] == high);
-    if (same) {
-        return;
-    }
-    timing_table[low_entry] = low;
-    if (p.bits == 12) {
-        timing_table[low_entry + 2] = high;
-    }
-    write_timing_block(p.low_entry);
-    apply_timing_block();
+    set_timing_value(parameter, value);
 }
 
 void save_timing_file(Form6& form)
@@ -213,14 +118,7 @@ void save_timing_file(Form6& form)
         return;
     }
     form.dialog_file_name = path;
-    // Written beside the old file and renamed over it, so a failed save
-    // never leaves a truncated file where a good one was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return;
-    }
-    file.write(reinterpret_cast<const char*>(timing_table.data()), static_cast<qint64>(timing_table.size()));
-    file.commit();
+    write_timing_file(path);
 }
 
 void load_timing_file(Form6& form)
@@ -233,27 +131,22 @@ void load_timing_file(Form6& form)
         {QStringLiteral("ZOVA-3 入出力映像タイミングDataを読込"), folder, form.dialog_file_name, {}});
     if (!path.isEmpty()) {
         form.dialog_file_name = path;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return;
-        }
-        const QByteArray bytes = file.read(static_cast<qint64>(timing_file_loaded_bytes));
-        file.close();
         // Checked before anything changes: a bad file leaves the table, the
         // unit and the controls as they were.
-        if (!acceptable_timing_file(bytes)) {
+        const timing_file file = read_timing_file(path);
+        if (file.problem != timing_file_problem::none) {
             return;
         }
-        std::copy_n(bytes.begin(), timing_file_loaded_bytes, timing_table.begin());
+        take_timing_file(file);
     }
-    // The waits pump events: the user may close the window meanwhile.
+    // The pauses pump events: the user may close the window meanwhile.
     const QPointer<Form6> window(&form);
-    for (int block = 0; block < timing_load_blocks; ++block) {
-        write_timing_block(block * 4);
-        devicelink::wait_ticks(wait_after_read);
-        if (!still_open(window)) {
-            return;
-        }
+    const timing_end end = send_timing_blocks([&window] { return still_open(window); });
+    if (end == timing_end::lost_unit && !window.isNull()) {
+        window->lose_unit();
+    }
+    if (end != timing_end::done) {
+        return;
     }
     refresh_timing_controls(form);
     apply_timing_block();
@@ -287,7 +180,7 @@ Form6::Form6(QWidget* parent) : QWidget(parent)
 
         auto* bar = new QScrollBar(Qt::Horizontal, frame);
         bar->setObjectName(name);
-        bar->setRange(0, maximum(p));
+        bar->setRange(0, timing_maximum(p));
         bar->setSingleStep(1);
         bar->setPageStep(1);
         bar->setValue(0);
@@ -335,12 +228,22 @@ Form6::Form6(QWidget* parent) : QWidget(parent)
 
 void Form6::load()
 {
-    read_timing_area();
+    if (read_timing_area() == timing_end::lost_unit) {
+        lose_unit();
+        return;
+    }
     refresh_timing_controls(*this);
+}
+
+void Form6::lose_unit()
+{
+    unit_lost = true;
+    enable_sending(false);
 }
 
 void Form6::enable_sending(bool enabled)
 {
+    enabled = enabled && !unit_lost;
     for (QScrollBar* bar : bars) {
         bar->setEnabled(enabled);
     }
@@ -351,8 +254,9 @@ void Form6::closeEvent(QCloseEvent* event)
 {
     if (!unloaded) {
         unloaded = true;
-        devicelink::build::timing_mode(false);
-        devicelink::exchange();
+        if (!unit_lost) {
+            leave_timing_access();
+        }
     }
     event->accept();
 }

@@ -14,6 +14,7 @@
 
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
+#include "desktop/flash_screen.h"
 #include "flash/flash.h"
 #include "sim/inproc_platform.h"
 #include "sim/unit.h"
@@ -127,7 +128,7 @@ int main(int argc, char** argv)
     QLineEdit status;
     QLineEdit result;
     QFrame bar;
-    const flash::screen screen{&status, &result, &bar, flash::program::update};
+    desktop::flash_screen screen{&status, &result, &bar, desktop::flash_texts::update};
 
     {
         QTemporaryDir dir;
@@ -144,7 +145,7 @@ int main(int argc, char** argv)
         unit_on_link link;
         flash::flash_address = 0x100000;
         const auto t0 = clock_type::now();
-        const bool ok = flash::download_f(screen, path);
+        const bool ok = flash::download_f(screen, path).ok;
         const auto whole = clock_type::now() - t0;
         report_stream("download_f, 1 MiB file", 0x100000 / 8, 1, link.timed.stream_time);
         std::printf("%-34s %s, whole download %.0f ms (erase and checksum waits included)\n", "", ok ? "verified" : "FAILED",
@@ -159,7 +160,7 @@ int main(int argc, char** argv)
         bool ok = true;
         for (int r = 0; r < runs; ++r) {
             flash::flash_address = flash::image_address;
-            ok = flash::bindownload(screen, "image") && ok;
+            ok = flash::bindownload(screen, "image").ok && ok;
         }
         report_stream("bindownload, 32760 bytes", flash::image_length / 8, runs, link.timed.stream_time);
         std::printf("%-34s %s (%d runs)\n", "", ok ? "verified" : "FAILED", runs);

@@ -1,50 +1,65 @@
 #include <QFile>
-#include <QFileInfo>
-#include <QLineEdit>
-#include <QWidget>
 
 #include <algorithm>
 #include <vector>
 
+#include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
-#include "desktop/twips.h"
 #include "flash/flash.h"
+#include "flash/input_file.h"
 
 namespace flash {
 
 std::int32_t flash_address = 0;
 std::array<std::uint8_t, image_buffer_size> image_buffer{};
 
+void reporter::stage(flash::stage, const QString&) {}
+void reporter::frame(std::uint32_t) {}
+void reporter::progress(std::uint32_t, std::uint32_t) {}
+void reporter::pump()
+{
+    devicelink::pump_events();
+}
+void reporter::finished(const outcome&) {}
+
 namespace {
 
 constexpr qint64 chunk_size = 0x10000;
-
-QString hex(std::uint32_t v)
-{
-    return QString::number(v, 16).toUpper();
-}
-
-QString hex4(std::uint32_t v)
-{
-    return (QStringLiteral("000000") + hex(v)).right(4);
-}
 
 std::uint32_t round_up_to_8(std::uint32_t length)
 {
     return (length + 7) & ~std::uint32_t{7};
 }
 
-bool refuse(const screen& s)
+file_fault fault_of(open_failure failure)
 {
-    s.status->setText(open_error_text());
-    return false;
+    switch (failure) {
+    case open_failure::none:
+        return file_fault::none;
+    case open_failure::missing:
+        return file_fault::missing;
+    case open_failure::not_regular:
+        return file_fault::not_regular;
+    case open_failure::too_large:
+        return file_fault::too_large;
+    case open_failure::unreadable:
+        return file_fault::unreadable;
+    }
+    return file_fault::unreadable;
 }
 
-// Opens an existing regular file for reading; never creates one.
-bool open_for_reading(QFile& file)
+outcome refuse(reporter& r, file_fault cause)
 {
-    const QFileInfo info(file.fileName());
-    return info.isFile() && file.open(QIODevice::ReadOnly);
+    const outcome result{false, 0, 0, failure::file, cause};
+    r.finished(result);
+    return result;
+}
+
+outcome lost(reporter& r, std::uint16_t file_sum = 0)
+{
+    const outcome result{false, 0, file_sum, failure::lost_unit, file_fault::none};
+    r.finished(result);
+    return result;
 }
 
 std::uint32_t limited_length(const QFile& file)
@@ -52,29 +67,23 @@ std::uint32_t limited_length(const QFile& file)
     return static_cast<std::uint32_t>(std::min<qint64>(file.size(), file_length_limit));
 }
 
-void move_bar(const screen& s, std::uint32_t n, std::uint32_t length)
+outcome verify(reporter& r, const devicelink::loss_watch& watch, std::optional<std::uint16_t> unit_sum,
+               std::uint16_t file_sum)
 {
-    if (s.bar != nullptr) {
-        const auto width = static_cast<int>(std::int64_t{progress_scale} * n / length);
-        s.bar->resize(desktop::px(width), s.bar->height());
+    if (watch.lost()) {
+        return lost(r, file_sum);
     }
-}
-
-bool show_result(const screen& s, std::optional<std::uint16_t> unit_sum, std::uint16_t file_sum)
-{
-    const bool ok = unit_sum && *unit_sum == file_sum;
-    if (ok) {
-        const QString check = s.texts == program::adjust ? QStringLiteral("Chack sum=") : QStringLiteral("Check sum=");
-        s.result->setText(check + hex4(file_sum) + QStringLiteral("  Write OK  rom=") + hex(*unit_sum) +
-                          QStringLiteral(" file=") + hex(file_sum));
+    outcome result{false, unit_sum.value_or(0), file_sum, failure::none, file_fault::none};
+    if (!unit_sum) {
+        result.kind = failure::not_ready;
+    } else if (*unit_sum != file_sum) {
+        result.kind = failure::mismatch;
     } else {
-        // A unit that never reported its sum ready shows as rom=0, the sum of
-        // a read that got no answer.
-        s.result->setText(QStringLiteral("Write error  rom=") + hex(unit_sum.value_or(0)) + QStringLiteral(" file=") +
-                          hex(file_sum));
+        result.ok = true;
     }
-    devicelink::pump_events();
-    return ok;
+    r.finished(result);
+    r.pump();
+    return result;
 }
 
 // One pass over the first `length` bytes of a file, eight at a time, read from
@@ -111,58 +120,63 @@ bool next_group(file_pass& p, std::span<std::uint8_t, 8> out)
     return true;
 }
 
-bool image_download(const screen& s, const QString& path, std::uint32_t length)
+outcome image_download(reporter& r, const QString& path, std::uint32_t length)
 {
+    const devicelink::loss_watch watch;
     const auto address = static_cast<std::uint32_t>(flash_address);
     std::uint32_t sum = 0;
-    erase_region(address, length, [&] { s.status->setText(QStringLiteral("Erace")); });
-    s.status->setText(path + QStringLiteral("  Download"));
-    devicelink::pump_events();
+    if (!erase_region(address, length, [&] { r.stage(stage::erased_block, path); })) {
+        return lost(r);
+    }
+    r.stage(stage::downloading, path);
+    r.pump();
     int progress = 0;
-    write_region(address, length, [&](std::uint32_t n, std::span<std::uint8_t, 8> bytes) {
+    const bool sent = write_region(address, length, [&](std::uint32_t n, std::span<std::uint8_t, 8> bytes) {
         std::copy_n(image_buffer.begin() + n, 8, bytes.begin());
         for (std::uint8_t b : bytes) {
             sum += b;
         }
         if (++progress == 16) {
-            move_bar(s, n, length);
+            r.progress(n, length);
             progress = 0;
-            devicelink::pump_events();
+            r.pump();
         }
         return true;
     });
-    s.status->setText(QStringLiteral("Download End"));
+    const auto file_sum = static_cast<std::uint16_t>(sum & 0xFFFF);
+    if (!sent) {
+        return lost(r, file_sum);
+    }
+    r.stage(stage::download_end, path);
     const std::optional<std::uint16_t> unit_sum = read_checksum(address, length);
-    return show_result(s, unit_sum, static_cast<std::uint16_t>(sum & 0xFFFF));
+    return verify(r, watch, unit_sum, file_sum);
 }
 
 }  // namespace
 
-QString open_error_text()
-{
-    return QStringLiteral("ファイル オープン　エラー");
-}
-
-bool download_f(const screen& s, const QString& path)
+outcome download_f(reporter& r, const QString& path)
 {
     if (path.isEmpty()) {
-        return false;
+        return {false, 0, 0, failure::file, file_fault::missing};
     }
+    const devicelink::loss_watch watch;
     const auto address = static_cast<std::uint32_t>(flash_address);
 
-    QFile file(path);
-    if (!open_for_reading(file)) {
-        return refuse(s);
+    QFile file;
+    if (const open_failure opened = open_regular_file(file, path); opened != open_failure::none) {
+        return refuse(r, fault_of(opened));
     }
     std::uint32_t file_length = limited_length(file);
     if (file_length == 0) {
-        return refuse(s);
+        return refuse(r, file_fault::empty);
     }
     std::uint32_t length = round_up_to_8(file_length);
 
-    erase_region(address, length, [&] { s.status->setText(QStringLiteral("Erace")); });
-    s.status->setText(s.texts == program::adjust ? QStringLiteral("Download") : path + QStringLiteral("  Download"));
-    devicelink::pump_events();
+    if (!erase_region(address, length, [&] { r.stage(stage::erased_block, path); })) {
+        return lost(r);
+    }
+    r.stage(stage::downloading, path);
+    r.pump();
 
     file_pass sending{file, file_length};
     int progress = 0;
@@ -170,37 +184,39 @@ bool download_f(const screen& s, const QString& path)
         if (!next_group(sending, bytes)) {
             return false;
         }
-        if (s.texts == program::adjust) {
-            s.status->setText(hex(n) + QStringLiteral("byte"));
-        } else if (++progress == 16) {
-            move_bar(s, n, length);
+        r.frame(n);
+        if (++progress == 16) {
+            r.progress(n, length);
             progress = 0;
         }
-        devicelink::pump_events();
+        r.pump();
         return true;
     });
     file.close();
-    if (!sent) {
-        return refuse(s);
+    if (watch.lost()) {
+        return lost(r);
     }
-    s.status->setText(QStringLiteral("Download End"));
+    if (!sent) {
+        return refuse(r, file_fault::changed);
+    }
+    r.stage(stage::download_end, path);
 
     // The sum is taken from a second reading, so it describes the file as it
     // is on disk when the check starts.
-    QFile again(path);
-    if (!open_for_reading(again)) {
-        return refuse(s);
+    QFile again;
+    if (const open_failure opened = open_regular_file(again, path); opened != open_failure::none) {
+        return refuse(r, fault_of(opened));
     }
     file_length = limited_length(again);
-    s.status->setText(QStringLiteral("check sum start"));
-    devicelink::pump_events();
+    r.stage(stage::checksum_start, path);
+    r.pump();
     length = round_up_to_8(file_length);
     file_pass summing{again, file_length};
     std::uint32_t sum = 0;
     std::array<std::uint8_t, 8> group{};
     for (std::uint32_t n = 0; n < length; n += 8) {
         if (!next_group(summing, group)) {
-            return refuse(s);
+            return refuse(r, file_fault::changed);
         }
         for (std::uint8_t b : group) {
             sum += b;
@@ -209,17 +225,17 @@ bool download_f(const screen& s, const QString& path)
     again.close();
 
     const std::optional<std::uint16_t> unit_sum = read_checksum(address, file_length);
-    return show_result(s, unit_sum, static_cast<std::uint16_t>(sum & 0xFFFF));
+    return verify(r, watch, unit_sum, static_cast<std::uint16_t>(sum & 0xFFFF));
 }
 
-bool bindownload(const screen& s, const QString& path)
+outcome bindownload(reporter& r, const QString& path)
 {
-    return image_download(s, path, image_length);
+    return image_download(r, path, image_length);
 }
 
-bool bindownload_short(const screen& s, const QString& path)
+outcome bindownload_short(reporter& r, const QString& path)
 {
-    return image_download(s, path, short_image_length);
+    return image_download(r, path, short_image_length);
 }
 
 }  // namespace flash

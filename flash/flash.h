@@ -1,6 +1,8 @@
-// Flash programming, shared by vsadjust and vsupdate: the unit's erase, write
-// and checksum protocol, the download-and-verify procedures for files and for
-// the HEX memory image, and the Intel HEX loaders.
+// Flash programming, shared by vsadjust, vsupdate and zova3: the unit's erase,
+// write and checksum protocol, the download-and-verify procedures for files and
+// for the HEX memory image, and the Intel HEX loaders. No widgets here: the
+// procedures tell a reporter what they reach and return an outcome; each
+// program turns those into its own texts.
 #pragma once
 
 #include <array>
@@ -12,9 +14,6 @@
 
 #include <QString>
 
-class QLineEdit;
-class QWidget;
-
 namespace flash {
 
 inline constexpr std::size_t image_buffer_size = 32768;
@@ -25,8 +24,8 @@ inline constexpr std::int32_t image_address = 0xF8000;
 inline constexpr std::int32_t short_image_address = 0x1F1000;
 inline constexpr std::uint32_t block_size = 0x8000;
 inline constexpr std::uint32_t sector_size = 0x1000;
-// Width of the progress bar's frame, in the units the bar's width is set in (twips).
-inline constexpr int progress_scale = 5000;
+// A 32 KiB image in Intel HEX is under 100 KB; anything this large is not one.
+inline constexpr std::int64_t hex_file_limit = 4 * 1024 * 1024;
 
 // Where the next download starts; set by its caller.
 extern std::int32_t flash_address;
@@ -34,11 +33,13 @@ extern std::int32_t flash_address;
 extern std::array<std::uint8_t, image_buffer_size> image_buffer;
 
 // ---- The unit's flash protocol ----
+// Each of these stops sending at once when the link loses its unit
+// (devicelink::loss_watch tells the caller).
 
 // Erases the blocks and sectors that cover length bytes from address; the last
 // piece of up to 32 KiB is always erased in sectors. after_block runs after
-// every block erase.
-void erase_region(std::uint32_t address, std::uint32_t length, const std::function<void()>& after_block = {});
+// every block erase. False when the unit was lost.
+bool erase_region(std::uint32_t address, std::uint32_t length, const std::function<void()>& after_block = {});
 
 // Supplies the eight bytes at offset n of the region just before they are
 // sent; may do work of its own (events, progress). False gives up the write.
@@ -47,11 +48,11 @@ using byte_source = std::function<bool(std::uint32_t n, std::span<std::uint8_t, 
 // write_start, then length / 8 data frames from source, then the closing
 // wait and read. When the source gives up, the rest of the announced region
 // is sent as erased bytes so that the unit leaves its data mode, and the
-// result is false.
+// result is false. A lost unit ends the write at once, also false.
 bool write_region(std::uint32_t address, std::uint32_t length, const byte_source& source);
 
 // The unit's 16-bit sum of count bytes from address; nothing when the unit
-// has not reported it ready within the poll limit.
+// has not reported it ready within the poll limit, or was lost.
 std::optional<std::uint16_t> read_checksum(std::uint32_t address, std::uint32_t count);
 
 inline constexpr std::chrono::milliseconds status_poll_limit{10000};
@@ -60,30 +61,71 @@ void set_status_poll_limit_for_tests(std::chrono::milliseconds limit);
 
 // ---- Download and verify ----
 
-// Which program's texts a download shows.
-enum class program { update, adjust };
+// Points a download reaches, in this order.
+enum class stage {
+    erased_block,     // after each 32 KiB block erase
+    downloading,      // the write is about to start
+    download_end,     // after the closing read of the write
+    checksum_start,   // before the second pass over a file (file downloads only)
+};
 
-// The boxes a download writes into. In vsadjust status and result are the
-// same box and there is no progress bar.
-struct screen {
-    QLineEdit* status = nullptr;
-    QLineEdit* result = nullptr;
-    QWidget* bar = nullptr;  // Shape1 inside Picture1; its width shows the progress
-    program texts = program::update;
+enum class failure {
+    none,
+    file,       // the file could not be used; nothing was sent, or the write was cut short
+    lost_unit,  // the unit went away; sending stopped at once
+    not_ready,  // the unit never reported its checksum ready
+    mismatch,   // the unit's sum differs from the file's
+};
+
+// Why a file could not be used.
+enum class file_fault {
+    none,
+    missing,
+    not_regular,  // a FIFO, a device, a directory
+    too_large,    // refused before reading
+    unreadable,
+    empty,
+    malformed,    // not Intel HEX
+    changed,      // shrank or failed while it was being sent
+};
+
+struct outcome {
+    bool ok = false;
+    std::uint16_t unit_sum = 0;  // 0 when the unit never gave one
+    std::uint16_t file_sum = 0;
+    failure kind = failure::none;
+    file_fault cause = file_fault::none;  // for failure::file
+};
+
+// What a download tells the program that runs it. Every call happens on the
+// user-interface thread at a fixed point of the download.
+class reporter {
+public:
+    virtual ~reporter() = default;
+    // path is the one the procedure was given (the HEX loaders pass theirs on).
+    virtual void stage(flash::stage reached, const QString& path);
+    // Before every data frame of a file download; n is the offset of its first byte.
+    virtual void frame(std::uint32_t n);
+    // Every 16th data frame: n of length bytes are on their way.
+    virtual void progress(std::uint32_t n, std::uint32_t length);
+    // Where the download lets other handlers run: after every data frame of a
+    // file download, every 16 frames of an image download, after a result.
+    virtual void pump();
+    // The end of a download that got as far as its file or its checksum.
+    // Not called for an empty path, which is neither shown nor sent.
+    virtual void finished(const outcome& result);
 };
 
 // A binary file, at most 1 MiB of it, at flash_address.
-bool download_f(const screen& s, const QString& path);
+outcome download_f(reporter& r, const QString& path);
 // image_buffer[0..32759] or [0..4087] at flash_address; path only names it.
-bool bindownload(const screen& s, const QString& path);
-bool bindownload_short(const screen& s, const QString& path);
+outcome bindownload(reporter& r, const QString& path);
+outcome bindownload_short(reporter& r, const QString& path);
 
 // Intel HEX images into image_buffer, then the image download at 0xF8000
-// (":10" records) or 0x1F1000 (":10" and ":0E" records).
-bool hex_f(const screen& s, const QString& path);
-bool hex_f_short(const screen& s, const QString& path);
-
-// The single text every failure of the flash procedures shows.
-QString open_error_text();
+// (":10" records) or 0x1F1000 (":10" and ":0E" records). A file over
+// hex_file_limit is refused before it is read; it is read line by line.
+outcome hex_f(reporter& r, const QString& path);
+outcome hex_f_short(reporter& r, const QString& path);
 
 }  // namespace flash

@@ -1,11 +1,9 @@
 #include <QFile>
-#include <QFileInfo>
-#include <QLineEdit>
-#include <QList>
 
 #include <algorithm>
 
 #include "flash/flash.h"
+#include "flash/input_file.h"
 
 namespace flash {
 
@@ -53,84 +51,100 @@ bool well_formed(const QByteArray& line)
     return sum % 256 == 0;
 }
 
-// The record lines of a HEX file without their line ends; blank lines left out.
-bool read_records(const QString& path, QList<QByteArray>& records)
+// Longer than any record can be (255 data bytes); a longer line is not HEX.
+constexpr qint64 line_limit = 1 + 2 * (4 + 255 + 1) + 2;
+
+// Takes a record into image: only the records between the first and the
+// second ":02" line are taken, placed by their 16-bit load offset alone.
+void take_record(const QByteArray& line, int& section, bool take_14_byte_records,
+                 std::array<std::uint8_t, image_buffer_size>& image)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        return false;
+    const QByteArray kind = line.left(3);
+    if (kind == ":02") {
+        ++section;
     }
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return false;
+    const bool accepted = kind == ":10" || (take_14_byte_records && kind == ":0E");
+    int offset = byte_at(line, 3) * 256 + byte_at(line, 5);
+    if (!accepted || offset >= offset_limit || section != 1) {
+        return;
     }
-    for (QByteArray line : content.split('\n')) {
-        while (line.endsWith('\r')) {
+    const qsizetype n = line.size() - 9;  // data and checksum digits
+    for (qsizetype p = 0; p < n - 2; p += 2) {
+        image[static_cast<std::size_t>(offset++)] = static_cast<std::uint8_t>(byte_at(line, 9 + p));
+    }
+}
+
+// Reads the file a line at a time into image, which is left alone on failure.
+file_fault load(const QString& path, bool short_image, std::array<std::uint8_t, image_buffer_size>& image)
+{
+    QFile file;
+    switch (open_regular_file(file, path, hex_file_limit)) {
+    case open_failure::none:
+        break;
+    case open_failure::missing:
+        return file_fault::missing;
+    case open_failure::not_regular:
+        return file_fault::not_regular;
+    case open_failure::too_large:
+        return file_fault::too_large;
+    case open_failure::unreadable:
+        return file_fault::unreadable;
+    }
+    // Every image starts from zeros, never from the bytes of an earlier one.
+    std::array<std::uint8_t, image_buffer_size> loaded{};
+    int section = 0;
+    std::array<char, line_limit + 2> buffer{};
+    while (!file.atEnd()) {
+        const qint64 got = file.readLine(buffer.data(), buffer.size());
+        if (got < 0 || file.error() != QFileDevice::NoError) {
+            return file_fault::unreadable;
+        }
+        QByteArray line(buffer.data(), got);
+        if (!line.endsWith('\n') && !file.atEnd()) {
+            return file_fault::malformed;  // a line longer than any record
+        }
+        while (line.endsWith('\n') || line.endsWith('\r')) {
             line.chop(1);
         }
         if (line.trimmed().isEmpty()) {
             continue;
         }
         if (!well_formed(line)) {
-            return false;
+            return file_fault::malformed;
         }
-        records.push_back(line);
+        take_record(line, section, short_image, loaded);
     }
-    return true;
+    image = loaded;
+    return file_fault::none;
 }
 
-// Only the records between the first and the second ":02" line are taken,
-// placed by their 16-bit load offset alone.
-void take_records(const QList<QByteArray>& records, bool take_14_byte_records)
-{
-    int section = 0;
-    for (const QByteArray& line : records) {
-        const QByteArray kind = line.left(3);
-        if (kind == ":02") {
-            ++section;
-        }
-        const bool accepted = kind == ":10" || (take_14_byte_records && kind == ":0E");
-        int offset = byte_at(line, 3) * 256 + byte_at(line, 5);
-        if (!accepted || offset >= offset_limit || section != 1) {
-            continue;
-        }
-        const qsizetype n = line.size() - 9;  // data and checksum digits
-        for (qsizetype p = 0; p < n - 2; p += 2) {
-            image_buffer[static_cast<std::size_t>(offset++)] = static_cast<std::uint8_t>(byte_at(line, 9 + p));
-        }
-    }
-}
-
-bool load_and_download(const screen& s, const QString& path, bool short_image)
+outcome load_and_download(reporter& r, const QString& path, bool short_image)
 {
     if (!path.isEmpty()) {
-        QList<QByteArray> records;
-        if (!read_records(path, records)) {
-            s.status->setText(open_error_text());
-            return false;
+        if (const file_fault fault = load(path, short_image, image_buffer); fault != file_fault::none) {
+            const outcome result{false, 0, 0, failure::file, fault};
+            r.finished(result);
+            return result;
         }
-        // Every image starts from zeros, never from the bytes of an earlier one.
-        image_buffer.fill(0);
-        take_records(records, short_image);
     }
     if (short_image) {
         flash_address = short_image_address;
-        return bindownload_short(s, path);
+        return bindownload_short(r, path);
     }
     flash_address = image_address;
-    return bindownload(s, path);
+    return bindownload(r, path);
 }
 
 }  // namespace
 
-bool hex_f(const screen& s, const QString& path)
+outcome hex_f(reporter& r, const QString& path)
 {
-    return load_and_download(s, path, false);
+    return load_and_download(r, path, false);
 }
 
-bool hex_f_short(const screen& s, const QString& path)
+outcome hex_f_short(reporter& r, const QString& path)
 {
-    return load_and_download(s, path, true);
+    return load_and_download(r, path, true);
 }
 
 }  // namespace flash

@@ -29,13 +29,17 @@ void send_data(std::span<const std::uint8_t, 8> bytes)
 
 }  // namespace
 
-void erase_region(std::uint32_t address, std::uint32_t length, const std::function<void()>& after_block)
+bool erase_region(std::uint32_t address, std::uint32_t length, const std::function<void()>& after_block)
 {
+    const devicelink::loss_watch watch;
     const std::uint32_t blocks = (length - 1) / block_size;
     for (std::uint32_t k = 0; k < blocks; ++k) {
         devicelink::build::erase_block(address + k * block_size);
         devicelink::write_report(devicelink::command_frame);
         paced_read();
+        if (watch.lost()) {
+            return false;
+        }
         if (after_block) {
             after_block();
         }
@@ -46,39 +50,63 @@ void erase_region(std::uint32_t address, std::uint32_t length, const std::functi
         devicelink::build::erase_sector(address + blocks * block_size + j * sector_size);
         devicelink::write_report(devicelink::command_frame);
         paced_read();
+        if (watch.lost()) {
+            return false;
+        }
     }
+    return true;
 }
 
 bool write_region(std::uint32_t address, std::uint32_t length, const byte_source& source)
 {
+    const devicelink::loss_watch watch;
     devicelink::build::write_start(address, length);
     devicelink::write_report(devicelink::command_frame);
+    if (watch.lost()) {
+        return false;
+    }
     devicelink::begin_data_stream(length / 8);
     std::array<std::uint8_t, 8> bytes{};
     for (std::uint32_t n = 0; n < length; n += 8) {
         if (!source(n, bytes)) {
             // The unit counts the announced frames; erased bytes program nothing.
             bytes.fill(0xFF);
-            for (; n < length; n += 8) {
+            for (; n < length && !watch.lost(); n += 8) {
                 send_data(bytes);
             }
             return false;
         }
+        // The source may have pumped events in which the unit went away; a
+        // unit that is gone must not be looked for again in the middle of the
+        // data, so nothing more goes out.
+        if (watch.lost()) {
+            return false;
+        }
         send_data(bytes);
+        if (watch.lost()) {
+            return false;
+        }
     }
     paced_read();
-    return true;
+    return !watch.lost();
 }
 
 std::optional<std::uint16_t> read_checksum(std::uint32_t address, std::uint32_t count)
 {
+    const devicelink::loss_watch watch;
     devicelink::build::checksum_request(address, count);
     devicelink::write_report(devicelink::command_frame);
+    if (watch.lost()) {
+        return std::nullopt;
+    }
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         devicelink::wait_ticks(2);
         devicelink::write_report(devicelink::status_poll);
         devicelink::read_report();
+        if (watch.lost()) {
+            return std::nullopt;
+        }
         if (devicelink::input_report.size() > 3 && devicelink::input_report[1] == 1) {
             break;
         }

@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "desktop/flash_screen.h"
 #include "flash/flash.h"
 #include "support/virtual_unit.h"
 
@@ -111,7 +112,7 @@ protected:
     QLineEdit status;
     QLineEdit result;
     QFrame bar;
-    flash::screen screen{&status, &result, &bar, flash::program::update};
+    desktop::flash_screen screen{&status, &result, &bar, desktop::flash_texts::update};
 };
 
 // Collects every text a box is given.

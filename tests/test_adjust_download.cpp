@@ -6,10 +6,13 @@
 
 #include <numeric>
 
+#include <sys/stat.h>
+
 #include "adjust/busy.h"
 #include "adjust/main_window.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
+#include "desktop/unit_texts.h"
 #include "flash_fixture.h"
 #include "sim/flash.h"
 #include "support/doubles.h"
@@ -101,11 +104,36 @@ TEST_F(command_file_load, files_that_cannot_be_sent_show_the_open_error)
     unit.log.clear();
     load(form, "");
     EXPECT_EQ(form.Text1->text(), connected);
-    for (const QString& path : {dir.filePath("missing.bin"), write_file("empty.bin", QByteArray())}) {
+    const QString fifo = dir.filePath("fifo.bin");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {dir.filePath("missing.bin"), write_file("empty.bin", QByteArray()), fifo}) {
         load(form, path);
         EXPECT_EQ(form.Text1->text(), QStringLiteral("ファイル オープン　エラー"));
     }
     EXPECT_TRUE(unit.log.empty());
+    EXPECT_TRUE(form.Command10->isEnabled());
+}
+
+TEST_F(command_file_load, a_unit_lost_in_the_data_says_so)
+{
+    const QString path = write_file("cmd.bin", pattern(4096, 3));
+    adjust::Form1 form;
+    form.show();
+    unit.log.clear();
+    std::uint32_t data = 0;
+    unit.trace = [&](const std::string&) {
+        if (unit.log.back().data && ++data == 100) {
+            platform.unplug(unit);
+        }
+    };
+    load(form, path);
+    unit.trace = nullptr;
+    EXPECT_EQ(form.Text1->text(), desktop::lost_unit_text());
+    EXPECT_EQ(data_frames().size(), 100u);
+    // Erase and write_start only: no checksum request, no poll.
+    EXPECT_EQ(commands(), (std::vector<sim::frame>{bytes({0x04, 0x00, 0x00, 0x80, 0x0E, 0x55, 0xAA, 0x55}),
+                                                   bytes({0x01, 0x00, 0x00, 0x80, 0x0E, 0x00, 0x10, 0x00})}));
+    EXPECT_FALSE(adjust::download_running());
     EXPECT_TRUE(form.Command10->isEnabled());
 }
 

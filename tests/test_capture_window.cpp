@@ -21,6 +21,7 @@
 #include "adjust/windows.h"
 #include "devicelink/link.h"
 #include "devicelink/linux_platform.h"
+#include "desktop/unit_texts.h"
 #include "sim/picture.h"
 #include "support/doubles.h"
 #include "support/socket_unit.h"
@@ -523,6 +524,165 @@ TEST_F(adjust_form5, one_modeless_instance_that_closing_unloads)
     EXPECT_EQ(adjust::freeze_state, 0);
     EXPECT_EQ(commands().size(), 3u);
     EXPECT_EQ(commands().back()[0], 0x14);
+}
+
+// The cable pulled during the read-out: nothing more goes out, the lines read
+// before the one in hand are kept, and the window is usable at once.
+TEST_F(adjust_form5, a_unit_pulled_during_the_read_out_keeps_the_lines_read)
+{
+    struct pull_case {
+        const char* when;
+        std::size_t at_frame;  // of the read-out, 1 = the freeze
+        bool frozen_before;
+        std::int32_t lines_kept;  // -1: no picture was accepted, the store stays empty
+    };
+    for (const pull_case& c : {pull_case{"at the freeze", 1, false, -1}, pull_case{"at picture info", 2, true, -1},
+                               pull_case{"at line 0", 3, false, 0}, pull_case{"at line 100", 103, true, 100},
+                               pull_case{"at the last line", 482, false, 479}}) {
+        SCOPED_TRACE(c.when);
+        adjust::pixel_store.clear();
+        adjust::picture_width = 0;
+        adjust::picture_height = 0;
+        QPointer<adjust::Form5> f = &open();
+        if (c.frozen_before) {
+            click(f->Command1);
+        }
+        unit.log.clear();
+        unit.picture.freeze_log.clear();
+        unit.trace = [&](const std::string&) {
+            if (unit.log.size() == c.at_frame) {
+                // Pulled and plugged straight back: the unit is there again
+                // for anything that would still be sent.
+                platform.unplug(unit);
+                platform.plug_back(unit);
+            }
+        };
+        click(f->Command2);
+        unit.trace = nullptr;
+
+        const auto sent = commands();
+        ASSERT_EQ(sent.size(), c.at_frame);
+        EXPECT_EQ(sent[0], bytes({0x16, 0x01, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A}));
+        EXPECT_EQ(f->Text1->toPlainText(), desktop::lost_unit_text());
+        EXPECT_EQ(enabled(*f), "11111");
+        EXPECT_EQ(adjust::freeze_state, c.frozen_before ? 1 : 0);
+        EXPECT_EQ(f->Command1->text(), c.frozen_before ? frozen : live);
+        if (c.lines_kept < 0) {
+            EXPECT_TRUE(adjust::pixel_store.empty());
+            EXPECT_EQ(adjust::picture_width, 0);  // no sizes were taken from a unit that was not there
+            EXPECT_TRUE(f->Picture1->image.isNull());
+        } else {
+            expect_store_holds(unit.picture, c.lines_kept);
+            const QColor background = f->palette().color(QPalette::Window);
+            EXPECT_EQ(f->Picture1->image.pixelColor(320, c.lines_kept), background);
+            if (c.lines_kept > 0) {
+                EXPECT_NE(f->Picture1->image.pixelColor(320, c.lines_kept - 1), background);
+            }
+        }
+
+        // Plugged back, the next read-out sends its own frames and nothing else.
+        unit.log.clear();
+        click(f->Command2);
+        const auto again = commands();
+        ASSERT_EQ(again.size(), 2u + 480u + 1u);
+        EXPECT_EQ(again.front()[0], 0x16);
+        EXPECT_EQ(again[1][0], 0x14);
+        EXPECT_EQ(again.back(), bytes({0x16, c.frozen_before ? 1 : 0, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A}));
+        EXPECT_EQ(f->Text1->toPlainText(), status_text(640, 480));
+        expect_store_holds(unit.picture, 480);
+        delete f.data();
+    }
+}
+
+// A unit that stays connected but stops answering ends the read-out instead
+// of costing a second per report; one late report is still pixel data.
+TEST_F(adjust_form5, a_unit_that_stops_answering_ends_the_read_out)
+{
+    adjust::Form5& f = open();  // frame 1: the load's check
+    unit.log.clear();
+    unit.opt.stop_after_frames = 1 + 2 + 50;  // the freeze, picture info and lines 0 to 49 are answered
+    click(f.Command2);
+
+    const auto sent = commands();
+    ASSERT_EQ(sent.size(), 2u + 51u + 1u);
+    EXPECT_EQ(sent[52][0], 0x15);
+    // The unit is still there: it gets its freeze state back.
+    EXPECT_EQ(sent.back(), bytes({0x16, 0x00, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A}));
+    EXPECT_EQ(unit.picture.freeze_log, (std::vector<std::uint8_t>{1, 0}));
+    EXPECT_EQ(f.Text1->toPlainText(), desktop::no_answer_text());
+    EXPECT_EQ(enabled(f), "11111");
+    EXPECT_EQ(f.Command1->text(), live);
+    expect_store_holds(unit.picture, 50);
+    const QColor background = f.palette().color(QPalette::Window);
+    EXPECT_EQ(f.Picture1->image.pixelColor(10, 50), background);
+    EXPECT_NE(f.Picture1->image.pixelColor(10, 49), background);
+}
+
+TEST_F(adjust_form5, a_unit_silent_from_the_start_of_the_read_out_is_not_taken_for_one_without_a_picture)
+{
+    unit.picture.h = 249;
+    unit.picture.v = 230;
+    adjust::Form5& f = open();
+    click(f.Command2);
+    const std::vector<std::uint8_t> picture = adjust::pixel_store;
+    unit.log.clear();
+    unit.opt.silent = true;
+    unit.picture.h = 633;
+    unit.picture.v = 470;
+    click(f.Command2);
+
+    EXPECT_EQ(commands(), (std::vector<sim::frame>{bytes({0x16, 0x01, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A}),
+                                                   bytes({0x14, 0x01, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A}),
+                                                   bytes({0x16, 0x00, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A})}));
+    EXPECT_EQ(f.Text1->toPlainText(), desktop::no_answer_text());
+    EXPECT_EQ(enabled(f), "11111");
+    EXPECT_EQ(adjust::picture_width, 256);  // the sizes of the last picture the unit told
+    EXPECT_EQ(adjust::picture_height, 240);
+    EXPECT_EQ(adjust::pixel_store, picture);
+    EXPECT_EQ(f.Picture1->image.size(), QSize(256, 240));
+}
+
+// A report that does not come is taken as black and the read-out goes on; the
+// reports after it in that line arrive one place early, as from a real unit.
+TEST_F(adjust_form5, single_missing_reports_do_not_end_the_read_out)
+{
+    adjust::Form5& f = open();
+    unit.log.clear();
+    unit.replies_made = 0;
+    constexpr std::uint32_t every = 31;  // at most one per 30-report line, never two in a row
+    unit.opt.drop_every_nth_reply = every;
+    click(f.Command2);
+
+    EXPECT_EQ(commands().size(), 2u + 480u + 1u);
+    EXPECT_EQ(f.Text1->toPlainText(), status_text(640, 480));
+    // Reply 1 answers the freeze, reply 2 the picture info; report r of line y is reply 3 + 30 y + r.
+    const auto served_byte = [&](std::int32_t y, int i) { return sim::picture_pixel(unit.picture, i / 3, y)[i % 3]; };
+    int wrong = 0;
+    int lines_with_a_gap = 0;
+    for (std::int32_t y = 0; y < 480; ++y) {
+        int gap = 30;
+        for (int r = 0; r < 30; ++r) {
+            if ((3 + 30 * y + r) % every == 0) {
+                gap = r;
+            }
+        }
+        lines_with_a_gap += gap < 30 ? 1 : 0;
+        for (int i = 0; i < 640 * 3; ++i) {
+            const int report = i / 64;
+            std::uint8_t want = served_byte(y, i);
+            if (report == 29 && gap < 30) {
+                want = 0;
+            } else if (report >= gap) {
+                want = served_byte(y, i + 64);
+            }
+            const int x = i / 3;
+            const int c = i % 3;
+            const std::uint8_t got = adjust::pixel_store[(static_cast<std::size_t>(y) * 640 + x) * 3 + 2 - c];
+            wrong += got == want ? 0 : 1;
+        }
+    }
+    EXPECT_GT(lines_with_a_gap, 400);
+    EXPECT_EQ(wrong, 0);
 }
 
 // The same read-out over a real socket, with a picture from a file.

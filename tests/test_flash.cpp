@@ -4,10 +4,14 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
+
+#include <sys/stat.h>
 
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "desktop/twips.h"
+#include "desktop/unit_texts.h"
 #include "flash_fixture.h"
 #include "sim/flash.h"
 
@@ -155,7 +159,7 @@ TEST_F(flash_test, download_f_pads_the_last_group_and_verifies)
     const QString path = write_file("app.bin", content);
     text_log texts(status);
     flash::flash_address = 0xE8000;
-    EXPECT_TRUE(flash::download_f(screen, path));
+    EXPECT_TRUE(flash::download_f(screen, path).ok);
 
     EXPECT_EQ(commands(), (std::vector<sim::frame>{sector(0xE8000), flash_frame(0x01, 0xE8000, 24),
                                                    flash_frame(0x06, 0xE8000, 20), poll}));
@@ -176,7 +180,7 @@ TEST_F(flash_test, a_64k_file_erases_one_block_and_shows_erace_once)
     const QString path = write_file("app.bin", pattern(65536, 4));
     text_log texts(status);
     flash::flash_address = 0xE8000;
-    EXPECT_TRUE(flash::download_f(screen, path));
+    EXPECT_TRUE(flash::download_f(screen, path).ok);
     ASSERT_FALSE(texts.texts.empty());
     EXPECT_EQ(texts.texts.front(), "Erace");
     EXPECT_EQ(std::count(texts.texts.begin(), texts.texts.end(), QString("Erace")), 1);
@@ -188,11 +192,11 @@ TEST_F(flash_test, result_texts_pad_only_the_first_sum)
 {
     const QString path = write_file("one.bin", std::vector<std::uint8_t>{0xAB});
     flash::flash_address = 0xE8000;
-    EXPECT_TRUE(flash::download_f(screen, path));
+    EXPECT_TRUE(flash::download_f(screen, path).ok);
     EXPECT_EQ(result.text(), "Check sum=00AB  Write OK  rom=AB file=AB");
 
-    flash::screen adjust{&status, &status, nullptr, flash::program::adjust};
-    EXPECT_TRUE(flash::download_f(adjust, path));
+    desktop::flash_screen adjust{&status, &status, nullptr, desktop::flash_texts::adjust};
+    EXPECT_TRUE(flash::download_f(adjust, path).ok);
     EXPECT_EQ(status.text(), "Chack sum=00AB  Write OK  rom=AB file=AB");
 }
 
@@ -202,13 +206,17 @@ TEST_F(flash_test, a_corrupted_byte_shows_write_error_and_returns_false)
     const QString path = write_file("app.bin", content);
     unit.flash.corrupt_address = 0xE8000 + 123;
     flash::flash_address = 0xE8000;
-    EXPECT_FALSE(flash::download_f(screen, path));
+    const flash::outcome got = flash::download_f(screen, path);
+    EXPECT_FALSE(got.ok);
     unsigned sum = 0;
     for (auto b : content) {
         sum += b;
     }
     const unsigned rom = sim::flash_sum(unit, 0xE8000, 4000);
     ASSERT_NE(rom, sum & 0xFFFF);
+    EXPECT_EQ(got.kind, flash::failure::mismatch);
+    EXPECT_EQ(got.unit_sum, rom);
+    EXPECT_EQ(got.file_sum, sum & 0xFFFF);
     EXPECT_EQ(result.text(), QString("Write error  rom=%1 file=%2").arg(hex(rom), hex(sum & 0xFFFF)));
 }
 
@@ -224,7 +232,7 @@ TEST_F(flash_test, unreadable_files_send_nothing)
                                   refused_case{dir.path(), open_error}}) {
         status.setText("before");
         result.setText("before");
-        EXPECT_FALSE(flash::download_f(screen, c.path));
+        EXPECT_FALSE(flash::download_f(screen, c.path).ok);
         EXPECT_EQ(status.text(), c.status_text) << c.path.toStdString();
         EXPECT_EQ(result.text(), "before");
         EXPECT_TRUE(unit.log.empty());
@@ -237,7 +245,7 @@ TEST_F(flash_test, a_file_over_1_mib_is_written_and_checked_for_its_first_mib)
     const auto content = pattern(0x100005, 6);
     const QString path = write_file("big.bin", content);
     flash::flash_address = 0x200000;
-    EXPECT_TRUE(flash::download_f(screen, path));
+    EXPECT_TRUE(flash::download_f(screen, path).ok);
     const auto c = commands();
     EXPECT_EQ(std::count(c.begin(), c.end(), flash_frame(0x01, 0x200000, 0x100000)), 1);
     EXPECT_EQ(std::count(c.begin(), c.end(), flash_frame(0x06, 0x200000, 0x100000)), 1);
@@ -250,7 +258,7 @@ TEST_F(flash_test, a_file_that_shrinks_while_sent_fails_and_ends_the_stream)
     const QString path = write_file("app.bin", pattern(200000, 7));
     QTimer::singleShot(0, [&] { QFile(path).resize(1000); });
     flash::flash_address = 0x100000;
-    EXPECT_FALSE(flash::download_f(screen, path));
+    EXPECT_FALSE(flash::download_f(screen, path).ok);
     EXPECT_EQ(status.text(), QStringLiteral("ファイル オープン　エラー"));
     EXPECT_EQ(data_frames().size(), 25000u);
     EXPECT_EQ(data_frames().back(), bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
@@ -271,9 +279,71 @@ TEST_F(flash_test, an_unanswered_status_poll_fails_like_a_mismatch)
         unit.opt.stop_after_frames = unplugged ? 4 : 0;
         unit.flash.never_ready = !unplugged;
         flash::flash_address = 0xE8000;
-        EXPECT_FALSE(flash::download_f(screen, path));
+        const flash::outcome got = flash::download_f(screen, path);
+        EXPECT_FALSE(got.ok);
+        EXPECT_EQ(got.kind, flash::failure::not_ready);
         // Both sums are 0 here: only the missing answer makes it an error.
         EXPECT_EQ(result.text(), "Write error  rom=0 file=0");
+    }
+}
+
+TEST_F(flash_test, a_lost_unit_stops_the_download_at_once)
+{
+    const QString path = write_file("app.bin", pattern(65536, 9));
+    struct lost_case {
+        const char* name;
+        std::function<flash::outcome()> run;
+        std::uint32_t data_frames_before;  // the unit goes after this many data frames
+        std::vector<sim::frame> commands;
+    };
+    std::vector<sim::frame> erase_64k{block(0xE8000)};
+    for (std::uint32_t a = 0xF0000; a < 0xF8000; a += 0x1000) {
+        erase_64k.push_back(sector(a));
+    }
+    std::vector<sim::frame> write_64k = erase_64k;
+    write_64k.push_back(flash_frame(0x01, 0xE8000, 65536));
+    std::vector<sim::frame> write_image;
+    for (std::uint32_t a = 0xF8000; a < 0x100000; a += 0x1000) {
+        write_image.push_back(sector(a));
+    }
+    write_image.push_back(flash_frame(0x01, 0xF8000, 32760));
+    const auto file = [&] {
+        flash::flash_address = 0xE8000;
+        return flash::download_f(screen, path);
+    };
+    const auto image = [&] {
+        flash::flash_address = 0xF8000;
+        return flash::bindownload(screen, "image");
+    };
+    const std::vector<lost_case> cases{
+        {"file, in the data", file, 100, write_64k},
+        {"file, at the last data frame", file, 8192, write_64k},
+        {"image, in the data", image, 1000, write_image},
+        // Gone after the first erase: no further erase, no write.
+        {"file, while erasing", file, 0, {block(0xE8000)}},
+    };
+    for (const lost_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Plugged in again, the unit starts afresh, out of the data it was cut off in.
+        platform.plug_back(unit);
+        unit.data_frames_left = 0;
+        unit.log.clear();
+        result.setText("before");
+        std::uint32_t data = 0;
+        unit.trace = [&](const std::string&) {
+            if (unit.log.back().data ? ++data == c.data_frames_before : c.data_frames_before == 0) {
+                platform.unplug(unit);
+            }
+        };
+        const flash::outcome got = c.run();
+        unit.trace = nullptr;
+        EXPECT_FALSE(got.ok);
+        EXPECT_EQ(got.kind, flash::failure::lost_unit);
+        EXPECT_EQ(data_frames().size(), c.data_frames_before);
+        // No checksum request and no poll after the loss.
+        EXPECT_EQ(commands(), c.commands);
+        EXPECT_EQ(result.text(), desktop::lost_unit_text());
+        EXPECT_FALSE(devicelink::data_stream_active());
     }
 }
 
@@ -285,7 +355,7 @@ TEST_F(flash_test, bindownload_sends_32760_bytes_at_its_address)
     std::fill(flash::image_buffer.begin() + 32760, flash::image_buffer.end(), 0x11);
     text_log texts(status);
     flash::flash_address = 0xF8000;
-    EXPECT_TRUE(flash::bindownload(screen, "name.hex"));
+    EXPECT_TRUE(flash::bindownload(screen, "name.hex").ok);
 
     std::vector<sim::frame> expected;
     for (std::uint32_t a = 0xF8000; a < 0x100000; a += 0x1000) {
@@ -307,7 +377,7 @@ TEST_F(flash_test, bindownload_short_sends_4088_bytes)
 {
     flash::image_buffer.fill(0xFF);
     flash::flash_address = 0x1F1000;
-    EXPECT_TRUE(flash::bindownload_short(screen, "short.hex"));
+    EXPECT_TRUE(flash::bindownload_short(screen, "short.hex").ok);
     EXPECT_EQ(commands(), (std::vector<sim::frame>{bytes({0x04, 0x00, 0x00, 0x10, 0x1F, 0x55, 0xAA, 0x55}),
                                                    bytes({0x01, 0x00, 0x00, 0x10, 0x1F, 0xF8, 0x0F, 0x00}),
                                                    bytes({0x06, 0x00, 0x00, 0x10, 0x1F, 0xF8, 0x0F, 0x00}), poll}));
@@ -344,7 +414,7 @@ TEST_F(hex_loader, only_the_first_section_is_taken)
     for (const section_case& c : cases) {
         unit.log.clear();
         const QString path = write_file("image.hex", c.file);
-        EXPECT_TRUE(flash::hex_f(screen, path));
+        EXPECT_TRUE(flash::hex_f(screen, path).ok);
         std::vector<std::uint8_t> expected(32760, 0);
         for (auto [first, end] : c.taken) {
             std::copy(image.begin() + first, image.begin() + end, expected.begin() + first);
@@ -362,7 +432,7 @@ TEST_F(hex_loader, offsets_at_or_above_the_limit_are_skipped)
     const std::uint8_t sixteen[16]{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     file += flash_testing::record(0x7D80, 0, sixteen);
     file += flash_testing::record(0xFFF0, 0, sixteen);
-    EXPECT_TRUE(flash::hex_f(screen, write_file("high.hex", file)));
+    EXPECT_TRUE(flash::hex_f(screen, write_file("high.hex", file)).ok);
     EXPECT_EQ(sent(), std::vector<std::uint8_t>(32760, 0));
 }
 
@@ -379,13 +449,13 @@ TEST_F(hex_loader, record_kinds_by_loader)
 
     std::vector<std::uint8_t> expected(32760, 0);
     std::copy(std::begin(sixteen), std::end(sixteen), expected.begin() + 0x20);
-    EXPECT_TRUE(flash::hex_f(screen, path));
+    EXPECT_TRUE(flash::hex_f(screen, path).ok);
     EXPECT_EQ(sent(), expected);
 
     unit.log.clear();
     std::copy(std::begin(fourteen), std::end(fourteen), expected.begin());
     expected.resize(4088);
-    EXPECT_TRUE(flash::hex_f_short(screen, path));
+    EXPECT_TRUE(flash::hex_f_short(screen, path).ok);
     EXPECT_EQ(sent(), expected);
     EXPECT_EQ(commands()[1], bytes({0x01, 0x00, 0x00, 0x10, 0x1F, 0xF8, 0x0F, 0x00}));
     EXPECT_EQ(sim::flash_bytes(unit, 0x1F1000, 4088), expected);
@@ -406,14 +476,51 @@ TEST_F(hex_loader, malformed_files_are_refused_before_anything_is_sent)
         status.setText({});
         const QString path =
             write_file("bad.hex", flash_testing::extended_address() + line + flash_testing::end_record);
-        EXPECT_FALSE(flash::hex_f(screen, path)) << line.toStdString();
+        EXPECT_FALSE(flash::hex_f(screen, path).ok) << line.toStdString();
         EXPECT_EQ(status.text(), QStringLiteral("ファイル オープン　エラー"));
         EXPECT_TRUE(unit.log.empty());
         EXPECT_EQ(flash::image_buffer[0], 0x33);
     }
-    EXPECT_FALSE(flash::hex_f_short(screen, dir.filePath("missing.hex")));
+    EXPECT_FALSE(flash::hex_f_short(screen, dir.filePath("missing.hex")).ok);
     EXPECT_EQ(status.text(), QStringLiteral("ファイル オープン　エラー"));
     EXPECT_TRUE(unit.log.empty());
+}
+
+TEST_F(hex_loader, files_that_are_no_hex_image_are_refused_before_reading)
+{
+    using flash::file_fault;
+    const QByteArray valid = flash_testing::extended_address() + flash_testing::data_records(img, 0, 32, 16);
+    QByteArray at_limit = valid;
+    at_limit += QByteArray(flash::hex_file_limit - at_limit.size(), '\n');
+    const QString over = write_file("over.hex", valid);
+    ASSERT_TRUE(QFile(over).resize(flash::hex_file_limit + 1));
+    const QString huge = write_file("huge.hex", valid);  // 2 GiB, sparse
+    ASSERT_TRUE(QFile(huge).resize(std::int64_t{2} << 30));
+    const QString fifo = dir.filePath("fifo.hex");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString long_line = write_file("long.hex", valid + ":" + QByteArray(600, '0') + "\r\n");
+
+    struct limit_case {
+        QString path;
+        file_fault cause;
+    };
+    for (const limit_case& c : {limit_case{over, file_fault::too_large}, limit_case{huge, file_fault::too_large},
+                                limit_case{fifo, file_fault::not_regular}, limit_case{long_line, file_fault::malformed},
+                                limit_case{dir.filePath("missing.hex"), file_fault::missing}}) {
+        flash::image_buffer.fill(0x33);
+        status.setText({});
+        const flash::outcome got = flash::hex_f(screen, c.path);
+        EXPECT_FALSE(got.ok) << c.path.toStdString();
+        EXPECT_EQ(got.kind, flash::failure::file);
+        EXPECT_EQ(got.cause, c.cause) << c.path.toStdString();
+        EXPECT_EQ(status.text(), QStringLiteral("ファイル オープン　エラー"));
+        EXPECT_TRUE(unit.log.empty());
+        EXPECT_EQ(flash::image_buffer[0], 0x33);
+    }
+
+    // A file of exactly the limit still loads.
+    EXPECT_TRUE(flash::hex_f(screen, write_file("limit.hex", at_limit)).ok);
+    EXPECT_TRUE(std::equal(image.begin(), image.begin() + 32, sent().begin()));
 }
 
 TEST_F(hex_loader, blank_lines_and_line_ends_are_accepted)
@@ -421,7 +528,7 @@ TEST_F(hex_loader, blank_lines_and_line_ends_are_accepted)
     QByteArray file = flash_testing::extended_address() + "\r\n\n" + flash_testing::data_records(img, 0, 32, 16);
     file.replace("\r\n", "\n");
     file += "\r\n" + flash_testing::end_record;
-    EXPECT_TRUE(flash::hex_f(screen, write_file("lf.hex", file)));
+    EXPECT_TRUE(flash::hex_f(screen, write_file("lf.hex", file)).ok);
     EXPECT_TRUE(std::equal(image.begin(), image.begin() + 32, sent().begin()));
 }
 
@@ -429,17 +536,17 @@ TEST_F(hex_loader, each_load_starts_from_zeros_and_an_empty_path_sends_the_buffe
 {
     using flash_testing::data_records;
     EXPECT_TRUE(flash::hex_f(screen, write_file("full.hex", flash_testing::extended_address() +
-                                                                data_records(img, 0, 32752, 16))));
+                                                                data_records(img, 0, 32752, 16))).ok);
     unit.log.clear();
     EXPECT_TRUE(flash::hex_f_short(screen, write_file("part.hex", flash_testing::extended_address() +
-                                                                       data_records(img, 0, 256, 16))));
+                                                                       data_records(img, 0, 256, 16))).ok);
     std::vector<std::uint8_t> expected(4088, 0);
     std::copy_n(image.begin(), 256, expected.begin());
     EXPECT_EQ(sent(), expected);
 
     unit.log.clear();
     flash::image_buffer.fill(0x5A);
-    EXPECT_TRUE(flash::hex_f(screen, ""));
+    EXPECT_TRUE(flash::hex_f(screen, "").ok);
     EXPECT_EQ(sent(), std::vector<std::uint8_t>(32760, 0x5A));
     EXPECT_EQ(commands()[8], bytes({0x01, 0x00, 0x00, 0x80, 0x0F, 0xF8, 0x7F, 0x00}));
     EXPECT_EQ(status.text(), "Download End");

@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <algorithm>
 
 #include "adjust/busy.h"
@@ -388,6 +391,152 @@ TEST_F(adjust_form6, closing_during_a_load_stops_it_after_the_leave_frame)
     EXPECT_EQ(got[1][0], 0x0F);
     EXPECT_EQ(got[1][1], 0x00);
     EXPECT_TRUE(unit.timing.applies.empty());
+}
+
+// Every control's value and text, and whether it can send.
+struct control_state {
+    std::vector<int> values;
+    std::vector<QString> texts;
+    bool bars_enabled = true;
+    bool load_enabled = true;
+    bool operator==(const control_state&) const = default;
+};
+
+control_state controls(const adjust::Form6& form)
+{
+    control_state s;
+    for (std::size_t i = 0; i < timing_parameters.size(); ++i) {
+        s.values.push_back(form.bars[i]->value());
+        s.texts.push_back(form.texts[i]->text());
+        s.bars_enabled = s.bars_enabled && form.bars[i]->isEnabled();
+    }
+    s.load_enabled = form.Command2->isEnabled();
+    return s;
+}
+
+// The cable pulled during the opening: nothing more is sent, the controls keep
+// their start values, and no entry or base is taken from a unit that was not
+// there. The window then sends nothing, not even the leave frame: the unit
+// that comes back is not in timing access and its base is unknown.
+TEST_F(adjust_form6, a_unit_pulled_during_the_opening_stops_it)
+{
+    struct pull_case {
+        const char* when;
+        std::size_t at_frame;  // 1: the enter frame, 2 to 11: the reads
+        int entries_read;
+        bool base_taken;
+    };
+    for (const pull_case& c : {pull_case{"at the enter frame", 1, 0, false}, pull_case{"at the first read", 2, 0, true},
+                               pull_case{"at the sixth read", 7, 40, true}, pull_case{"at the last read", 11, 72, true}}) {
+        SCOPED_TRACE(c.when);
+        sim::place_timing_area(unit.timing, 0x0150);
+        for (int k = 0; k < 80; ++k) {
+            sim::timing_byte(unit.timing, k) = static_cast<std::uint8_t>(k + 1);
+        }
+        timing_table.fill(0xA5);
+        adjust::timing_base = {0x12, 0x34};
+        unit.log.clear();
+        unit.trace = [&](const std::string&) {
+            if (unit.log.size() == c.at_frame) {
+                // Pulled and plugged straight back: the unit is there again
+                // for anything that would still be sent.
+                platform.unplug(unit);
+                platform.plug_back(unit);
+            }
+        };
+        adjust::show_form6();
+        unit.trace = nullptr;
+        ASSERT_NE(adjust::form6(), nullptr);
+        adjust::Form6& form = *adjust::form6();
+
+        EXPECT_EQ(commands().size(), c.at_frame);
+        EXPECT_EQ(adjust::timing_base, c.base_taken ? (std::array<std::uint8_t, 2>{0x50, 0x01})
+                                                    : (std::array<std::uint8_t, 2>{0x12, 0x34}));
+        for (int k = 0; k < 257; ++k) {
+            EXPECT_EQ(timing_table[k], k < c.entries_read ? k + 1 : 0xA5) << k;
+        }
+        const control_state state = controls(form);
+        EXPECT_EQ(state.values, std::vector<int>(timing_parameters.size(), 0));
+        EXPECT_EQ(state.texts, std::vector<QString>(timing_parameters.size(), QStringLiteral("000")));
+        EXPECT_FALSE(state.bars_enabled);
+        EXPECT_FALSE(state.load_enabled);
+        EXPECT_TRUE(form.Command1->isEnabled());  // the table can still be saved
+
+        // A download ending does not bring sending back.
+        adjust::set_download_running(true);
+        adjust::set_download_running(false);
+        EXPECT_FALSE(form.h2pos->isEnabled());
+
+        form.close();
+        delete adjust::form6();
+        EXPECT_EQ(commands().size(), c.at_frame);
+
+        // Opened again, it reads the unit that came back in full.
+        unit.log.clear();
+        adjust::Form6& again = open();
+        EXPECT_EQ(commands().size(), 11u);
+        EXPECT_EQ(again.h2pos->value(), 3 + 256 * 5);
+        EXPECT_TRUE(controls(again).bars_enabled);
+        close_form();
+    }
+}
+
+// The cable pulled during a data load: the blocks stop, nothing is applied,
+// and the controls stay as they were.
+TEST_F(adjust_form6, a_unit_pulled_during_a_data_load_stops_it)
+{
+    for (const int pulled_at_block : {1, 10, 19}) {
+        SCOPED_TRACE(pulled_at_block);
+        adjust::Form6& form = open();
+        form.h2pos->setValue(1000);
+        form.hsw->setValue(200);
+        const control_state before = controls(form);
+        const auto active_before = unit.timing.active;
+        write_file(file("set.bin"), QByteArray(257, 0x02));
+        doubles.dialogs.answers = {file("set.bin")};
+        unit.log.clear();
+        unit.timing.applies.clear();
+        unit.trace = [&](const std::string&) {
+            if (unit.log.size() == static_cast<std::size_t>(pulled_at_block)) {
+                // Pulled and plugged straight back: the unit is there again
+                // for anything that would still be sent.
+                platform.unplug(unit);
+                platform.plug_back(unit);
+            }
+        };
+        QTest::mouseClick(form.Command2, Qt::LeftButton);
+        unit.trace = nullptr;
+
+        const auto got = commands();
+        ASSERT_EQ(got.size(), static_cast<std::size_t>(pulled_at_block));
+        EXPECT_TRUE(std::all_of(got.begin(), got.end(), [](const sim::frame& f) { return f[0] == 0x11; }));
+        EXPECT_TRUE(unit.timing.applies.empty());
+        EXPECT_EQ(unit.timing.active, active_before);
+        control_state expected = before;
+        expected.bars_enabled = false;
+        expected.load_enabled = false;
+        EXPECT_EQ(controls(form), expected);
+
+        form.close();
+        delete adjust::form6();
+        EXPECT_EQ(commands().size(), static_cast<std::size_t>(pulled_at_block));
+    }
+}
+
+TEST_F(adjust_form6, a_fifo_chosen_for_a_load_is_refused_at_once)
+{
+    adjust::Form6& form = open();
+    const QString fifo = file("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const auto table_before = timing_table;
+    const control_state before = controls(form);
+    unit.log.clear();
+    doubles.dialogs.answers = {fifo};
+    QTest::mouseClick(form.Command2, Qt::LeftButton);
+    EXPECT_EQ(doubles.dialogs.requests.size(), 1u);
+    EXPECT_TRUE(commands().empty());
+    EXPECT_EQ(timing_table, table_before);
+    EXPECT_EQ(controls(form), before);
 }
 
 TEST_F(adjust_form6, while_a_download_runs_nothing_can_send)

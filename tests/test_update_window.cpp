@@ -6,14 +6,19 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTimer>
 
 #include <numeric>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <optional>
 
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
+#include "desktop/unit_texts.h"
 #include "flash_fixture.h"
 #include "sim/flash.h"
 #include "devicelink/linux_platform.h"
@@ -254,27 +259,6 @@ TEST_F(vsupdate, kinds_fields_and_entries)
     EXPECT_EQ(update::form2(), nullptr);
 }
 
-TEST(vsupdate_package, address_fields_read_as_numbers)
-{
-    const std::vector<std::pair<QString, std::int64_t>> cases{
-        {"&HE8000", 950272}, {"&H8000", 32768},     {"&hf8000", 0xF8000}, {"  &H1F1000xyz", 0x1F1000},
-        {"1015808", 1015808}, {" -8", -8},          {"+12", 12},          {"12.5", 12},
-        {"13.5", 14},         {"7abc", 7},          {"abc", 0},           {"", 0},
-        {"&H", 0},            {"&H1000000", 0x1000000},
-    };
-    for (const auto& [field, value] : cases) {
-        EXPECT_EQ(update::parse_address(field), value) << field.toStdString();
-    }
-}
-
-TEST(vsupdate_package, fields_split_at_commas_and_line_ends)
-{
-    EXPECT_EQ(update::package_fields("a, b ,\"c,d\"\r\n\r\n  e,,f\r\n"),
-              (QStringList{"a", "b", "c,d", "e", "", "f"}));
-    EXPECT_EQ(update::package_fields("x,\r\ny"), (QStringList{"x", "y"}));
-    EXPECT_TRUE(update::package_fields("  \r\n").isEmpty());
-}
-
 TEST_F(vsupdate, cancel_and_unreadable_packages_write_nothing)
 {
     update::Form1 form;
@@ -284,7 +268,8 @@ TEST_F(vsupdate, cancel_and_unreadable_packages_write_nothing)
     EXPECT_EQ(form.Text2->text(), QStringLiteral("正常接続されています。"));
     run(form, dir.filePath("missing.z3b"));
     EXPECT_EQ(form.Text1->text(), QStringLiteral("ファイル オープン　エラー"));
-    EXPECT_EQ(form.Text2->text(), QStringLiteral("ZOVA-3の電源を切らないでください。"));
+    // Nothing is being written, so no power warning: the package and the cause instead.
+    EXPECT_EQ(form.Text2->text(), QStringLiteral("missing.z3b  ファイルが見つかりません。"));
     EXPECT_TRUE(unit.log.empty());
     EXPECT_TRUE(form.Command21->isEnabled());
     EXPECT_TRUE(form.Command1->isEnabled());
@@ -336,6 +321,136 @@ TEST_F(vsupdate, an_unplugged_unit_ends_the_update_with_an_error)
     const unsigned sum = std::accumulate(content.begin(), content.end(), 0u);
     EXPECT_EQ(form.Text2->text(), QString("Write error  rom=0 file=%1").arg(QString::number(sum, 16).toUpper()));
     EXPECT_EQ(written_regions().size(), 1u);
+}
+
+TEST_F(vsupdate, packages_in_shift_jis_or_utf8_name_japanese_files)
+{
+    const QString name = QStringLiteral("更新データ.bin");
+    write_file(name, pattern(64, 5));
+    QStringEncoder to_sjis("Shift_JIS");
+    const QString entry = "download," + name + ",&HE8000\r\n";
+    update::Form1 form;
+    form.show();
+    for (const QByteArray& text : {QByteArray(to_sjis.encode(entry)), entry.toUtf8()}) {
+        unit.log.clear();
+        run(form, package(text));
+        EXPECT_EQ(form.Text1->text(), ok_text);
+        EXPECT_EQ(written_regions(), std::vector<std::uint32_t>{0xE8000});
+        EXPECT_EQ(sim::flash_bytes(unit, 0xE8000, 64), pattern(64, 5));
+    }
+}
+
+TEST_F(vsupdate, hostile_packages_are_refused_and_nothing_is_written)
+{
+    write_file("a.bin", pattern(64, 1));
+    const QString fifo = dir.filePath("fifo.z3b");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = write_file("huge.z3b", QByteArray("download,a.bin,&HE8000\r\n"));
+    ASSERT_TRUE(QFile(huge).resize(std::int64_t{2} << 30));  // sparse
+    QByteArray noise(1 << 20, '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i) {
+        noise[i] = static_cast<char>((i * 7919 + (i >> 5) * 31) % 255 + 1);  // no NUL, not text either
+    }
+    struct hostile_case {
+        QString path;
+        QString cause;
+    };
+    const std::vector<hostile_case> cases{
+        {write_file("quote.z3b", "\"download,a.bin,&HE8000\r\ndownload,missing.bin,0\r\n"),
+         QStringLiteral("quote.z3b  引用符が閉じていません。")},
+        {write_file("noise.z3b", noise), QStringLiteral("noise.z3b  テキストファイルではありません。")},
+        {write_file("nul.z3b", QByteArray("download,a.bin,&HE8000\r\n\0", 25)),
+         QStringLiteral("nul.z3b  テキストファイルではありません。")},
+        {huge, QStringLiteral("huge.z3b  ファイルが大きすぎます。")},
+        {fifo, QStringLiteral("fifo.z3b  通常のファイルではありません。")},
+    };
+    update::Form1 form;
+    form.show();
+    for (const hostile_case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        unit.log.clear();
+        form.Text2->setText(QStringLiteral("正常接続されています。"));
+        run(form, c.path);
+        EXPECT_EQ(form.Text1->text(), QStringLiteral("ファイル オープン　エラー"));
+        EXPECT_EQ(form.Text2->text(), c.cause);
+        EXPECT_TRUE(unit.log.empty());
+        EXPECT_EQ(sim::flash_bytes(unit, 0xE8000, 64), std::vector<std::uint8_t>(64, 0xFF));
+        EXPECT_TRUE(form.Command21->isEnabled());
+        EXPECT_TRUE(form.Command1->isEnabled());
+    }
+}
+
+TEST_F(vsupdate, an_entry_that_fails_on_its_own_is_named_with_its_cause)
+{
+    const auto secret = pattern(64, 9);
+    const QString outside = write_file("outside.bin", secret);
+    QDir(dir.path()).mkdir("pkg");
+    write_file("pkg/a.bin", pattern(64, 1));
+    write_file("pkg/c.bin", pattern(64, 3));
+    write_file("pkg/empty.bin", QByteArray());
+    write_file("pkg/bad.hex", flash_testing::extended_address() + "not a record\r\n");
+    const QString big = write_file("pkg/big.hex", flash_testing::extended_address());
+    ASSERT_TRUE(QFile(big).resize(5 << 20));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pkg/fifo.bin")).constData(), 0600), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(dir.filePath("pkg/link.bin")).constData()),
+              0);
+
+    const QString outside_folder = QStringLiteral("パッケージのフォルダの外にあります。");
+    struct entry_case {
+        QByteArray entry;
+        QString cause_line;
+    };
+    const std::vector<entry_case> cases{
+        {"download,../outside.bin,&H200000", "../outside.bin  " + outside_folder},
+        {"download," + outside.toUtf8() + ",&H200000", outside + "  " + outside_folder},
+        {"download_hex,link.bin,0", "link.bin  " + outside_folder},
+        {"download,nothing.bin,&H200000", QStringLiteral("nothing.bin  ファイルが見つかりません。")},
+        {"download,empty.bin,&H200000", QStringLiteral("empty.bin  ファイルが空です。")},
+        {"download,fifo.bin,&H200000", QStringLiteral("fifo.bin  通常のファイルではありません。")},
+        {"download_hex,big.hex,0", QStringLiteral("big.hex  ファイルが大きすぎます。")},
+        {"download_hex_short,bad.hex,0", QStringLiteral("bad.hex  ファイルの形式が正しくありません。")},
+        {"download,c.bin,-8", QStringLiteral("c.bin  アドレスが正しくありません。")},
+    };
+    const QString path = dir.filePath("pkg/update.z3b");
+    update::Form1 form;
+    form.show();
+    for (const entry_case& c : cases) {
+        SCOPED_TRACE(c.entry.toStdString());
+        unit.log.clear();
+        write_file("pkg/update.z3b", "download,a.bin,&H100000\r\n" + c.entry + "\r\ndownload,c.bin,&H300000\r\n");
+        run(form, path);
+        EXPECT_EQ(form.Text1->text(), error_text);
+        // Not the first entry's "Write OK" line: the entry that failed, and why.
+        EXPECT_EQ(form.Text2->text(), c.cause_line);
+        EXPECT_EQ(written_regions(), std::vector<std::uint32_t>{0x100000});
+        EXPECT_EQ(data_bytes(), pattern(64, 1));
+        EXPECT_EQ(sim::flash_bytes(unit, 0x300000, 64), std::vector<std::uint8_t>(64, 0xFF));
+        EXPECT_TRUE(form.Command21->isEnabled());
+    }
+}
+
+TEST_F(vsupdate, a_unit_lost_in_the_data_stops_the_package)
+{
+    write_file("a.bin", pattern(4096, 1));
+    write_file("b.bin", pattern(64, 2));
+    update::Form1 form;
+    form.show();
+    std::uint32_t data = 0;
+    unit.trace = [&](const std::string&) {
+        if (unit.log.back().data && ++data == 100) {
+            platform.unplug(unit);
+        }
+    };
+    run(form, package("download,a.bin,&H100000\r\ndownload,b.bin,&H200000\r\n"));
+    unit.trace = nullptr;
+    EXPECT_EQ(form.Text1->text(), error_text);
+    EXPECT_EQ(form.Text2->text(), desktop::lost_unit_text());
+    EXPECT_EQ(data_frames().size(), 100u);
+    EXPECT_EQ(written_regions(), std::vector<std::uint32_t>{0x100000});
+    const auto c = commands();
+    EXPECT_TRUE(std::none_of(c.begin(), c.end(), [](const sim::frame& f) { return f[0] == 0x06 || f == sim::frame{}; }));
+    EXPECT_TRUE(form.Command21->isEnabled());
+    EXPECT_TRUE(form.Command1->isEnabled());
 }
 
 // The same package over a real socket, with the unit in a thread of its own.

@@ -2,21 +2,18 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
-#include <cmath>
-
 #include "devicelink/commands.h"
 #include "desktop/desktop.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
 #include "desktop/twips.h"
+#include "desktop/flash_screen.h"
 #include "update/mcu_dialog.h"
 #include "update/package_folder.h"
 
@@ -29,15 +26,100 @@ namespace {
 Form1* the_main_window = nullptr;
 bool update_writing = false;
 
-// Far beyond any flash address; keeps absurd numbers from overflowing.
-constexpr std::int64_t address_clamp = std::int64_t{1} << 40;
-
-bool blank(QChar c)
+QString file_cause(flash::file_fault fault)
 {
-    return c == u' ' || c == u'\t';
+    switch (fault) {
+    case flash::file_fault::missing:
+        return QStringLiteral("ファイルが見つかりません。");
+    case flash::file_fault::not_regular:
+        return QStringLiteral("通常のファイルではありません。");
+    case flash::file_fault::too_large:
+        return QStringLiteral("ファイルが大きすぎます。");
+    case flash::file_fault::empty:
+        return QStringLiteral("ファイルが空です。");
+    case flash::file_fault::malformed:
+        return QStringLiteral("ファイルの形式が正しくありません。");
+    case flash::file_fault::changed:
+        return QStringLiteral("書き込み中にファイルが変わりました。");
+    case flash::file_fault::none:
+    case flash::file_fault::unreadable:
+        break;
+    }
+    return QStringLiteral("ファイルを読み込めません。");
+}
+
+QString package_cause(package_fault fault)
+{
+    switch (fault) {
+    case package_fault::missing:
+        return file_cause(flash::file_fault::missing);
+    case package_fault::not_regular:
+        return file_cause(flash::file_fault::not_regular);
+    case package_fault::too_large:
+        return file_cause(flash::file_fault::too_large);
+    case package_fault::not_text:
+        return QStringLiteral("テキストファイルではありません。");
+    case package_fault::unterminated_quote:
+        return QStringLiteral("引用符が閉じていません。");
+    case package_fault::none:
+    case package_fault::unreadable:
+        break;
+    }
+    return file_cause(flash::file_fault::unreadable);
+}
+
+QString refusal_cause(entry_refusal why)
+{
+    return why == entry_refusal::outside_folder ? QStringLiteral("パッケージのフォルダの外にあります。")
+                                                : QStringLiteral("アドレスが正しくありません。");
+}
+
+// One line that says which file and what was wrong with it.
+QString cause_line(const QString& name, const QString& cause)
+{
+    return name + QStringLiteral("  ") + cause;
 }
 
 }  // namespace
+
+// The window's side of an update: the flash texts on Text1, Text2 and the
+// bar, and the entry that failed on its own named on Text2.
+class window_reporter : public package_reporter {
+public:
+    explicit window_reporter(Form1& form)
+        : form_(form), screen_(form.Text1, form.Text2, form.Shape1, desktop::flash_texts::update)
+    {
+    }
+
+    void writing() override
+    {
+        form_.Text2->setText(QStringLiteral("ZOVA-3の電源を切らないでください。"));
+        form_.set_updating(true);
+    }
+    void entry_started(const entry& e) override { current_ = e.name; }
+    void entry_refused(const entry& e, entry_refusal why) override
+    {
+        form_.Text1->setText(desktop::open_error_text());
+        form_.Text2->setText(cause_line(e.name, refusal_cause(why)));
+    }
+    void microcontroller_image_written() override { show_form2(); }
+
+    void stage(flash::stage reached, const QString& path) override { screen_.stage(reached, path); }
+    void frame(std::uint32_t n) override { screen_.frame(n); }
+    void progress(std::uint32_t n, std::uint32_t length) override { screen_.progress(n, length); }
+    void finished(const flash::outcome& result) override
+    {
+        screen_.finished(result);
+        if (result.kind == flash::failure::file) {
+            form_.Text2->setText(cause_line(current_, file_cause(result.cause)));
+        }
+    }
+
+private:
+    Form1& form_;
+    desktop::flash_screen screen_;
+    QString current_;
+};
 
 Form1* main_window()
 {
@@ -47,94 +129,6 @@ Form1* main_window()
 bool updating()
 {
     return update_writing;
-}
-
-std::int64_t parse_address(const QString& field)
-{
-    qsizetype i = 0;
-    while (i < field.size() && blank(field[i])) {
-        ++i;
-    }
-    if (i + 1 < field.size() && field[i] == u'&' && (field[i + 1] == u'H' || field[i + 1] == u'h')) {
-        // Unsigned: "&H8000" is 32768, an address, not a negative 16-bit number.
-        std::int64_t value = 0;
-        for (i += 2; i < field.size(); ++i) {
-            const char16_t c = field[i].unicode();
-            const int d = c >= u'0' && c <= u'9'   ? c - u'0'
-                          : c >= u'A' && c <= u'F' ? c - u'A' + 10
-                          : c >= u'a' && c <= u'f' ? c - u'a' + 10
-                                                   : -1;
-            if (d < 0) {
-                break;
-            }
-            value = std::min(value * 16 + d, address_clamp);
-        }
-        return value;
-    }
-    QString number;
-    if (i < field.size() && (field[i] == u'+' || field[i] == u'-')) {
-        number += field[i++];
-    }
-    bool digits = false;
-    bool point = false;
-    for (; i < field.size(); ++i) {
-        const QChar c = field[i];
-        if (c >= u'0' && c <= u'9') {
-            number += c;
-            digits = true;
-        } else if (c == u'.' && !point) {
-            number += c;
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (!digits) {
-        return 0;
-    }
-    const double value = std::nearbyint(number.toDouble());
-    return static_cast<std::int64_t>(std::clamp(value, -double(address_clamp), double(address_clamp)));
-}
-
-QStringList package_fields(const QString& package_text)
-{
-    QString text = package_text;
-    text.remove(u'\r');  // packages come with CR LF line ends
-    QStringList fields;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    for (;;) {
-        // Blanks and empty lines before a field.
-        while (i < n && (blank(text[i]) || text[i] == u'\n')) {
-            ++i;
-        }
-        if (i >= n) {
-            return fields;
-        }
-        QString field;
-        if (text[i] == u'"') {
-            const qsizetype close = text.indexOf(u'"', i + 1);
-            const qsizetype end = close < 0 ? n : close;
-            field = text.mid(i + 1, end - i - 1);
-            i = close < 0 ? n : close + 1;
-            while (i < n && text[i] != u',' && text[i] != u'\n') {
-                ++i;
-            }
-        } else {
-            const qsizetype start = i;
-            while (i < n && text[i] != u',' && text[i] != u'\n') {
-                ++i;
-            }
-            field = text.mid(start, i - start);
-            while (!field.isEmpty() && blank(field.back())) {
-                field.chop(1);
-            }
-        }
-        fields.push_back(field);
-        if (i < n) {
-            ++i;  // the comma or the line end
-        }
-    }
 }
 
 Form1::Form1(QWidget* parent) : QWidget(parent)
@@ -178,11 +172,6 @@ Form1::~Form1()
     }
 }
 
-flash::screen Form1::screen() const
-{
-    return {Text1, Text2, Shape1, flash::program::update};
-}
-
 void Form1::recognise()
 {
     if (!devicelink::unit_answers()) {
@@ -220,68 +209,17 @@ void Form1::run_update()
         return;
     }
     remember_package_folder(package_path);
-    Text2->setText(QStringLiteral("ZOVA-3の電源を切らないでください。"));
-
-    QFile package(package_path);
-    QByteArray content;
-    if (QFileInfo(package_path).isFile() && package.open(QIODevice::ReadOnly)) {
-        content = package.readAll();
-    }
-    if (!package.isOpen() || package.error() != QFileDevice::NoError) {
-        Text1->setText(flash::open_error_text());
+    window_reporter reporter(*this);
+    const package_outcome outcome = run_package(package_path, reporter);
+    if (outcome.result == package_result::unreadable) {
+        // Nothing is being written: no power warning, but what was wrong.
+        Text1->setText(desktop::open_error_text());
+        Text2->setText(cause_line(QFileInfo(package_path).fileName(), package_cause(outcome.fault)));
         return;
     }
-    package.close();
-
-    set_updating(true);
-    const bool ok = run_entries(QString::fromUtf8(content));
-    Text1->setText(ok ? QStringLiteral("アップデート　正常終了") : QStringLiteral("書き込みエラーが発生しました。"));
+    Text1->setText(outcome.result == package_result::done ? QStringLiteral("アップデート　正常終了")
+                                                          : QStringLiteral("書き込みエラーが発生しました。"));
     set_updating(false);
-}
-
-bool Form1::run_entries(const QString& text)
-{
-    const QStringList fields = package_fields(text);
-    // An incomplete last entry is read but never run.
-    for (qsizetype i = 0; i + 3 <= fields.size(); i += 3) {
-        if (!run_entry(fields[i], fields[i + 1], fields[i + 2])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool Form1::run_entry(const QString& kind, const QString& name, const QString& address)
-{
-    const std::int64_t value = parse_address(address);
-    flash::flash_address = static_cast<std::int32_t>(static_cast<std::uint32_t>(value & 0xFFFFFFFF));
-    // The images lie next to their package; a backslash separates folders.
-    QString file_name = name;
-    file_name.replace(u'\\', u'/');
-    const QString path = QFileInfo(package_path).absoluteDir().filePath(file_name);
-
-    const flash::screen s = screen();
-    if (kind == QLatin1String("download")) {
-        if (value < 0 || value > 0xFFFFFF) {
-            Text1->setText(flash::open_error_text());
-            return false;
-        }
-        return flash::download_f(s, path);
-    }
-    if (kind == QLatin1String("download_hex") || kind == QLatin1String("download_hex_prog")) {
-        return flash::hex_f(s, path);
-    }
-    if (kind == QLatin1String("download_hex_prog_write")) {
-        const bool ok = flash::hex_f(s, path);
-        if (ok) {
-            show_form2();
-        }
-        return ok;
-    }
-    if (kind == QLatin1String("download_hex_short")) {
-        return flash::hex_f_short(s, path);
-    }
-    return true;  // a kind this program does not know writes nothing
 }
 
 void Form1::closeEvent(QCloseEvent* event)

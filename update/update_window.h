@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "flash/flash.h"
+#include "update/package.h"
 
 class QFrame;
 class QLineEdit;
@@ -30,9 +30,6 @@ public:
     // "アップデート": choose a package and write its images.
     void run_update();
 
-    // The boxes the flash procedures write into.
-    flash::screen screen() const;
-
     QLineEdit* Text1;
     QLineEdit* Text2;
     QFrame* Picture1;
@@ -45,9 +42,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Runs the package's entries in order; false at the first that fails.
-    bool run_entries(const QString& text);
-    bool run_entry(const QString& kind, const QString& name, const QString& address);
+    friend class window_reporter;
     void set_updating(bool updating);
 };
 
@@ -55,15 +50,5 @@ private:
 Form1* main_window();
 // Whether an update is writing now.
 bool updating();
-
-// A package's address field read as a number: blanks skipped, a decimal
-// number with sign and fraction, or "&H" and hexadecimal digits (unsigned);
-// the reading stops at the first character that does not continue the
-// number, and no number at all is 0. Rounded to an integer.
-std::int64_t parse_address(const QString& field);
-
-// The fields of a package: separated by commas or line ends, blanks before a
-// field skipped, double quotes around a field not part of it.
-QStringList package_fields(const QString& text);
 
 }  // namespace update

@@ -1,0 +1,126 @@
+// The unit's timing area as vsadjust and zova3 see it: the program's image of
+// the area, the parameters it holds, and the procedures that read it, change
+// it and move it to and from timing data files. No widgets: the timing window
+// and the command line both sit on top of this.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "flash/input_file.h"
+
+namespace adjust {
+
+// The program's image of the unit's timing area: entry k belongs to unit
+// address timing_base + k. It outlives the window.
+inline constexpr std::size_t timing_table_size = 257;
+extern std::array<std::uint8_t, timing_table_size> timing_table;
+// The unit's address of entry 0, low byte first, as reported at the last opening.
+extern std::array<std::uint8_t, 2> timing_base;
+
+struct timing_parameter {
+    const char* name;   // of its scroll bar (its text box adds "_txt"), and on the command line
+    const char* label;  // caption of the label left of the scroll bar
+    int bits;           // 12: low byte at low_entry, high byte two entries on; 8: one byte
+    int low_entry;
+    int group;          // 0 to 3, in the order of the window's group boxes
+    int row_top;        // twips, relative to the group box
+    int label_left;     // twips
+    int label_width;    // twips
+};
+
+// In the order of their entries, which is also the order the controls are refreshed in.
+inline constexpr std::array<timing_parameter, 14> timing_parameters{{
+    {"h2pos", "h2pos", 12, 2, 0, 360, 120, 615},
+    {"v2pos", "v2pos", 12, 6, 0, 840, 120, 615},
+    {"h2size", "h2size", 12, 10, 0, 1320, 120, 615},
+    {"v2size", "v2size", 12, 14, 0, 1800, 120, 615},
+    {"clamp_start", "clamp_start", 8, 18, 1, 240, 480, 975},
+    {"clamp_width", "clamp width", 8, 20, 1, 720, 480, 975},
+    {"hst", "hst", 12, 40, 2, 360, 240, 615},
+    {"vst", "vst", 12, 44, 2, 840, 240, 615},
+    {"hsw", "hsw", 8, 48, 2, 1320, 960, 615},
+    {"vsw", "vsw", 8, 50, 2, 1800, 960, 615},
+    {"ph1pos", "ph1pos", 12, 54, 3, 360, 120, 615},
+    {"ph1size", "ph1size", 12, 58, 3, 1320, 120, 615},
+    {"pv1pos", "pv1pos", 12, 62, 3, 840, 120, 615},
+    {"pv1size", "pv1size", 12, 66, 3, 1800, 120, 615},
+}};
+
+// A timing data file holds the whole table; a load takes the first 256 bytes.
+inline constexpr std::size_t timing_file_loaded_bytes = 256;
+// Blocks a load sends: entries 0 to 75, four at a time.
+inline constexpr int timing_load_blocks = 19;
+
+// The largest value a parameter's control can take: 4095 or 255.
+int timing_maximum(const timing_parameter& p);
+// The parameter's value in the table; may exceed timing_maximum when the unit holds more.
+int timing_value(const timing_parameter& p);
+// The index in timing_parameters of the parameter of that name.
+std::optional<std::size_t> timing_parameter_index(std::string_view name);
+
+// How a sequence of frames to the unit ended.
+enum class timing_end {
+    done,
+    stopped,    // the step hook asked to stop; nothing more was sent
+    lost_unit,  // the unit went away; nothing more was sent
+};
+
+// Called after every pause of a sequence (the pauses pump events); returning
+// false stops the sequence before its next frame.
+using timing_step_hook = std::function<bool()>;
+
+// The opening steps: enters timing access, takes the base, and reads entries 0
+// to 79, ten reads of eight with a 3-tick pause after each.
+timing_end read_timing_area(const timing_step_hook& keep_going = {});
+// Leaves timing access.
+void leave_timing_access();
+
+// One block of four table entries from entry k to the unit, at base + k.
+void write_timing_block(int k);
+// Lets the unit apply the block that was written last.
+void apply_timing_block();
+
+// A new value for one parameter: the table takes it, and when it differs from
+// what the table held, its block goes to the unit and is applied. True when
+// frames were sent.
+bool set_timing_value(std::size_t parameter, int value);
+
+// What is wrong with a timing data file, if anything.
+enum class timing_file_problem {
+    none,
+    cannot_open,   // see open_failure
+    too_short,     // fewer than 256 bytes
+    out_of_range,  // a 12-bit parameter above 4095
+};
+struct timing_file {
+    timing_file_problem problem = timing_file_problem::none;
+    flash::open_failure open_failure = flash::open_failure::none;
+    QByteArray bytes;  // the first 256 bytes when there is no problem
+};
+// Checks the first 256 bytes of a file's content.
+timing_file_problem check_timing_bytes(const QByteArray& bytes);
+// Reads and checks a timing data file; regular files only, so a FIFO or a
+// device is refused at once instead of blocking the program.
+timing_file read_timing_file(const QString& path);
+// A short English cause for messages that name the file.
+const char* describe(const timing_file& file);
+// Copies a checked file's 256 bytes into the table; entry 256 keeps its value.
+void take_timing_file(const timing_file& file);
+
+// The data load: the 19 blocks of entries 0 to 75, each followed by a 3-tick
+// pause. The apply that completes a load is the caller's next step.
+timing_end send_timing_blocks(const timing_step_hook& keep_going = {});
+
+// Saves the whole table, 257 bytes. Written beside the old file and renamed
+// over it, so a failed save never leaves a truncated file where a good one was.
+bool write_timing_file(const QString& path);
+
+}  // namespace adjust

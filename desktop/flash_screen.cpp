@@ -1,0 +1,95 @@
+#include "desktop/flash_screen.h"
+
+#include <QLineEdit>
+#include <QWidget>
+
+#include "desktop/twips.h"
+#include "desktop/unit_texts.h"
+
+namespace desktop {
+
+namespace {
+
+// Width of the progress bar's frame, in the units the bar's width is set in (twips).
+constexpr int progress_scale = 5000;
+
+}  // namespace
+
+QString open_error_text()
+{
+    return QStringLiteral("ファイル オープン　エラー");
+}
+
+QString hex(std::uint32_t v)
+{
+    return QString::number(v, 16).toUpper();
+}
+
+QString hex4(std::uint32_t v)
+{
+    return (QStringLiteral("000000") + hex(v)).right(4);
+}
+
+QString result_text(const flash::outcome& r, flash_texts texts)
+{
+    if (r.kind == flash::failure::lost_unit) {
+        return lost_unit_text();
+    }
+    if (r.ok) {
+        const QString check = texts == flash_texts::adjust ? QStringLiteral("Chack sum=") : QStringLiteral("Check sum=");
+        return check + hex4(r.file_sum) + QStringLiteral("  Write OK  rom=") + hex(r.unit_sum) +
+               QStringLiteral(" file=") + hex(r.file_sum);
+    }
+    // A unit that never reported its sum ready shows as rom=0, the sum of a
+    // read that got no answer.
+    return QStringLiteral("Write error  rom=") + hex(r.unit_sum) + QStringLiteral(" file=") + hex(r.file_sum);
+}
+
+flash_screen::flash_screen(QLineEdit* status_box, QLineEdit* result_box, QWidget* progress_bar, flash_texts which)
+    : status(status_box), result(result_box), bar(progress_bar), texts(which)
+{
+}
+
+void flash_screen::stage(flash::stage reached, const QString& path)
+{
+    switch (reached) {
+    case flash::stage::erased_block:
+        status->setText(QStringLiteral("Erace"));
+        break;
+    case flash::stage::downloading:
+        status->setText(texts == flash_texts::adjust ? QStringLiteral("Download") : path + QStringLiteral("  Download"));
+        break;
+    case flash::stage::download_end:
+        status->setText(QStringLiteral("Download End"));
+        break;
+    case flash::stage::checksum_start:
+        status->setText(QStringLiteral("check sum start"));
+        break;
+    }
+}
+
+void flash_screen::frame(std::uint32_t n)
+{
+    if (texts == flash_texts::adjust) {
+        status->setText(hex(n) + QStringLiteral("byte"));
+    }
+}
+
+void flash_screen::progress(std::uint32_t n, std::uint32_t length)
+{
+    if (bar != nullptr) {
+        const auto width = static_cast<int>(std::int64_t{progress_scale} * n / length);
+        bar->resize(px(width), bar->height());
+    }
+}
+
+void flash_screen::finished(const flash::outcome& r)
+{
+    if (r.kind == flash::failure::file) {
+        status->setText(open_error_text());
+        return;
+    }
+    result->setText(result_text(r, texts));
+}
+
+}  // namespace desktop

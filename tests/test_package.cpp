@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+
+#include "update/package.h"
+
+namespace {
+
+using update::package_fault;
+
+QString write(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(content);
+    return path;
+}
+
+void link(const QString& target, const QString& name)
+{
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()), 0);
+}
+
+QByteArray random_bytes(qsizetype n)
+{
+    std::mt19937 generator(12345);
+    QByteArray out(n, '\0');
+    for (char& c : out) {
+        c = static_cast<char>(generator() & 0xFF);
+    }
+    return out;
+}
+
+TEST(package_reader, address_fields_read_as_numbers)
+{
+    const std::vector<std::pair<QString, std::int64_t>> cases{
+        {"&HE8000", 950272}, {"&H8000", 32768},     {"&hf8000", 0xF8000}, {"  &H1F1000xyz", 0x1F1000},
+        {"1015808", 1015808}, {" -8", -8},          {"+12", 12},          {"12.5", 12},
+        {"13.5", 14},         {"7abc", 7},          {"abc", 0},           {"", 0},
+        {"&H", 0},            {"&H1000000", 0x1000000},
+        // Absurd numbers stay far beyond any address instead of overflowing.
+        {"&HFFFFFFFFFFFFFFFFFFFF", std::int64_t{1} << 40}, {"1e5", 1}, {"99999999999999999999", std::int64_t{1} << 40},
+    };
+    for (const auto& [field, value] : cases) {
+        EXPECT_EQ(update::parse_address(field), value) << field.toStdString();
+    }
+}
+
+TEST(package_reader, fields_split_at_commas_and_line_ends)
+{
+    EXPECT_EQ(update::package_fields("a, b ,\"c,d\"\r\n\r\n  e,,f\r\n"),
+              (QStringList{"a", "b", "c,d", "e", "", "f"}));
+    EXPECT_EQ(update::package_fields("x,\r\ny"), (QStringList{"x", "y"}));
+    EXPECT_TRUE(update::package_fields("  \r\n")->isEmpty());
+    EXPECT_EQ(update::package_fields("a,\"b"), std::nullopt);
+}
+
+TEST(package_reader, hostile_and_accepted_packages)
+{
+    QStringEncoder to_sjis("Shift_JIS");
+    ASSERT_TRUE(to_sjis.isValid());
+    const QString japanese = QStringLiteral("更新データ.bin");
+    const QByteArray sjis_package = "download," + QByteArray(to_sjis.encode(japanese)) + ",&HE8000\r\n";
+    ASSERT_NE(sjis_package, ("download," + japanese + ",&HE8000\r\n").toUtf8());
+
+    struct package_case {
+        const char* name;
+        QByteArray content;
+        package_fault fault;
+        std::vector<update::entry> entries;
+    };
+    using e = update::entry;
+    const std::vector<package_case> cases{
+        {"empty", "", package_fault::none, {}},
+        {"blank lines", "\r\n  \r\n", package_fault::none, {}},
+        {"quotes, blanks, CR LF", " \"download\" , \"a b.bin\",&HE8000\r\ndownload_hex,x.hex,0\r\n", package_fault::none,
+         {e{"download", "a b.bin", "&HE8000"}, e{"download_hex", "x.hex", "0"}}},
+        {"seven fields", "a,b,c,d,e,f,g", package_fault::none, {e{"a", "b", "c"}, e{"d", "e", "f"}}},
+        {"unknown kinds are entries too", "upload,a.bin,1", package_fault::none, {e{"upload", "a.bin", "1"}}},
+        {"UTF-8 name", ("download," + japanese + ",&HE8000\r\n").toUtf8(), package_fault::none,
+         {e{"download", japanese, "&HE8000"}}},
+        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" "download,a.bin,1", package_fault::none,
+         {e{"download", "a.bin", "1"}}},
+        {"Shift-JIS name", sjis_package, package_fault::none, {e{"download", japanese, "&HE8000"}}},
+        {"unterminated quote swallowing the rest",
+         "\"download,a.bin,&HE8000\r\ndownload,missing.bin,0\r\n", package_fault::unterminated_quote, {}},
+        {"unterminated quote at the end", "download,a.bin,&HE8000\r\ndownload,\"b.bin,0", package_fault::unterminated_quote,
+         {}},
+        {"NUL byte", QByteArray("download,a.bin,&HE8000\r\n\0", 25), package_fault::not_text, {}},
+        {"random bytes", random_bytes(1 << 20), package_fault::not_text, {}},
+        {"random bytes without NUL", random_bytes(1 << 20).replace('\0', '\1'), package_fault::not_text, {}},
+        {"random bytes, short", random_bytes(300).replace('\0', '\1'), package_fault::not_text, {}},
+        {"neither UTF-8 nor Shift-JIS", "download,\x81\x20.bin,0", package_fault::not_text, {}},
+    };
+    for (const package_case& c : cases) {
+        const update::package p = update::parse_package(c.content);
+        EXPECT_EQ(p.fault, c.fault) << c.name;
+        ASSERT_EQ(p.entries.size(), c.entries.size()) << c.name;
+        for (std::size_t i = 0; i < c.entries.size(); ++i) {
+            EXPECT_EQ(p.entries[i].kind, c.entries[i].kind) << c.name;
+            EXPECT_EQ(p.entries[i].name, c.entries[i].name) << c.name;
+            EXPECT_EQ(p.entries[i].address, c.entries[i].address) << c.name;
+        }
+    }
+}
+
+TEST(package_reader, files_that_are_no_package_are_refused_without_reading_them)
+{
+    QTemporaryDir dir;
+    const QByteArray line = "download,a.bin,&HE8000\r\n";
+    QByteArray at_limit = line.repeated(update::package_size_limit / line.size());
+    at_limit += QByteArray(update::package_size_limit - at_limit.size(), ' ');
+    const QString fifo = dir.filePath("fifo.z3b");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // 2 GiB, sparse: reading it would take the memory.
+    const QString huge = write(dir.filePath("huge.z3b"), line);
+    ASSERT_TRUE(QFile(huge).resize(std::int64_t{2} << 30));
+
+    struct file_case {
+        QString path;
+        package_fault fault;
+        std::size_t entries;
+    };
+    const std::vector<file_case> cases{
+        {write(dir.filePath("limit.z3b"), at_limit), package_fault::none, static_cast<std::size_t>(at_limit.size() / line.size())},
+        {write(dir.filePath("over.z3b"), at_limit + " "), package_fault::too_large, 0},
+        {huge, package_fault::too_large, 0},
+        {fifo, package_fault::not_regular, 0},
+        {dir.path(), package_fault::not_regular, 0},
+        {dir.filePath("missing.z3b"), package_fault::missing, 0},
+    };
+    for (const file_case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const update::package p = update::read_package(c.path);
+        EXPECT_EQ(p.fault, c.fault) << c.path.toStdString();
+        EXPECT_EQ(p.entries.size(), c.entries) << c.path.toStdString();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+}
+
+TEST(package_reader, image_names_stay_inside_the_package_folder)
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath("package");
+    ASSERT_TRUE(QDir().mkpath(folder + "/sub"));
+    write(folder + "/a.bin", "a");
+    write(folder + "/sub/b.bin", "b");
+    const QString outside = write(root.filePath("outside.bin"), "secret");
+    link(outside, folder + "/to_outside.bin");
+    link(folder + "/sub/b.bin", folder + "/to_inside.bin");
+    link("../outside.bin", folder + "/relative_out.bin");
+    link(root.filePath("gone.bin"), folder + "/dangling.bin");
+    link(root.path(), folder + "/up");
+    const QString real_folder = QDir(folder).canonicalPath();
+
+    const std::vector<std::pair<QString, std::optional<QString>>> cases{
+        {"a.bin", real_folder + "/a.bin"},
+        {"sub/b.bin", real_folder + "/sub/b.bin"},
+        {"sub\\b.bin", real_folder + "/sub/b.bin"},
+        {"sub/../a.bin", real_folder + "/a.bin"},
+        {"to_inside.bin", real_folder + "/sub/b.bin"},
+        {"missing.bin", QDir::cleanPath(folder + "/missing.bin")},
+        {"../outside.bin", std::nullopt},
+        {"..\\outside.bin", std::nullopt},
+        {"sub/../../outside.bin", std::nullopt},
+        {outside, std::nullopt},
+        {"C:\\outside.bin", std::nullopt},
+        {"to_outside.bin", std::nullopt},
+        {"relative_out.bin", std::nullopt},
+        {"dangling.bin", std::nullopt},
+        {"up/outside.bin", std::nullopt},
+        {"", std::nullopt},
+        {".", std::nullopt},
+    };
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(update::image_path(folder, name), expected) << name.toStdString();
+    }
+}
+
+}  // namespace
