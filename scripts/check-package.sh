@@ -7,10 +7,11 @@ build=${1:-build}
 export DEBIAN_FRONTEND=noninteractive
 
 fail() { echo "check-package: $*" >&2; exit 1; }
+package_status() { dpkg-query -W -f='${Status}' zova3-tools 2>/dev/null || true; }
 
 # A package left installed by an earlier, interrupted run goes first, so that
 # what is checked below is what this build installs.
-if dpkg-query -W -f='${Status}' zova3-tools 2>/dev/null | grep -q "installed"; then
+if [[ -n $(package_status) && $(package_status) != *not-installed ]]; then
   apt-get remove --purge -y -qq zova3-tools >/dev/null
 fi
 
@@ -21,12 +22,14 @@ debs=("$build"/zova3-tools_*_amd64.deb)
 deb=$(realpath "${debs[0]}")
 version=$(dpkg-deb -f "$deb" Version)
 [[ $(basename "$deb") == "zova3-tools_${version}_amd64.deb" ]] || fail "unexpected name $(basename "$deb")"
-dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "no computed library dependencies"
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q libqt6widgets6 <<<"$depends" || fail "no computed library dependencies"
 
 apt-get install -y -qq "$deb" >/dev/null 2>&1 || apt-get install -y "$deb"
 
 programs=(vsadjust vsupdate zova3-sim)
-dpkg-deb -c "$deb" | grep -q '/usr/bin/zova3$' && programs+=(zova3)
+contents=$(dpkg-deb -c "$deb")
+if grep -q '/usr/bin/zova3$' <<<"$contents"; then programs+=(zova3); fi
 for p in "${programs[@]}"; do
   out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "/usr/bin/$p" --version) || fail "$p --version failed"
   [[ $out == "$p $version" ]] || fail "$p --version printed '$out', not '$p $version'"
@@ -60,7 +63,7 @@ appstreamcli validate --no-net /usr/share/metainfo/jp.zova3.vsadjust.metainfo.xm
   /usr/share/metainfo/jp.zova3.vsupdate.metainfo.xml
 
 apt-get remove --purge -y -qq zova3-tools >/dev/null
-! dpkg-query -W -f='${Status}' zova3-tools 2>/dev/null | grep -q "installed" || fail "still installed after removal"
+[[ -z $(package_status) || $(package_status) == *not-installed ]] || fail "not purged: $(package_status)"
 for f in "${expected[@]}"; do
   [[ ! -e $f ]] || fail "left behind after removal: $f"
 done
