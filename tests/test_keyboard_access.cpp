@@ -115,6 +115,21 @@ TEST_F(keyboard_access, tab_goes_through_each_window_in_its_reading_order)
     activate(updater);
     EXPECT_EQ(tab_chain(updater.Text1),
               (std::vector<QWidget*>{updater.Text1, updater.Text2, updater.Command21, updater.Command1}));
+
+    // Left to right along the buttons, then the message; Tab passes disabled buttons by.
+    auto enabled_only = [](std::vector<QWidget*> ws) {
+        std::erase_if(ws, [](QWidget* w) { return !w->isEnabled(); });
+        return ws;
+    };
+    adjust::Form5 capture;
+    activate(capture);
+    EXPECT_EQ(tab_chain(capture.Command5),
+              enabled_only({capture.Command5, capture.Text1, capture.Command1, capture.Command2, capture.Command3,
+                            capture.Command4}));
+
+    update::Form2 mcu;
+    activate(mcu);
+    EXPECT_EQ(tab_chain(mcu.Text1), enabled_only({mcu.Text1, mcu.Command1, mcu.Command3, mcu.Command2}));
 }
 
 TEST_F(keyboard_access, arrow_keys_step_a_timing_bar_and_each_step_is_written_and_applied)
