@@ -31,22 +31,6 @@ std::uint32_t round_up_to_8(std::uint32_t length)
     return (length + 7) & ~std::uint32_t{7};
 }
 
-file_fault fault_of(open_failure failure)
-{
-    switch (failure) {
-    case open_failure::none:
-        return file_fault::none;
-    case open_failure::missing:
-        return file_fault::missing;
-    case open_failure::not_regular:
-        return file_fault::not_regular;
-    case open_failure::too_large:
-        return file_fault::too_large;
-    case open_failure::unreadable:
-        return file_fault::unreadable;
-    }
-    return file_fault::unreadable;
-}
 
 outcome refuse(reporter& r, file_fault cause)
 {
@@ -236,6 +220,23 @@ outcome bindownload(reporter& r, const QString& path)
 outcome bindownload_short(reporter& r, const QString& path)
 {
     return image_download(r, path, short_image_length);
+}
+
+file_fault fault_of(open_failure failure)
+{
+    switch (failure) {
+    case open_failure::none:
+        return file_fault::none;
+    case open_failure::missing:
+        return file_fault::missing;
+    case open_failure::not_regular:
+        return file_fault::not_regular;
+    case open_failure::too_large:
+        return file_fault::too_large;
+    case open_failure::unreadable:
+        return file_fault::unreadable;
+    }
+    return file_fault::unreadable;
 }
 
 }  // namespace flash

@@ -14,6 +14,8 @@
 
 #include <QString>
 
+#include "flash/input_file.h"
+
 namespace flash {
 
 inline constexpr std::size_t image_buffer_size = 32768;
@@ -88,6 +90,9 @@ enum class file_fault {
     malformed,    // not Intel HEX
     changed,      // shrank or failed while it was being sent
 };
+
+// The file fault that a refused open stands for.
+file_fault fault_of(open_failure failure);
 
 struct outcome {
     bool ok = false;

@@ -78,17 +78,8 @@ void take_record(const QByteArray& line, int& section, bool take_14_byte_records
 file_fault load(const QString& path, bool short_image, std::array<std::uint8_t, image_buffer_size>& image)
 {
     QFile file;
-    switch (open_regular_file(file, path, hex_file_limit)) {
-    case open_failure::none:
-        break;
-    case open_failure::missing:
-        return file_fault::missing;
-    case open_failure::not_regular:
-        return file_fault::not_regular;
-    case open_failure::too_large:
-        return file_fault::too_large;
-    case open_failure::unreadable:
-        return file_fault::unreadable;
+    if (const open_failure opened = open_regular_file(file, path, hex_file_limit); opened != open_failure::none) {
+        return fault_of(opened);
     }
     // Every image starts from zeros, never from the bytes of an earlier one.
     std::array<std::uint8_t, image_buffer_size> loaded{};
