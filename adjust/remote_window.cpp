@@ -205,6 +205,18 @@ QString key_name(const remote_button& b)
     }
 }
 
+QPixmap focus_outlined(const QPixmap& key)
+{
+    QPixmap outlined = key;
+    QPainter p(&outlined);
+    const QRect edge = outlined.rect().adjusted(0, 0, -1, -1);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawRect(edge);
+    p.setPen(QPen(Qt::white, 1, Qt::DotLine));
+    p.drawRect(edge);
+    return outlined;
+}
+
 // Tab goes over the remote as one reads it: row by row, left to right.
 void tab_in_reading_order(Form2& form)
 {
@@ -302,14 +314,16 @@ Form2::Form2(QWidget* parent) : QWidget(parent)
         button->setObjectName(QStringLiteral("Command%1").arg(b.number));
         button->setGeometry(twips_rect(b.left, b.top, b.width, b.height));
         const QPixmap face = remote_key_picture(b);
-        button->setIcon(QIcon(face));
+        // The key that has the keyboard's focus shows its picture outlined
+        // (a button draws its icon's Active picture while it has focus).
+        QIcon icon(face);
+        icon.addPixmap(focus_outlined(face), QIcon::Active);
+        button->setIcon(icon);
         button->setIconSize(face.size());
         button->setAccessibleName(key_name(b));
-        // The picture is the whole key; a press nudges it as a real key gives way,
-        // and the key that has the keyboard's focus is outlined.
+        // The picture is the whole key; a press nudges it as a real key gives way.
         button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0px; }"
-                                             "QPushButton:pressed { padding-left: 2px; padding-top: 2px; }"
-                                             "QPushButton:focus { border: 1px dotted white; }"));
+                                             "QPushButton:pressed { padding-left: 2px; padding-top: 2px; }"));
         QObject::connect(button, &QPushButton::clicked, this, [&b] { remote_key_clicked(b); });
         buttons[i] = button;
     }

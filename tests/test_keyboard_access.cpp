@@ -204,6 +204,14 @@ TEST_F(keyboard_access, space_presses_the_focused_button)
     EXPECT_EQ(got[1][0], 0x13);
     EXPECT_EQ(got[1][1], 0x4B);
 
+    // A focused key is drawn outlined: its icon's Active picture differs from its Normal one.
+    for (QPushButton* key : remote.buttons) {
+        const QIcon icon = key->icon();
+        EXPECT_NE(icon.pixmap(key->iconSize(), QIcon::Active).toImage(),
+                  icon.pixmap(key->iconSize(), QIcon::Normal).toImage())
+            << key->objectName().toStdString();
+    }
+
     button(18)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(button(18), Qt::Key_Space);
     EXPECT_EQ(doubles.ending.calls, 1);
