@@ -1,5 +1,6 @@
 #include "adjust/timing_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -219,6 +220,14 @@ Form6::Form6(QWidget* parent) : QWidget(parent)
     Command2 = desktop::twips_button(this, QStringLiteral("data load"), 6480, 4440, 1695, 495);
     Command2->setObjectName(QStringLiteral("Command2"));
     tab_in_reading_order(*this);
+    // A scroll bar draws no mark when it has the focus: its label shows it.
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        for (std::size_t i = 0; i < bars.size(); ++i) {
+            QFont font = labels[i]->font();
+            font.setUnderline(bars[i] == now);
+            labels[i]->setFont(font);
+        }
+    });
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { save_timing_file(*this); });
     QObject::connect(Command2, &QPushButton::clicked, this, [this] { load_timing_file(*this); });
 

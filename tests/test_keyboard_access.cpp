@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QLabel>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -163,6 +164,10 @@ TEST_F(keyboard_access, arrow_keys_step_a_timing_bar_and_each_step_is_written_an
         unit.log.clear();
         bar->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), bar);
+        // The bar draws no focus mark; its label, underlined, shows where the keys go.
+        for (std::size_t k = 0; k < form.labels.size(); ++k) {
+            EXPECT_EQ(form.labels[k]->font().underline(), k == i) << k;
+        }
         for (const Qt::Key k : c.keys) {
             QTest::keyClick(bar, k);
         }
