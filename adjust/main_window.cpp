@@ -8,6 +8,8 @@
 #include "adjust/windows.h"
 #include "devicelink/commands.h"
 #include "desktop/desktop.h"
+#include "desktop/startup.h"
+#include "desktop/unit_texts.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
 #include "desktop/twips.h"
@@ -56,7 +58,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
 
     Timer1 = devicelink::start_tick_timer(this);
 
-    connect();
+    connect_check();
 }
 
 Form1::~Form1()
@@ -73,10 +75,15 @@ void Form1::enable_buttons(bool enabled)
     }
 }
 
-void Form1::connect()
+void Form1::connect_check()
 {
     if (!devicelink::unit_answers()) {
-        Text1->setText(QStringLiteral("ＺＯＶＡ－３　No　Ｃｏｎｎｅｃｔ"));
+        const QString no_connect = QStringLiteral("ＺＯＶＡ－３　No　Ｃｏｎｎｅｃｔ");
+        // A unit that is there but may not be opened must not pass for an absent one.
+        const std::string denied = devicelink::device_detected ? std::string() : desktop::report_denied_access();
+        Text1->setText(denied.empty() ? no_connect
+                                      : no_connect + QStringLiteral("　") +
+                                            desktop::denied_access_text(QString::fromStdString(denied)));
         enable_buttons(false);
         connected = 0;
     } else {

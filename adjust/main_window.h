@@ -26,7 +26,7 @@ public:
     ~Form1() override;
 
     // The connection check, run once when the window loads.
-    void connect();
+    void connect_check();
 
     QLineEdit* Text1;
     QPushButton* Command10;

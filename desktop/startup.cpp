@@ -36,6 +36,25 @@ bool local_x_display_missing(const std::string& display)
 
 }  // namespace
 
+std::string denied_access_line(const std::string& program, const std::string& node)
+{
+    return program + ": access to the ZOVA-3 at " + node +
+           " was denied; install the udev rule 60-zova3.rules and re-plug the unit, or log in at the seat\n";
+}
+
+std::string report_denied_access()
+{
+    static bool reported = false;
+    const std::string node = devicelink::denied_path();
+    if (!node.empty() && !reported) {
+        reported = true;
+        const std::string program = QCoreApplication::applicationName().toStdString();
+        std::fputs(denied_access_line(program, node).c_str(), stderr);
+        std::fflush(stderr);
+    }
+    return node;
+}
+
 bool display_available(const char* program)
 {
     if (set("QT_QPA_PLATFORM") || set("WAYLAND_DISPLAY")) {

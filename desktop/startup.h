@@ -7,10 +7,19 @@
 #include <optional>
 #include <string>
 
+#include <string>
+
 #include "devicelink/link.h"
 #include "devicelink/linux_platform.h"
 
 namespace desktop {
+
+// The one stderr line for a unit whose node may not be opened: names the node
+// and the way out.
+std::string denied_access_line(const std::string& program, const std::string& node);
+// Prints that line for the node discovery was refused, at most once per
+// program run; returns the node (empty when none was refused).
+std::string report_denied_access();
 
 // Whether a window can be shown; when not, says so in one line on stderr.
 bool display_available(const char* program);

@@ -1,5 +1,5 @@
 // What the windows say when the unit goes away or stops answering in the
-// middle of an operation.
+// middle of an operation, or when it is there but may not be opened.
 #pragma once
 
 #include <QString>
@@ -14,6 +14,13 @@ inline QString lost_unit_text()
 inline QString no_answer_text()
 {
     return QStringLiteral("ZOVA-3から応答がありません。");
+}
+
+// The cause shown after the start-up check's "not connected" text when the
+// unit's node refused to open.
+inline QString denied_access_text(const QString& node)
+{
+    return node + QStringLiteral(" へのアクセスが拒否されました。");
 }
 
 }  // namespace desktop

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,13 +21,26 @@ struct report_lengths {
     std::uint16_t output = 0;  // report ID byte included
 };
 
+// What the system tells about an interface without opening it.
+struct interface_identity {
+    hid_attributes attributes;
+    report_lengths lengths;  // 0 when not known without opening
+};
+
+// open() refused by the system's access rules (as opposed to any other failure).
+inline constexpr int open_denied = -2;
+
 class hid_platform {
 public:
     virtual ~hid_platform() = default;
 
     // Present interfaces, in the order discovery must try them.
     virtual std::vector<std::string> list_interfaces() = 0;
-    // A handle (>= 0), or -1 when the interface cannot be opened.
+    // The identifiers of a listed interface, when the system gives them without
+    // an open; discovery then never opens an interface that is not a unit.
+    // Nothing when only opening it can tell.
+    virtual std::optional<interface_identity> identify(const std::string& /*path*/) { return std::nullopt; }
+    // A handle (>= 0); open_denied when access was refused; -1 on any other failure.
     virtual int open(const std::string& path) = 0;
     // A second handle on an interface that is open already, used for bounded reads.
     virtual int open_for_reading(const std::string& path) = 0;

@@ -1,6 +1,7 @@
 #include "devicelink/link.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace devicelink {
 
@@ -24,6 +25,8 @@ std::uint32_t refused = 0;
 bool last_write_refused = false;
 std::uint64_t losses = 0;
 bool read_timed_out = false;
+// An accepted unit the last discovery run was not allowed to open.
+std::string denied;
 
 // The interface is gone: forget the unit so that reads return at once and the
 // next write looks for it again, wherever it comes back.
@@ -72,16 +75,40 @@ bool accepted(std::uint16_t vendor, std::uint16_t product)
     });
 }
 
+namespace {
+
+// Not a unit, as far as the system can tell without opening it.
+bool known_foreign(const std::optional<interface_identity>& id)
+{
+    return id && !accepted(id->attributes.vendor, id->attributes.product);
+}
+
+bool usable(const report_lengths& lengths)
+{
+    return lengths.output >= minimum_output_report_length && lengths.input >= minimum_input_report_length;
+}
+
+}  // namespace
+
 bool find_device()
 {
     device_detected = false;
+    denied.clear();
     if (platform == nullptr) {
         return false;
     }
     int handle = -1;
     for (const std::string& path : platform->list_interfaces()) {
+        const std::optional<interface_identity> id = platform->identify(path);
+        if (known_foreign(id)) {
+            continue;
+        }
         handle = platform->open(path);
+        if (handle == open_denied && id && denied.empty()) {
+            denied = path;
+        }
         if (handle < 0) {
+            handle = -1;
             continue;
         }
         hid_attributes attributes;
@@ -101,7 +128,7 @@ bool find_device()
     const int reader = platform->open_for_reading(device_path);
     // A unit whose reports cannot carry a frame or a picture line, or that cannot
     // be read, is of no use: treat it as absent rather than half-open.
-    if (lengths.output < minimum_output_report_length || lengths.input < minimum_input_report_length || reader < 0) {
+    if (!usable(lengths) || reader < 0) {
         if (reader >= 0) {
             platform->close(reader);
         }
@@ -117,6 +144,74 @@ bool find_device()
     input_report.assign(input_report_length, 0);
     device_detected = true;
     return true;
+}
+
+std::vector<interface_entry> survey_interfaces()
+{
+    std::vector<interface_entry> entries;
+    if (platform == nullptr) {
+        return entries;
+    }
+    bool one_used = false;
+    for (const std::string& path : platform->list_interfaces()) {
+        interface_entry& e = entries.emplace_back();
+        e.path = path;
+        const std::optional<interface_identity> id = platform->identify(path);
+        if (id) {
+            e.vendor = id->attributes.vendor;
+            e.product = id->attributes.product;
+            e.input_length = id->lengths.input;
+            e.output_length = id->lengths.output;
+        }
+        if (known_foreign(id)) {
+            e.status = interface_status::not_a_unit;
+            continue;
+        }
+        if (one_used && id) {
+            e.status = interface_status::not_needed;
+            continue;
+        }
+        const int handle = platform->open(path);
+        if (handle < 0) {
+            // Without identifiers a node that cannot be opened tells nothing.
+            e.status = !id ? interface_status::not_a_unit
+                           : (handle == open_denied ? interface_status::no_permission : interface_status::unusable);
+            continue;
+        }
+        hid_attributes attributes;
+        const bool identified = platform->get_attributes(handle, attributes);
+        if (identified) {
+            e.vendor = attributes.vendor;
+            e.product = attributes.product;
+        }
+        if (!identified || !accepted(e.vendor, e.product)) {
+            e.status = interface_status::not_a_unit;
+        } else if (one_used) {
+            e.status = interface_status::not_needed;
+        } else {
+            report_lengths lengths;
+            platform->get_report_lengths(handle, lengths);
+            e.input_length = lengths.input;
+            e.output_length = lengths.output;
+            const int reader = platform->open_for_reading(path);
+            if (usable(lengths) && reader >= 0) {
+                e.status = interface_status::used;
+                one_used = true;
+            } else {
+                e.status = interface_status::unusable;
+            }
+            if (reader >= 0) {
+                platform->close(reader);
+            }
+        }
+        platform->close(handle);
+    }
+    return entries;
+}
+
+std::string denied_path()
+{
+    return denied;
 }
 
 void write_report(const frame& f)
@@ -208,6 +303,7 @@ void reset_for_tests()
     refused = 0;
     last_write_refused = false;
     read_timed_out = false;
+    denied.clear();
 }
 
 }  // namespace devicelink

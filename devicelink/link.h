@@ -67,6 +67,24 @@ struct loss_watch {
     bool lost() const { return lost_count() != start; }
 };
 
+enum class interface_status { used, not_a_unit, no_permission, unusable, not_needed };
+struct interface_entry {
+    std::string path;
+    std::uint16_t vendor = 0;
+    std::uint16_t product = 0;
+    std::uint16_t input_length = 0;   // report ID byte included; 0 when not known
+    std::uint16_t output_length = 0;
+    interface_status status = interface_status::not_a_unit;
+};
+// Every interface discovery looks at, in its order, and what discovery makes of
+// each: the one it would use, or why not (not_needed: an accepted unit after the
+// one used; unusable: reports too short or second open failed). Opens only
+// accepted interfaces and closes what it opened; sends nothing.
+std::vector<interface_entry> survey_interfaces();
+// The node of an accepted unit that discovery found but was not allowed to open
+// (empty when there is none): what the windows and zova3 name in their note.
+std::string denied_path();
+
 // Whether the last read_report got no input report within its time-out (or
 // none could be read): a unit that is there but does not answer.
 bool last_read_timed_out();

@@ -1,18 +1,25 @@
-// HID interfaces on Linux: the kernel's hidraw nodes, then the virtual units.
+// HID interfaces on Linux: the kernel's hidraw nodes first, then the virtual
+// units, each kept by its own backend.
 #pragma once
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "devicelink/hid_platform.h"
+#include "devicelink/hidraw_platform.h"
+#include "devicelink/socket_platform.h"
 
 namespace devicelink {
 
 class linux_platform final : public hid_platform {
 public:
-    ~linux_platform() override;
+    linux_platform() = default;
+    // Tests give the hidraw backend roots of their own.
+    linux_platform(std::string class_directory, std::string device_directory);
 
     std::vector<std::string> list_interfaces() override;
+    std::optional<interface_identity> identify(const std::string& path) override;
     int open(const std::string& path) override;
     int open_for_reading(const std::string& path) override;
     bool get_attributes(int handle, hid_attributes& out) override;
@@ -23,25 +30,15 @@ public:
     void close(int handle) override;
 
 private:
-    struct entry {
-        int fd = -1;
-        bool virtual_unit = false;
-        bool numbered_reports = false;
-        hid_attributes attributes;
-        report_lengths lengths;
-        std::string path;
-        int references = 1;
-    };
+    hid_platform& backend_of(const std::string& path);
+    int wrap(hid_platform& backend, int inner);
 
-    int add(entry e);
-    int open_hidraw(const std::string& path, bool for_reading);
-    int open_virtual_unit(const std::string& path);
-
-    std::map<int, entry> handles_;
+    hidraw_platform hidraw_;
+    socket_platform sockets_;
+    // Which backend listed a path last; paths never listed go by their form.
+    std::map<std::string, hid_platform*> listed_;
+    std::map<int, std::pair<hid_platform*, int>> handles_;
     int next_handle_ = 0;
 };
-
-// The hidraw nodes of a device directory, in numeric order (hidraw10 after hidraw9).
-std::vector<std::string> list_hidraw_nodes(const std::string& directory = "/dev");
 
 }  // namespace devicelink

@@ -68,6 +68,87 @@ TEST_F(device_link, first_match_in_enumeration_order_wins_and_others_are_closed_
     EXPECT_EQ(devicelink::output_report_length, 65);
 }
 
+TEST_F(device_link, an_interface_the_system_names_as_foreign_is_never_opened)
+{
+    platform.add("/dev/hidraw0", {0x046D, 0xC31C, 0}).identified = true;  // a keyboard
+    platform.add("/dev/hidraw1", {0x17A7, 0x0002, 0}).identified = true;
+
+    ASSERT_TRUE(devicelink::find_device());
+    EXPECT_EQ(devicelink::device_path, "/dev/hidraw1");
+    EXPECT_EQ(platform.events, (std::vector<std::string>{"list", "open /dev/hidraw1", "open-read /dev/hidraw1"}));
+    EXPECT_TRUE(devicelink::denied_path().empty());
+}
+
+TEST_F(device_link, a_unit_that_may_not_be_opened_is_named_and_passed_over)
+{
+    auto& refused = platform.add("/dev/hidraw3", {0x17A7, 0x0001, 0});
+    refused.identified = true;
+    refused.denied = true;
+    EXPECT_FALSE(devicelink::find_device());
+    EXPECT_EQ(devicelink::denied_path(), "/dev/hidraw3");
+
+    // A later unit is still used; the refused one stays named.
+    platform.add("/dev/hidraw4", {0x04D8, 0x0000, 0}).identified = true;
+    ASSERT_TRUE(devicelink::find_device());
+    EXPECT_EQ(devicelink::device_path, "/dev/hidraw4");
+    EXPECT_EQ(devicelink::denied_path(), "/dev/hidraw3");
+
+    // Once access is granted the name goes away with the next discovery.
+    platform.interfaces.front().denied = false;
+    devicelink::close_handles();
+    ASSERT_TRUE(devicelink::find_device());
+    EXPECT_EQ(devicelink::device_path, "/dev/hidraw3");
+    EXPECT_TRUE(devicelink::denied_path().empty());
+}
+
+TEST_F(device_link, survey_names_every_interface_and_opens_only_units)
+{
+    using devicelink::interface_status;
+    platform.add("/dev/hidraw0", {0x046D, 0xC31C, 0}, {9, 2}).identified = true;  // keyboard
+    auto& denied = platform.add("/dev/hidraw1", {0x17A7, 0x0001, 0}, {65, 65});
+    denied.identified = true;
+    denied.denied = true;
+    platform.add("/dev/hidraw2", {0x17A7, 0x0001, 0}, {65, 8}).identified = true;  // reports too short
+    platform.add("/dev/hidraw3", {0x17A7, 0x0002, 0}, {65, 65}).identified = true;
+    platform.add("/dev/hidraw4", {0x04D8, 0x0000, 0}, {65, 65}).identified = true;
+    platform.add("/run/unit.sock", {0x17A7, 0x0001, 0}, {65, 65});  // known only once opened
+    platform.add("/run/other.sock", {0x1234, 0x0001, 0}, {65, 65});
+
+    const std::vector<devicelink::interface_entry> entries = devicelink::survey_interfaces();
+    struct expected_entry {
+        const char* path;
+        std::uint16_t vendor, product, input, output;
+        interface_status status;
+    };
+    const std::vector<expected_entry> expected{
+        {"/dev/hidraw0", 0x046D, 0xC31C, 9, 2, interface_status::not_a_unit},
+        {"/dev/hidraw1", 0x17A7, 0x0001, 65, 65, interface_status::no_permission},
+        {"/dev/hidraw2", 0x17A7, 0x0001, 65, 8, interface_status::unusable},
+        {"/dev/hidraw3", 0x17A7, 0x0002, 65, 65, interface_status::used},
+        {"/dev/hidraw4", 0x04D8, 0x0000, 65, 65, interface_status::not_needed},
+        {"/run/unit.sock", 0x17A7, 0x0001, 0, 0, interface_status::not_needed},
+        {"/run/other.sock", 0x1234, 0x0001, 0, 0, interface_status::not_a_unit},
+    };
+    ASSERT_EQ(entries.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].path);
+        EXPECT_EQ(entries[i].path, expected[i].path);
+        EXPECT_EQ(entries[i].vendor, expected[i].vendor);
+        EXPECT_EQ(entries[i].product, expected[i].product);
+        EXPECT_EQ(entries[i].input_length, expected[i].input);
+        EXPECT_EQ(entries[i].output_length, expected[i].output);
+        EXPECT_EQ(entries[i].status, expected[i].status);
+    }
+    const auto opened = [&](const std::string& path) {
+        return std::count(platform.events.begin(), platform.events.end(), "open " + path);
+    };
+    EXPECT_EQ(opened("/dev/hidraw0"), 0);
+    EXPECT_EQ(opened("/dev/hidraw4"), 0);
+    EXPECT_EQ(platform.open_handles, 0);
+    EXPECT_TRUE(platform.written.empty());
+    EXPECT_FALSE(devicelink::device_detected);
+}
+
 struct unusable_case {
     devicelink::report_lengths lengths;
     bool second_open_works;

@@ -12,10 +12,12 @@
 
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "devicelink/linux_platform.h"
+#include "devicelink/socket_platform.h"
 #include "devicelink/virtual_units.h"
 #include "sim/server.h"
 #include "support/sim_process.h"
@@ -201,6 +203,62 @@ TEST_F(over_socket, zova3_sim_program_serves_and_traces_frames)
         EXPECT_EQ(sim.process.exitCode(), 0);
     }
     EXPECT_NE(::access(path.c_str(), F_OK), 0) << "socket left behind";
+}
+
+// A unit that closes its connection: what it sent before still arrives, then
+// the link hears at once that it is gone, and a write finds it gone too.
+TEST_F(over_socket, a_closed_connection_is_a_lost_unit)
+{
+    const std::string path = sockets.directory() + "/unit.sock";
+    const int l = sim::listen_on(path);
+    std::thread server([l] {
+        const int fd = ::accept(l, nullptr, nullptr);
+        const auto g = devicelink::encode_greeting({0x17A7, 0x0001, 1, 65, 65});
+        ::send(fd, g.data(), g.size(), 0);
+        std::array<std::uint8_t, 65> m{};
+        ::recv(fd, m.data(), m.size(), 0);
+        std::array<std::uint8_t, 65> answer{};
+        answer[1] = 0x77;
+        ::send(fd, answer.data(), answer.size(), 0);
+        ::close(fd);
+    });
+    ASSERT_TRUE(devicelink::find_device());
+    const std::uint64_t losses = devicelink::lost_count();
+    devicelink::write_report(devicelink::command_frame);
+    devicelink::read_report();
+    EXPECT_EQ(devicelink::input_report[1], 0x77);
+    EXPECT_EQ(devicelink::lost_count(), losses);
+    server.join();
+
+    const auto start = std::chrono::steady_clock::now();
+    devicelink::read_report();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(devicelink::lost_count(), losses + 1);
+    EXPECT_FALSE(devicelink::device_detected);
+    EXPECT_EQ(devicelink::input_report, std::vector<std::uint8_t>(65, 0));
+    ::close(l);
+    ::unlink(path.c_str());
+}
+
+// The platform itself: a write to a closed connection reports the unit gone.
+TEST_F(over_socket, a_write_to_a_closed_connection_reports_the_unit_gone)
+{
+    const std::string path = sockets.directory() + "/unit.sock";
+    const int l = sim::listen_on(path);
+    std::thread server([l] {
+        const int fd = ::accept(l, nullptr, nullptr);
+        const auto g = devicelink::encode_greeting({0x17A7, 0x0001, 1, 65, 65});
+        ::send(fd, g.data(), g.size(), 0);
+        ::close(fd);
+    });
+    devicelink::socket_platform p;
+    const int h = p.open(path);
+    server.join();
+    ASSERT_GE(h, 0);
+    const std::array<std::uint8_t, 65> report{};
+    EXPECT_FALSE(p.write(h, report));
+    p.close(h);
+    ::close(l);
 }
 
 TEST(hidraw_nodes, are_tried_in_numeric_order_and_other_names_are_ignored)

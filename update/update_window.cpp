@@ -14,6 +14,8 @@
 #include "devicelink/tick_clock.h"
 #include "desktop/twips.h"
 #include "desktop/flash_screen.h"
+#include "desktop/startup.h"
+#include "desktop/unit_texts.h"
 #include "update/mcu_dialog.h"
 #include "update/package_folder.h"
 
@@ -177,7 +179,10 @@ void Form1::recognise()
     if (!devicelink::unit_answers()) {
         Text1->setText(QStringLiteral("ZOVA-3を認識できません。"));
         Command21->setEnabled(false);
-        Text2->setText(QStringLiteral("ZOVA-3の電源を入れて本ソフトを再起動してください。"));
+        // A unit that is there but may not be opened needs no switching on.
+        const std::string denied = devicelink::device_detected ? std::string() : desktop::report_denied_access();
+        Text2->setText(denied.empty() ? QStringLiteral("ZOVA-3の電源を入れて本ソフトを再起動してください。")
+                                      : desktop::denied_access_text(QString::fromStdString(denied)));
     } else {
         Text1->setText(QStringLiteral("ZOVA-3を認識しました。"));
         Text2->setText(QStringLiteral("正常接続されています。"));

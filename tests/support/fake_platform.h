@@ -19,6 +19,8 @@ struct fake_interface {
     devicelink::hid_attributes attributes;
     devicelink::report_lengths lengths{65, 65};
     bool openable = true;
+    bool denied = false;       // open refused by access rules
+    bool identified = false;   // the system names vendor, product and lengths without an open
     bool second_open_works = true;
     std::deque<std::vector<std::uint8_t>> replies;  // input reports waiting now
     std::deque<std::vector<std::uint8_t>> answers;  // one becomes waiting after each write
@@ -49,6 +51,15 @@ public:
             paths.push_back(i.path);
         }
         return paths;
+    }
+    std::optional<devicelink::interface_identity> identify(const std::string& path) override
+    {
+        for (const auto& i : interfaces) {
+            if (i.path == path && i.identified) {
+                return devicelink::interface_identity{i.attributes, i.lengths};
+            }
+        }
+        return std::nullopt;
     }
     int open(const std::string& path) override { return open_impl(path, false); }
     int open_for_reading(const std::string& path) override { return open_impl(path, true); }
@@ -104,6 +115,9 @@ private:
         events.push_back((second ? "open-read " : "open ") + path);
         for (std::size_t k = 0; k < interfaces.size(); ++k) {
             auto& i = interfaces[k];
+            if (i.path == path && i.denied) {
+                return devicelink::open_denied;
+            }
             if (i.path == path && (second ? i.second_open_works : i.openable)) {
                 handles[next] = k;
                 ++open_handles;

@@ -1,0 +1,96 @@
+#include "cli/flash_lines.h"
+
+#include <QFileInfo>
+
+#include "cli/common.h"
+#include "devicelink/tick_clock.h"
+
+namespace cli {
+
+namespace {
+
+QString hex(std::uint16_t v)
+{
+    return QString::number(v, 16).toUpper();
+}
+
+}  // namespace
+
+QString verification_line(const flash::outcome& result)
+{
+    if (result.ok) {
+        return QString("Check sum=%1  Write OK  rom=%2 file=%3")
+            .arg(hex(result.file_sum).rightJustified(4, '0'), hex(result.unit_sum), hex(result.file_sum));
+    }
+    return QString("Write error  rom=%1 file=%2").arg(hex(result.unit_sum), hex(result.file_sum));
+}
+
+const char* describe(flash::file_fault cause)
+{
+    switch (cause) {
+    case flash::file_fault::none: return "no fault";
+    case flash::file_fault::missing: return "no such file";
+    case flash::file_fault::not_regular: return "not a regular file";
+    case flash::file_fault::too_large: return "too large";
+    case flash::file_fault::unreadable: return "cannot be read";
+    case flash::file_fault::empty: return "empty";
+    case flash::file_fault::malformed: return "not an Intel HEX file";
+    case flash::file_fault::changed: return "changed while it was being written";
+    }
+    return "cannot be used";
+}
+
+flash_lines::flash_lines(const console& c) : console_(c), bar_(c.out, c.terminal) {}
+
+void flash_lines::stage(flash::stage reached, const QString& path)
+{
+    path_ = path;
+    if (reached == flash::stage::downloading) {
+        bar_.start(QFileInfo(path).fileName());
+        bar_.update(0, 1);
+    } else if (reached == flash::stage::download_end) {
+        bar_.update(1, 1);
+        bar_.finish();
+    }
+}
+
+void flash_lines::progress(std::uint32_t n, std::uint32_t length)
+{
+    bar_.update(n, length);
+}
+
+void flash_lines::pump()
+{
+    // The windows repaint here; a console program has only its timers to run.
+    devicelink::pump_events();
+}
+
+void flash_lines::finished(const flash::outcome& result)
+{
+    bar_.finish();
+    const QString name = path_;
+    switch (result.kind) {
+    case flash::failure::none:
+        say(console_, QString("%1: %2").arg(QFileInfo(name).fileName(), verification_line(result)));
+        return;
+    case flash::failure::mismatch:
+        fail(console_, QString("%1: %2").arg(name, verification_line(result)));
+        return;
+    case flash::failure::file:
+        fail(console_, QString("%1: %2").arg(name, describe(result.cause)));
+        return;
+    case flash::failure::lost_unit:
+        fail(console_, "the connection to the ZOVA-3 was lost");
+        return;
+    case flash::failure::not_ready:
+        fail(console_, QString("%1: the ZOVA-3 never reported its check sum ready").arg(name));
+        return;
+    }
+}
+
+void flash_lines::line(const QString& text)
+{
+    bar_.line(text);
+}
+
+}  // namespace cli

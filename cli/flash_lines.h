@@ -1,0 +1,38 @@
+// How zova3 shows a flash download: a progress bar while the data goes out,
+// then the verification line, or the cause on stderr when it failed.
+#pragma once
+
+#include <QString>
+
+#include "cli/progress.h"
+#include "cli/run.h"
+#include "flash/flash.h"
+
+namespace cli {
+
+class flash_lines final : public flash::reporter {
+public:
+    explicit flash_lines(const console& c);
+
+    void stage(flash::stage reached, const QString& path) override;
+    void progress(std::uint32_t n, std::uint32_t length) override;
+    void pump() override;
+    void finished(const flash::outcome& result) override;
+
+    // The file the next download writes, named in its messages.
+    void about_to_write(const QString& path) { path_ = path; }
+    // A line between downloads; the bar is ended first.
+    void line(const QString& text);
+
+private:
+    const console& console_;
+    cli::progress bar_;
+    QString path_;  // of the download being shown
+};
+
+// The verification line of a download whose sums were compared.
+QString verification_line(const flash::outcome& result);
+// A short English cause of a refused file.
+const char* describe(flash::file_fault cause);
+
+}  // namespace cli

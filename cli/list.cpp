@@ -1,0 +1,78 @@
+// zova3 list: every interface discovery looks at, and what it makes of each.
+// Sends nothing, so it works with no unit and with a unit that is busy.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "cli/common.h"
+#include "devicelink/link.h"
+
+namespace cli {
+
+namespace {
+
+const char* json_status(devicelink::interface_status s)
+{
+    switch (s) {
+    case devicelink::interface_status::used: return "used";
+    case devicelink::interface_status::not_a_unit: return "not_a_unit";
+    case devicelink::interface_status::no_permission: return "no_permission";
+    case devicelink::interface_status::unusable: return "unusable";
+    case devicelink::interface_status::not_needed: return "not_needed";
+    }
+    return "unknown";
+}
+
+const char* readable_status(devicelink::interface_status s)
+{
+    switch (s) {
+    case devicelink::interface_status::used: return "ZOVA-3, would be used";
+    case devicelink::interface_status::not_a_unit: return "not a ZOVA-3";
+    case devicelink::interface_status::no_permission: return "ZOVA-3, no permission to open it";
+    case devicelink::interface_status::unusable: return "ZOVA-3, unusable (reports too short or unreadable)";
+    case devicelink::interface_status::not_needed: return "ZOVA-3, not needed (an earlier one is used)";
+    }
+    return "unknown";
+}
+
+QString hex4(std::uint16_t v)
+{
+    return QString("%1").arg(v, 4, 16, QChar('0'));
+}
+
+}  // namespace
+
+int run_list(const request& r, const console& c)
+{
+    const std::vector<devicelink::interface_entry> entries = devicelink::survey_interfaces();
+    if (r.json) {
+        QJsonArray array;
+        for (const devicelink::interface_entry& e : entries) {
+            array.append(QJsonObject{
+                {"path", QString::fromStdString(e.path)},
+                {"vendor", e.vendor},
+                {"product", e.product},
+                {"input_length", e.input_length},
+                {"output_length", e.output_length},
+                {"status", json_status(e.status)},
+            });
+        }
+        say(c, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+        return exit_ok;
+    }
+    if (entries.empty()) {
+        say(c, "no HID interfaces found");
+        return exit_ok;
+    }
+    for (const devicelink::interface_entry& e : entries) {
+        const QString lengths = e.input_length == 0 && e.output_length == 0
+                                    ? QString("reports unknown")
+                                    : QString("in %1 out %2").arg(e.input_length).arg(e.output_length);
+        say(c, QString("%1  %2:%3  %4  %5")
+                   .arg(QString::fromStdString(e.path), hex4(e.vendor), hex4(e.product), lengths,
+                        readable_status(e.status)));
+    }
+    return exit_ok;
+}
+
+}  // namespace cli

@@ -1,0 +1,39 @@
+// zova3: the unit from the command line, for scripts and machines without a
+// display.
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+
+#include "cli/arguments.h"
+#include "cli/progress.h"
+#include "cli/run.h"
+#include "devicelink/link.h"
+#include "devicelink/linux_platform.h"
+#include "devicelink/tick_clock.h"
+
+int main(int argc, char** argv)
+{
+    // A reader that goes away (zova3 update ... | head) must not end the
+    // program in the middle of a flash write; its lines are then lost, no more.
+    std::signal(SIGPIPE, SIG_IGN);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("zova3");
+
+    const cli::parse_result parsed = cli::parse(QCoreApplication::arguments().mid(1));
+    if (!parsed.ok) {
+        std::fprintf(stderr, "zova3: %s (zova3 --help shows the usage)\n", qPrintable(parsed.error));
+        return cli::exit_usage;
+    }
+
+    devicelink::linux_platform platform;
+    devicelink::set_platform(&platform);
+    devicelink::start_tick_timer(&app);
+
+    cli::console c;
+    c.terminal = cli::progress::is_terminal(stdout);
+    const int code = cli::run(*parsed.ok, c);
+    devicelink::close_handles();
+    devicelink::set_platform(nullptr);
+    return code;
+}

@@ -1,0 +1,196 @@
+// zova3 timing: the timing window's opening, file buttons and scroll bars,
+// without the window. Every command opens as the window does and leaves the
+// unit's timing access at the end.
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "adjust/timing.h"
+#include "cli/common.h"
+#include "devicelink/link.h"
+
+namespace cli {
+
+namespace {
+
+QString name_of(const adjust::timing_parameter& p)
+{
+    return QString::fromLatin1(p.name);
+}
+
+// How the opening went. A read that got no reply would leave zeros that look
+// like the unit's values, so it ends the command instead.
+enum class opening { done, lost_unit, no_answer };
+
+opening open_timing_access()
+{
+    bool silent = false;
+    const adjust::timing_end end = adjust::read_timing_area([&silent] {
+        silent = devicelink::last_read_timed_out();
+        return !silent;
+    });
+    if (end == adjust::timing_end::lost_unit) {
+        return opening::lost_unit;
+    }
+    if (silent) {
+        return opening::no_answer;
+    }
+    return opening::done;
+}
+
+// Reports an opening that failed; returns the exit code.
+int opening_failed(const console& c, opening o)
+{
+    if (o == opening::lost_unit) {
+        return lost(c);
+    }
+    fail(c, "the ZOVA-3 stopped answering while its timing area was read");
+    return exit_failed;
+}
+
+// Ends the timing access unless the unit went away meanwhile.
+int leave(const console& c, const devicelink::loss_watch& watch, int code)
+{
+    if (watch.lost()) {
+        return lost(c);
+    }
+    adjust::leave_timing_access();
+    if (watch.lost()) {
+        return lost(c);
+    }
+    return code;
+}
+
+int show(const request& r, const console& c)
+{
+    const devicelink::loss_watch watch;
+    if (const opening o = open_timing_access(); o != opening::done) {
+        return o == opening::no_answer ? leave(c, watch, opening_failed(c, o)) : opening_failed(c, o);
+    }
+    const int code = leave(c, watch, exit_ok);
+    if (code != exit_ok) {
+        return code;
+    }
+    if (r.json) {
+        QJsonObject values;
+        for (const adjust::timing_parameter& p : adjust::timing_parameters) {
+            values.insert(name_of(p), adjust::timing_value(p));
+        }
+        say(c, QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)));
+        return exit_ok;
+    }
+    for (const adjust::timing_parameter& p : adjust::timing_parameters) {
+        say(c, QString("%1 %2").arg(name_of(p), -12).arg(adjust::timing_value(p)));
+    }
+    return exit_ok;
+}
+
+int save(const request& r, const console& c)
+{
+    const devicelink::loss_watch watch;
+    if (const opening o = open_timing_access(); o != opening::done) {
+        return o == opening::no_answer ? leave(c, watch, opening_failed(c, o)) : opening_failed(c, o);
+    }
+    const int code = leave(c, watch, exit_ok);
+    if (code != exit_ok) {
+        return code;
+    }
+    if (!adjust::write_timing_file(r.file)) {
+        fail(c, QString("%1: cannot be written").arg(r.file));
+        return exit_failed;
+    }
+    say(c, QString("timing area saved to %1").arg(r.file));
+    return exit_ok;
+}
+
+int load(const adjust::timing_file& file, const console& c)
+{
+    const devicelink::loss_watch watch;
+    if (const opening o = open_timing_access(); o != opening::done) {
+        return o == opening::no_answer ? leave(c, watch, opening_failed(c, o)) : opening_failed(c, o);
+    }
+    adjust::take_timing_file(file);
+    if (adjust::send_timing_blocks() == adjust::timing_end::lost_unit) {
+        return lost(c);
+    }
+    adjust::apply_timing_block();
+    return leave(c, watch, exit_ok);
+}
+
+int set(const request& r, const console& c)
+{
+    const devicelink::loss_watch watch;
+    if (const opening o = open_timing_access(); o != opening::done) {
+        return o == opening::no_answer ? leave(c, watch, opening_failed(c, o)) : opening_failed(c, o);
+    }
+    for (const timing_setting& s : r.settings) {
+        const std::size_t index = *adjust::timing_parameter_index(s.name.toStdString());
+        const adjust::timing_parameter& p = adjust::timing_parameters[index];
+        const int before = adjust::timing_value(p);
+        const bool sent = adjust::set_timing_value(index, static_cast<int>(s.value));
+        if (watch.lost()) {
+            return lost(c);
+        }
+        say(c, sent ? QString("%1: %2 -> %3").arg(s.name).arg(before).arg(s.value)
+                    : QString("%1: %2, unchanged").arg(s.name).arg(s.value));
+    }
+    return leave(c, watch, exit_ok);
+}
+
+}  // namespace
+
+std::optional<QString> check_timing_settings(const std::vector<timing_setting>& settings)
+{
+    for (const timing_setting& s : settings) {
+        const std::optional<std::size_t> index = adjust::timing_parameter_index(s.name.toStdString());
+        if (!index) {
+            return QString("not a timing parameter: %1").arg(s.name);
+        }
+        const int maximum = adjust::timing_maximum(adjust::timing_parameters[*index]);
+        if (s.value > static_cast<std::uint32_t>(maximum)) {
+            return QString("%1 takes 0 to %2, not %3").arg(s.name).arg(maximum).arg(s.value);
+        }
+    }
+    return std::nullopt;
+}
+
+QStringList timing_parameter_names()
+{
+    QStringList names;
+    for (const adjust::timing_parameter& p : adjust::timing_parameters) {
+        names << name_of(p);
+    }
+    return names;
+}
+
+int run_timing(const request& r, const console& c)
+{
+    // A file that cannot be loaded is refused before the unit is touched.
+    adjust::timing_file file;
+    if (r.what == command::timing_load) {
+        file = adjust::read_timing_file(r.file);
+        if (file.problem != adjust::timing_file_problem::none) {
+            fail(c, QString("%1: %2").arg(r.file, QString::fromUtf8(adjust::describe(file))));
+            return exit_failed;
+        }
+    }
+    if (!unit_present(c)) {
+        return exit_no_unit;
+    }
+    switch (r.what) {
+    case command::timing_show:
+        return show(r, c);
+    case command::timing_save:
+        return save(r, c);
+    case command::timing_load: {
+        const int code = load(file, c);
+        if (code == exit_ok) {
+            say(c, QString("timing area loaded from %1").arg(r.file));
+        }
+        return code;
+    }
+    default:
+        return set(r, c);
+    }
+}
+
+}  // namespace cli

@@ -1,0 +1,120 @@
+// The named key table that zova3 uses against the panel's buttons, and the
+// number and key readers of zova3's command line.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <set>
+
+#include "adjust/remote_keys.h"
+#include "adjust/remote_window.h"
+#include "cli/arguments.h"
+
+namespace {
+
+TEST(remote_keys, are_exactly_the_panel_keys_with_unique_plain_names)
+{
+    std::multiset<int> panel;
+    for (const adjust::remote_button& b : adjust::remote_buttons) {
+        if (b.code != adjust::power_key) {
+            panel.insert(b.code);
+        }
+    }
+    std::multiset<int> named;
+    std::set<std::string_view> names;
+    for (const adjust::remote_key& k : adjust::remote_keys) {
+        named.insert(k.code);
+        EXPECT_TRUE(names.insert(k.name).second) << k.name;
+        EXPECT_FALSE(k.name.empty());
+        for (char c : k.name) {
+            EXPECT_TRUE(std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
+                        c == '_')
+                << k.name;
+        }
+    }
+    EXPECT_EQ(named, panel);
+    // The face each name stands for is the panel's face of that code.
+    for (const adjust::remote_key& k : adjust::remote_keys) {
+        for (const adjust::remote_button& b : adjust::remote_buttons) {
+            if (b.code == k.code) {
+                EXPECT_TRUE(k.face.starts_with(b.face)) << k.name;
+            }
+        }
+    }
+}
+
+TEST(zova3_arguments, numbers_are_decimal_or_0x_hexadecimal_within_their_limit)
+{
+    struct number_case {
+        const char* text;
+        std::uint32_t max;
+        std::optional<std::uint32_t> value;
+    };
+    const number_case cases[] = {
+        {"0", 255, 0u},          {"12", 255, 12u},         {"0x4B", 255, 0x4Bu},    {"0X4b", 255, 0x4Bu},
+        {"255", 255, 255u},      {"256", 255, std::nullopt}, {"0x100", 255, std::nullopt},
+        {"", 255, std::nullopt}, {"0x", 255, std::nullopt}, {"-1", 255, std::nullopt}, {"+1", 255, std::nullopt},
+        {" 1", 255, std::nullopt}, {"1 ", 255, std::nullopt}, {"1e2", 255, std::nullopt}, {"0xG", 255, std::nullopt},
+        {"0xE8000", 0xFFFFFF, 0xE8000u}, {"950272", 0xFFFFFF, 950272u}, {"0x1000000", 0xFFFFFF, std::nullopt},
+        {"99999999999999999999999", 0xFFFFFFFF, std::nullopt},
+    };
+    for (const number_case& c : cases) {
+        EXPECT_EQ(cli::parse_number(c.text, c.max), c.value) << c.text;
+    }
+}
+
+TEST(zova3_arguments, keys_are_names_or_codes_of_the_remote)
+{
+    struct key_case {
+        const char* text;
+        std::optional<std::uint8_t> code;
+    };
+    const key_case cases[] = {
+        {"up", 0x0C},       {"12", 0x0C},          {"0x0c", 0x0C},       {"mixer_pc", 0x48},
+        {"0x54", 0x54},     {"UP", std::nullopt},  {"power", std::nullopt}, {"0", std::nullopt},
+        {"0x09", std::nullopt}, {"0x55", std::nullopt}, {"", std::nullopt},
+    };
+    for (const key_case& c : cases) {
+        EXPECT_EQ(cli::parse_key(c.text), c.code) << c.text;
+    }
+}
+
+TEST(zova3_arguments, options_take_values_either_way_and_defaults_hold)
+{
+    const cli::parse_result a = cli::parse({"load", "cmd.bin"});
+    ASSERT_TRUE(a.ok);
+    EXPECT_EQ(a.ok->address, 0xE8000u);
+    EXPECT_EQ(a.ok->file, "cmd.bin");
+
+    for (const QStringList& arguments : {QStringList{"load", "--address", "0x10000", "cmd.bin"},
+                                         QStringList{"load", "cmd.bin", "--address=65536"}}) {
+        const cli::parse_result r = cli::parse(arguments);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.ok->address, 0x10000u);
+        EXPECT_EQ(r.ok->file, "cmd.bin");
+    }
+
+    for (const QStringList& arguments : {QStringList{"capture", "-o", "a.png", "--freeze-only"},
+                                         QStringList{"capture", "--output=a.png", "--freeze-only"}}) {
+        const cli::parse_result r = cli::parse(arguments);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.ok->what, cli::command::capture);
+        EXPECT_EQ(r.ok->file, "a.png");
+        EXPECT_TRUE(r.ok->freeze_only);
+    }
+
+    // A file whose name starts with a dash, after "--".
+    const cli::parse_result dashed = cli::parse({"timing", "load", "--", "-set.bin"});
+    ASSERT_TRUE(dashed.ok) << dashed.error.toStdString();
+    EXPECT_EQ(dashed.ok->what, cli::command::timing_load);
+    EXPECT_EQ(dashed.ok->file, "-set.bin");
+
+    const cli::parse_result set = cli::parse({"timing", "set", "h2pos=1000", "clamp_width=0x20"});
+    ASSERT_TRUE(set.ok) << set.error.toStdString();
+    ASSERT_EQ(set.ok->settings.size(), 2u);
+    EXPECT_EQ(set.ok->settings[0].name, "h2pos");
+    EXPECT_EQ(set.ok->settings[0].value, 1000u);
+    EXPECT_EQ(set.ok->settings[1].name, "clamp_width");
+    EXPECT_EQ(set.ok->settings[1].value, 0x20u);
+}
+
+}  // namespace

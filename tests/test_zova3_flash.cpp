@@ -1,0 +1,355 @@
+// zova3 update and load end to end against zova3-sim over a real socket: the
+// frames on the wire against vsupdate's own, the flash afterwards, and where a
+// failure stops the sequence.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include <csignal>
+#include <QtTest/QTest>
+
+#include "flash_fixture.h"
+#include "sim/flash.h"
+#include "support/doubles.h"
+#include "support/zova3_bench.h"
+#include "update/mcu_dialog.h"
+#include "update/update_window.h"
+
+namespace {
+
+using flash_testing::pattern;
+using testing_support::traced_frame;
+using testing_support::zova3_bench;
+using testing_support::zova3_outcome;
+using bytes8 = std::array<std::uint8_t, 8>;
+
+std::string shown(const zova3_outcome& o)
+{
+    return QString("exit %1\nstdout: %2\nstderr: %3").arg(o.exit_code).arg(o.out, o.err).toStdString();
+}
+
+// The flash zova3-sim saved when it ended.
+sim::unit saved_flash(const QString& path)
+{
+    sim::unit u;
+    QString error;
+    EXPECT_TRUE(sim::load_flash(u, path.toStdString(), error)) << error.toStdString();
+    return u;
+}
+
+std::vector<std::uint8_t> bytes_of_file(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QByteArray b = f.readAll();
+    return {b.begin(), b.end()};
+}
+
+// Start addresses of the regions written, in order.
+std::vector<std::uint32_t> written_regions(const std::vector<traced_frame>& frames)
+{
+    std::vector<std::uint32_t> out;
+    for (const traced_frame& f : frames) {
+        if (f.name == "write_start") {
+            out.push_back(f.bytes[2] | (f.bytes[3] << 8) | (f.bytes[4] << 16));
+        }
+    }
+    return out;
+}
+
+class zova3_flash : public flash_testing::flash_test {
+protected:
+    void TearDown() override
+    {
+        delete update::form2();
+        flash_test::TearDown();
+    }
+    testing_support::desktop_doubles doubles;
+};
+
+// vsupdate runs the example package in-process and its dialog starts the
+// microcontroller write; zova3 runs it over a socket with --mcu-write. Every
+// frame after the start-up check, flash data included, must be the same.
+TEST_F(zova3_flash, the_example_package_sends_what_vsupdate_sends_and_the_flash_holds_the_images)
+{
+    const QString examples = QStringLiteral(ZOVA_SOURCE_DIR "/examples");
+    {
+        update::Form1 form;
+        form.show();
+        doubles.dialogs.answers.push_back(examples + "/example.z3b");
+        QTest::mouseClick(form.Command21, Qt::LeftButton);
+        ASSERT_NE(update::form2(), nullptr);
+        QTest::mouseClick(update::form2()->Command1, Qt::LeftButton);
+    }
+    const std::vector<sim::logged_frame> window = unit.log;
+
+    zova3_bench bench;
+    const QString flash_file = bench.file("flash.bin");
+    ASSERT_TRUE(bench.start_sim({"--flash", flash_file}));
+    const zova3_outcome o = bench.run({"update", examples + "/example.z3b", "--mcu-write"});
+    EXPECT_EQ(o.exit_code, 0) << shown(o);
+    EXPECT_TRUE(o.err.isEmpty()) << shown(o);
+    for (const char* image : {"app.bin", "data.hex", "cpu.hex", "boot.hex", "prog.hex"}) {
+        EXPECT_TRUE(o.out.contains(QString("\n%1: Check sum=").arg(image))) << image << "\n" << shown(o);
+    }
+    EXPECT_TRUE(o.out.contains("LED")) << shown(o);
+    const std::vector<traced_frame> cli = bench.stop_sim();
+
+    ASSERT_EQ(cli.size(), window.size());
+    for (std::size_t i = 0; i < cli.size(); ++i) {
+        ASSERT_EQ(cli[i].bytes, window[i].bytes) << "frame " << i;
+        ASSERT_EQ(cli[i].name == "data", window[i].data) << "frame " << i;
+    }
+    EXPECT_EQ(cli.back().name, "mcu_write");
+    EXPECT_EQ(cli.back().bytes, (bytes8{0x0B, 0x00, 0x00, 0x80, 0x0F, 0xF8, 0x7F, 0x00}));
+
+    const sim::unit after = saved_flash(flash_file);
+    const std::vector<std::uint8_t> app = bytes_of_file(examples + "/app.bin");
+    EXPECT_EQ(sim::flash_bytes(after, 0xE8000, static_cast<std::uint32_t>(app.size())), app);
+    for (const std::uint32_t region : {0xF8000u, 0x1F1000u}) {
+        EXPECT_EQ(sim::flash_bytes(after, region, flash::image_length), sim::flash_bytes(unit, region, flash::image_length))
+            << std::hex << region;
+    }
+}
+
+TEST_F(zova3_flash, images_of_a_package_land_where_their_kinds_put_them)
+{
+    zova3_bench bench;
+    const auto app = pattern(40003, 1);
+    const auto prog = pattern(32768, 2);
+    const auto boot = pattern(4096, 3);
+    write_file("app.bin", app);
+    write_file("prog.hex", flash_testing::extended_address() + flash_testing::data_records(prog, 0, 32752, 16) +
+                               flash_testing::end_record);
+    QDir(dir.path()).mkdir("sub");
+    write_file("sub/boot.hex", flash_testing::extended_address() + flash_testing::data_records(boot, 0, 448, 14) +
+                                   flash_testing::data_records(boot, 448, 4080, 16) + flash_testing::end_record);
+    const QString package = write_file("update.z3b", QByteArray("download,app.bin,&HE8000\r\n"
+                                                                "\"download_hex_prog_write\", \"prog.hex\" ,&HF8000\r\n"
+                                                                "Download,app.bin,0\r\n"
+                                                                "download_hex_short,sub\\boot.hex,0\r\n"));
+    const QString flash_file = bench.file("flash.bin");
+    ASSERT_TRUE(bench.start_sim({"--flash", flash_file}));
+    const zova3_outcome o = bench.run({"update", package});
+    EXPECT_EQ(o.exit_code, 0) << shown(o);
+    EXPECT_TRUE(o.out.contains("still to be started")) << shown(o);
+    const std::vector<traced_frame> frames = bench.stop_sim();
+    EXPECT_EQ(written_regions(frames), (std::vector<std::uint32_t>{0xE8000, 0xF8000, 0x1F1000}));
+    for (const traced_frame& f : frames) {
+        EXPECT_NE(f.name, "mcu_write");
+    }
+
+    const sim::unit after = saved_flash(flash_file);
+    auto app_written = app;
+    app_written.resize(40008, 0x00);
+    EXPECT_EQ(sim::flash_bytes(after, 0xE8000, 40008), app_written);
+    auto prog_written = std::vector<std::uint8_t>(prog.begin(), prog.begin() + 0x7D80);
+    prog_written.resize(32760, 0);
+    EXPECT_EQ(sim::flash_bytes(after, 0xF8000, 32760), prog_written);
+    auto boot_written = std::vector<std::uint8_t>(boot.begin(), boot.begin() + 4080);
+    boot_written.resize(4088, 0);
+    EXPECT_EQ(sim::flash_bytes(after, 0x1F1000, 4088), boot_written);
+}
+
+// The second entry fails; the third is never written, and the cause is named.
+TEST_F(zova3_flash, the_first_failing_entry_stops_the_package_with_exit_one)
+{
+    write_file("a.bin", pattern(64, 1));
+    write_file("b.bin", pattern(64, 2));
+    write_file("c.bin", pattern(64, 3));
+    const QString package = write_file("p.z3b", "download,a.bin,&H10000\ndownload,b.bin,&H20000\n"
+                                                "download,c.bin,&H30000\n");
+    const QString missing = write_file("m.z3b", "download,a.bin,&H10000\ndownload,none.bin,&H20000\n"
+                                                "download,c.bin,&H30000\n");
+    const QString outside = write_file("o.z3b", "download,a.bin,&H10000\ndownload,..\\b.bin,&H20000\n"
+                                                "download,c.bin,&H30000\n");
+    struct failing_case {
+        QString package;
+        QStringList sim_options;
+        QString cause;
+        std::vector<std::uint32_t> regions;
+    };
+    const failing_case cases[] = {
+        {package, {"--flash-corrupt-at", "0x20005"}, "b.bin: Write error  rom=", {0x10000, 0x20000}},
+        {missing, {}, "none.bin: no such file", {0x10000}},
+        {outside, {}, "..\\b.bin: not inside the package's folder", {0x10000}},
+    };
+    for (const failing_case& c : cases) {
+        zova3_bench bench;
+        const QString flash_file = bench.file("flash.bin");
+        ASSERT_TRUE(bench.start_sim(QStringList{"--flash", flash_file} + c.sim_options));
+        const zova3_outcome o = bench.run({"update", c.package, "--mcu-write"});
+        EXPECT_EQ(o.exit_code, 1) << shown(o);
+        EXPECT_TRUE(o.err.contains(c.cause)) << shown(o);
+        EXPECT_TRUE(o.out.contains("a.bin: Check sum=")) << shown(o);
+        const std::vector<traced_frame> frames = bench.stop_sim();
+        EXPECT_EQ(written_regions(frames), c.regions) << c.cause.toStdString();
+        for (const traced_frame& f : frames) {
+            EXPECT_NE(f.name, "mcu_write");
+        }
+        const sim::unit after = saved_flash(flash_file);
+        EXPECT_EQ(sim::flash_bytes(after, 0x30000, 64), std::vector<std::uint8_t>(64, 0xFF));
+        EXPECT_EQ(sim::flash_bytes(after, 0x10000, 64), pattern(64, 1));
+    }
+}
+
+TEST_F(zova3_flash, refused_packages_and_files_send_nothing_and_no_unit_is_exit_three)
+{
+    write_file("a.bin", pattern(64, 1));
+    const QString binary = write_file("binary.z3b", QByteArray("download,a.bin,0\0\x01", 18));
+    const QString quote = write_file("quote.z3b", "download,\"a.bin,0\n");
+    const QString empty = write_file("empty.bin", QByteArray());
+    struct refused_case {
+        QStringList arguments;
+        QString cause;
+    };
+    const refused_case cases[] = {
+        {{"update", dir.filePath("none.z3b")}, dir.filePath("none.z3b") + ": no such file"},
+        {{"update", binary}, binary + ": not a text file"},
+        {{"update", quote}, quote + ": a quoted field has no closing quote"},
+        {{"update", dir.path()}, dir.path() + ": not a regular file"},
+        {{"load", dir.filePath("none.bin")}, dir.filePath("none.bin") + ": no such file"},
+        {{"load", dir.path()}, dir.path() + ": not a regular file"},
+    };
+    zova3_bench bench;
+    ASSERT_TRUE(bench.start_sim());
+    for (const refused_case& c : cases) {
+        const zova3_outcome o = bench.run(c.arguments);
+        EXPECT_EQ(o.exit_code, 1) << shown(o);
+        EXPECT_TRUE(o.err.contains(c.cause)) << shown(o);
+        EXPECT_EQ(o.err.count('\n'), 1) << shown(o);
+    }
+    EXPECT_TRUE(bench.stop_sim().empty());
+
+    // An empty command file is refused by the download itself, after the
+    // start-up check and before anything is erased.
+    ASSERT_TRUE(bench.start_sim());
+    const zova3_outcome o = bench.run({"load", empty});
+    EXPECT_EQ(o.exit_code, 1) << shown(o);
+    EXPECT_TRUE(o.err.contains(empty + ": empty")) << shown(o);
+    const std::vector<traced_frame> frames = bench.stop_sim();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].name, "presence_query");
+
+    zova3_bench no_unit;
+    for (const QStringList& arguments :
+         {QStringList{"update", QStringLiteral(ZOVA_SOURCE_DIR "/examples/example.z3b")}, QStringList{"load", binary}}) {
+        const zova3_outcome n = no_unit.run(arguments);
+        EXPECT_EQ(n.exit_code, 3) << shown(n);
+    }
+}
+
+TEST_F(zova3_flash, load_writes_the_command_file_at_its_address_and_verifies_it)
+{
+    const auto content = pattern(70000, 5);
+    const QString file = write_file("cmd.bin", content);
+    const auto odd = pattern(13, 6);
+    const QString odd_file = write_file("odd.bin", odd);
+
+    zova3_bench bench;
+    const QString flash_file = bench.file("flash.bin");
+    ASSERT_TRUE(bench.start_sim({"--flash", flash_file}));
+    zova3_outcome o = bench.run({"load", file});
+    EXPECT_EQ(o.exit_code, 0) << shown(o);
+    EXPECT_TRUE(o.out.contains("cmd.bin: Check sum=")) << shown(o);
+    o = bench.run({"load", "--address", "0x1F0000", odd_file});
+    EXPECT_EQ(o.exit_code, 0) << shown(o);
+    const std::vector<traced_frame> frames = bench.stop_sim();
+
+    // The command frames of the first load: two blocks, then the last piece
+    // in sectors, the write of the rounded length, the sum of the file's length.
+    std::vector<bytes8> commands;
+    const auto runs = testing_support::runs_of(frames);
+    ASSERT_EQ(runs.size(), 2u);
+    for (const traced_frame& f : runs[0]) {
+        if (f.name != "data" && f.name != "status_poll") {
+            commands.push_back(f.bytes);
+        }
+    }
+    EXPECT_EQ(commands, (std::vector<bytes8>{{0x02, 0, 0, 0, 0, 0, 0, 0},
+                                             {0x05, 0, 0x00, 0x80, 0x0E, 0x55, 0xAA, 0x55},
+                                             {0x05, 0, 0x00, 0x00, 0x0F, 0x55, 0xAA, 0x55},
+                                             {0x04, 0, 0x00, 0x80, 0x0F, 0x55, 0xAA, 0x55},
+                                             {0x04, 0, 0x00, 0x90, 0x0F, 0x55, 0xAA, 0x55},
+                                             {0x01, 0, 0x00, 0x80, 0x0E, 0x70, 0x11, 0x01},
+                                             {0x06, 0, 0x00, 0x80, 0x0E, 0x70, 0x11, 0x01}}));
+
+    const sim::unit after = saved_flash(flash_file);
+    EXPECT_EQ(sim::flash_bytes(after, 0xE8000, 70000), content);
+    auto odd_written = odd;
+    odd_written.resize(16, 0x00);
+    EXPECT_EQ(sim::flash_bytes(after, 0x1F0000, 16), odd_written);
+
+    // A byte the unit programs wrongly: the sums differ, exit 1.
+    ASSERT_TRUE(bench.start_sim({"--flash-corrupt-at", "0xE8010"}));
+    o = bench.run({"load", file});
+    EXPECT_EQ(o.exit_code, 1) << shown(o);
+    EXPECT_TRUE(o.err.contains(file + ": Write error  rom=")) << shown(o);
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl-C in the middle of a flash write does not cut it short: the package
+// runs to its end, and only the microcontroller write that would come after
+// it is held back.
+TEST_F(zova3_flash, an_interrupt_waits_for_the_flash_write_to_end)
+{
+    const QString example = QStringLiteral(ZOVA_SOURCE_DIR "/examples/example.z3b");
+    for (const bool mcu_write : {false, true}) {
+        zova3_bench bench;
+        ASSERT_TRUE(bench.start_sim());
+        QStringList arguments{"update", example};
+        if (mcu_write) {
+            arguments << "--mcu-write";
+        }
+        const std::unique_ptr<QProcess> p = bench.launch(arguments);
+        QString seen;
+        ASSERT_TRUE(zova3_bench::read_until(*p, seen, "app.bin: 10%")) << seen.toStdString();
+        ::kill(static_cast<pid_t>(p->processId()), SIGINT);
+        ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
+        const zova3_outcome o = zova3_bench::finish(*p, seen);
+        EXPECT_EQ(o.exit_code, mcu_write ? 1 : 0) << shown(o);
+        EXPECT_TRUE(o.out.contains("update completed")) << shown(o);
+        EXPECT_TRUE(o.err.contains("runs to its end")) << shown(o);
+        const std::vector<traced_frame> frames = bench.stop_sim();
+        EXPECT_EQ(written_regions(frames), (std::vector<std::uint32_t>{0xE8000, 0xF8000, 0xF8000, 0x1F1000, 0xF8000}));
+        EXPECT_NE(frames.back().name, "mcu_write");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The unit goes away in the middle of an update or a read-out: zova3 says so
+// and ends with exit 1 at once, instead of waiting out a time-out per frame.
+TEST_F(zova3_flash, a_unit_lost_midway_ends_the_command_with_exit_one)
+{
+    struct lost_case {
+        QStringList arguments;
+        QStringList sim_options;
+        QString progress;
+    };
+    zova3_bench bench;
+    const lost_case cases[] = {
+        {{"update", QStringLiteral(ZOVA_SOURCE_DIR "/examples/example.z3b"), "--mcu-write"}, {}, "app.bin: 10%"},
+        {{"capture", "-o", bench.file("frame.bmp")}, {"--picture-size", "1977x1289"}, "capture: 10%"},
+    };
+    for (const lost_case& c : cases) {
+        ASSERT_TRUE(bench.start_sim(c.sim_options));
+        const std::unique_ptr<QProcess> p = bench.launch(c.arguments);
+        QString seen;
+        ASSERT_TRUE(zova3_bench::read_until(*p, seen, c.progress)) << seen.toStdString();
+        bench.kill_sim();
+        const zova3_outcome o = zova3_bench::finish(*p, seen, 20000);
+        EXPECT_EQ(o.exit_code, 1) << shown(o);
+        EXPECT_TRUE(o.err.contains("connection to the ZOVA-3 was lost")) << shown(o);
+        EXPECT_FALSE(o.out.contains("update completed")) << shown(o);
+        EXPECT_FALSE(QFile::exists(bench.file("frame.bmp")));
+        bench.stop_sim();
+    }
+}
+
+}  // namespace
