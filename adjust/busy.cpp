@@ -1,39 +1,35 @@
 #include "adjust/busy.h"
 
-#include <QObject>
-
-#include <map>
-
 namespace adjust {
 
-namespace {
+void download_flag::set_running(bool running)
+{
+    if (running == running_) {
+        return;
+    }
+    running_ = running;
+    emit changed(running);
+}
 
-bool running = false;
-int next_id = 0;
-std::map<int, std::function<void(bool)>> listeners;
-
-}  // namespace
+download_flag& download_state()
+{
+    static download_flag flag;
+    return flag;
+}
 
 bool download_running()
 {
-    return running;
+    return download_state().running();
 }
 
-void set_download_running(bool r)
+void set_download_running(bool running)
 {
-    running = r;
-    // A listener may forget itself while being told.
-    const auto snapshot = listeners;
-    for (const auto& [id, listener] : snapshot) {
-        listener(r);
-    }
+    download_state().set_running(running);
 }
 
 void on_download_running(QObject* owner, std::function<void(bool)> listener)
 {
-    const int id = next_id++;
-    listeners.emplace(id, std::move(listener));
-    QObject::connect(owner, &QObject::destroyed, [id] { listeners.erase(id); });
+    QObject::connect(&download_state(), &download_flag::changed, owner, std::move(listener));
 }
 
 }  // namespace adjust

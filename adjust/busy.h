@@ -1,16 +1,34 @@
 // While the command-file load streams into the unit's flash, no other window
-// of vsadjust may send: windows listen here and disable their sending controls.
+// of vsadjust may send, and the program must not end: windows follow the
+// flag's changes and disable their sending controls meanwhile.
 #pragma once
+
+#include <QObject>
 
 #include <functional>
 
-class QObject;
-
 namespace adjust {
+
+class download_flag final : public QObject {
+    Q_OBJECT
+public:
+    bool running() const { return running_; }
+    // Tells `changed` when the value changes.
+    void set_running(bool running);
+
+signals:
+    void changed(bool running);
+
+private:
+    bool running_ = false;
+};
+
+// The program's one flag.
+download_flag& download_state();
 
 bool download_running();
 void set_download_running(bool running);
-// Tells listener of every change for as long as owner (a window) exists.
+// Connects listener to the flag's changes for as long as owner (a window) exists.
 void on_download_running(QObject* owner, std::function<void(bool)> listener);
 
 }  // namespace adjust

@@ -15,6 +15,7 @@
 #include "adjust/main_window.h"
 #include "adjust/windows.h"
 #include "desktop/desktop.h"
+#include "desktop/single_window.h"
 #include "devicelink/tick_clock.h"
 #include "desktop/twips.h"
 #include "desktop/unit_texts.h"
@@ -50,15 +51,11 @@ Form5* form5()
 
 void show_form5()
 {
-    if (current == nullptr) {
+    desktop::show_or_raise(current, [] {
         auto* form = new Form5;
         form->setAttribute(Qt::WA_DeleteOnClose);
-        form->show();
-        return;
-    }
-    current->show();
-    current->raise();
-    current->activateWindow();
+        return form;
+    });
 }
 
 picture_box::picture_box(QWidget* parent) : QWidget(parent)

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -14,6 +15,57 @@ namespace adjust {
 
 namespace {
 
+// The status line follows the offset of the frame being sent, but only about
+// ten times a second, as fast as anyone can read a changing number: a text for
+// each of up to 131072 frames would cost a repaint (and, with a screen reader,
+// an event) each, far more than the frame itself. The last offset is always
+// shown before the download ends.
+class load_screen final : public desktop::flash_screen {
+public:
+    explicit load_screen(Form1& form) : flash_screen(form.Text1, form.Text1, nullptr, desktop::flash_texts::adjust) {}
+
+    void frame(std::uint32_t n) override
+    {
+        last_ = n;
+        pending_ = true;
+        if (!shown_.isValid() || shown_.nsecsElapsed() >= interval_ns_) {
+            show_offset();
+        }
+    }
+    void stage(flash::stage reached, const QString& path) override
+    {
+        if (reached == flash::stage::download_end) {
+            flush();
+        }
+        flash_screen::stage(reached, path);
+    }
+    void finished(const flash::outcome& result) override
+    {
+        flush();
+        flash_screen::finished(result);
+    }
+
+private:
+    static constexpr qint64 interval_ns_ = 100'000'000;
+
+    void flush()
+    {
+        if (pending_) {
+            show_offset();
+        }
+    }
+    void show_offset()
+    {
+        flash_screen::frame(last_);
+        pending_ = false;
+        shown_.start();
+    }
+
+    QElapsedTimer shown_;
+    std::uint32_t last_ = 0;
+    bool pending_ = false;
+};
+
 // A file chosen by the user into the unit's flash at flash_address; the
 // verification line replaces the status line.
 void download(Form1& form)
@@ -24,7 +76,7 @@ void download(Form1& form)
     if (file_path.isEmpty()) {
         return;
     }
-    desktop::flash_screen screen(form.Text1, form.Text1, nullptr, desktop::flash_texts::adjust);
+    load_screen screen(form);
     flash::download_f(screen, file_path);
 }
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "adjust/busy.h"
 #include "adjust/windows.h"
 #include "devicelink/commands.h"
 #include "desktop/desktop.h"
@@ -56,6 +57,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     QObject::connect(Command3, &QPushButton::clicked, this, [] { show_form5(); });
     QObject::connect(Command10, &QPushButton::clicked, this, [] { command_file_load(); });
 
+    // A status line: nothing to type, and no blinking cursor to wake an idle program.
+    Text1->setReadOnly(true);
+
     Timer1 = devicelink::start_tick_timer(this);
 
     connect_check();
@@ -95,6 +99,11 @@ void Form1::connect_check()
 
 void Form1::closeEvent(QCloseEvent* event)
 {
+    // Ending here would leave the unit's flash erased and half written.
+    if (download_running()) {
+        event->ignore();
+        return;
+    }
     devicelink::close_handles();
     event->accept();
     desktop::ending().end_now();

@@ -15,6 +15,7 @@
 #include "adjust/windows.h"
 #include "devicelink/commands.h"
 #include "desktop/desktop.h"
+#include "desktop/single_window.h"
 #include "desktop/twips.h"
 
 namespace adjust {
@@ -331,26 +332,20 @@ Form2::Form2(QWidget* parent) : QWidget(parent)
     tab_in_reading_order(*this);
 
     enable_sending(!download_running());
-    on_download_running(this, [this](bool running) { enable_sending(!running); });
+    QObject::connect(&download_state(), &download_flag::changed, this, [this](bool running) { enable_sending(!running); });
 }
 
 void Form2::enable_sending(bool enabled)
 {
-    for (std::size_t i = 0; i < remote_buttons.size(); ++i) {
-        if (remote_buttons[i].code != power_key) {
-            buttons[i]->setEnabled(enabled);
-        }
+    // The power key too: ending the program would cut the flash write short.
+    for (QPushButton* button : buttons) {
+        button->setEnabled(enabled);
     }
 }
 
 void show_form2()
 {
-    if (the_form2 == nullptr) {
-        the_form2 = new Form2;
-    }
-    the_form2->show();
-    the_form2->raise();
-    the_form2->activateWindow();
+    desktop::show_or_raise(the_form2, [] { return new Form2; });
 }
 
 }  // namespace adjust

@@ -16,6 +16,7 @@
 #include "adjust/busy.h"
 #include "adjust/windows.h"
 #include "desktop/desktop.h"
+#include "desktop/single_window.h"
 #include "desktop/twips.h"
 
 namespace adjust {
@@ -272,23 +273,18 @@ void Form6::closeEvent(QCloseEvent* event)
 
 void show_form6()
 {
-    if (the_form6 != nullptr) {
-        the_form6->show();
-        the_form6->raise();
-        the_form6->activateWindow();
-        return;
-    }
-    // Opening reads the unit; a download streaming into its flash must not be
-    // interrupted by those frames.
-    if (opening || download_running()) {
-        return;
-    }
-    opening = true;
-    auto* form = new Form6;
-    form->load();
-    opening = false;
-    the_form6 = form;
-    form->show();
+    desktop::show_or_raise(the_form6, []() -> Form6* {
+        // Opening reads the unit; a download streaming into its flash must not
+        // be interrupted by those frames.
+        if (opening || download_running()) {
+            return nullptr;
+        }
+        opening = true;
+        auto* form = new Form6;
+        form->load();
+        opening = false;
+        return form;
+    });
 }
 
 }  // namespace adjust

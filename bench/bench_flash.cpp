@@ -1,8 +1,10 @@
 // Flash programming against the in-process virtual unit, with no link
-// latency: what the program itself costs per data frame, and how long a
+// latency: what the program itself costs per data frame, bare and inside the
+// programs' real windows (with accessibility off and on), and how long a
 // whole update of the example package takes.
 //
 //   bench_flash [package.z3b]
+#include <QAccessible>
 #include <QApplication>
 #include <QFrame>
 #include <QLineEdit>
@@ -11,7 +13,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
+#include <time.h>
+
+#include "adjust/main_window.h"
+#include "adjust/windows.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
 #include "desktop/flash_screen.h"
@@ -43,10 +50,18 @@ public:
         const bool was_data = unit_.data_frames_left > 0;
         if (!was_data && report.size() > 1 && report[1] == 0x01) {
             stream_start = clock_type::now();
+            cpu_start = cpu_now();
+            sent = 0;
+        }
+        if (was_data && pace.count() > 0 && ++sent % 16 == 0) {
+            // A link that takes one report per period; the program waits for
+            // it in steps of 16 reports, so that the waiting itself costs little.
+            std::this_thread::sleep_until(stream_start + pace * sent);
         }
         const bool ok = inner_.write(h, report);
         if (was_data && unit_.data_frames_left == 0) {
             stream_time += clock_type::now() - stream_start;
+            stream_cpu += cpu_now() - cpu_start;
         }
         return ok;
     }
@@ -58,11 +73,24 @@ public:
     void close(int h) override { inner_.close(h); }
 
     clock_type::duration stream_time{};
+    // Processor time of the whole process over the same stretch.
+    std::chrono::nanoseconds stream_cpu{};
+    // 0: reports go out as fast as the unit takes them.
+    std::chrono::microseconds pace{0};
+
+    static std::chrono::nanoseconds cpu_now()
+    {
+        timespec t{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    }
 
 private:
     sim::inproc_platform& inner_;
     sim::unit& unit_;
     clock_type::time_point stream_start{};
+    std::chrono::nanoseconds cpu_start{};
+    std::uint32_t sent = 0;
 };
 
 double us(clock_type::duration d)
@@ -116,6 +144,126 @@ void report_stream(const char* what, std::uint32_t frames, int runs, clock_type:
                 what, frames, total, unit_share, total - unit_share, (total - unit_share) / 10.0);
 }
 
+// What a screen reader's bridge does with every event: it finds the object's
+// interface and reads its texts.
+void read_out(QAccessibleEvent* event)
+{
+    if (QAccessibleInterface* i = event->accessibleInterface()) {
+        volatile qsizetype n = i->text(QAccessible::Name).size() + i->text(QAccessible::Value).size();
+        (void)n;
+    }
+}
+
+// The windows as the programs show them (offscreen), each writing 1 MiB from a
+// file: vsadjust's command-file load and a one-entry package in vsupdate, and
+// vsupdate's HEX image download for comparison.
+void real_windows(testing_support::desktop_doubles& doubles, const QString& folder, const QString& image)
+{
+    const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path();
+    QFile::copy(QString::fromStdString((source / "examples/prog.hex").string()), folder + "/prog.hex");
+    const auto package = [&](const QString& name, const QByteArray& text) {
+        QFile f(folder + "/" + name);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text);
+        return f.fileName();
+    };
+    const QString file_package = package("file.z3b", "download,image.bin,&H100000\r\n");
+    const QString hex_package = package("hex.z3b", "download_hex,prog.hex,0\r\n");
+
+    for (const bool accessible : {false, true}) {
+        QAccessible::installUpdateHandler(accessible ? read_out : nullptr);
+        QAccessible::setActive(accessible);
+        const char* a11y = accessible ? "accessibility on" : "accessibility off";
+        {
+            unit_on_link link;
+            adjust::Form1 form;
+            form.show();
+            doubles.dialogs.answers.push_back(image);
+            adjust::command_file_load();
+            report_stream(qPrintable(QStringLiteral("vsadjust window, 1 MiB load, %1").arg(a11y)), 0x100000 / 8, 1,
+                          link.timed.stream_time);
+            std::printf("%-34s %s\n", "", form.Text1->text().contains("Write OK") ? "verified" : "FAILED");
+        }
+        for (const auto& [what, chosen, frames] :
+             {std::tuple{"vsupdate window, 1 MiB file", file_package, 0x100000u / 8},
+              std::tuple{"vsupdate window, HEX image", hex_package, flash::image_length / 8}}) {
+            unit_on_link link;
+            update::Form1 form;
+            form.show();
+            doubles.dialogs.answers.push_back(chosen);
+            form.run_update();
+            report_stream(qPrintable(QStringLiteral("%1, %2").arg(what, a11y)), frames, 1, link.timed.stream_time);
+            std::printf("%-34s %s\n", "", qPrintable(form.Text1->text()));
+        }
+    }
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::setActive(false);
+}
+
+// The same windows on a link that takes one report per millisecond, as a
+// full-speed USB interrupt link does: the status line's repaints then spread
+// over many frames instead of a few. Processor time of the whole process per
+// data frame, beside the bare procedure's on the same link (on a busy machine
+// the figures vary by a few microseconds from run to run).
+void paced_windows(testing_support::desktop_doubles& doubles, const QString& folder)
+{
+    constexpr std::uint32_t frames = 4096;
+    QFile file(folder + "/paced.bin");
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(QByteArray(frames * 8, '\x5A'));
+    file.close();
+    QFile package(folder + "/paced.z3b");
+    package.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    package.write("download,paced.bin,&H100000\r\n");
+    package.close();
+
+    double bare_cpu = 0;
+    const auto report = [&](const QString& what, const timed_platform& timed, bool ok) {
+        const double cpu = std::chrono::duration<double, std::micro>(timed.stream_cpu).count() / frames;
+        const QString share = bare_cpu > 0 ? QString::asprintf(", the window's share %6.2f (%.2f%% of a frame)",
+                                                               cpu - bare_cpu, (cpu - bare_cpu) / 10.0)
+                                           : QStringLiteral(" (the baseline)");
+        std::printf("%-58s %5u frames at 1 ms: %6.2f us of processor time per frame%s, %s\n", qPrintable(what), frames,
+                    cpu, qPrintable(share), ok ? "verified" : "FAILED");
+        return cpu;
+    };
+    for (const bool accessible : {false, true}) {
+        QAccessible::installUpdateHandler(accessible ? read_out : nullptr);
+        QAccessible::setActive(accessible);
+        const QString a11y = accessible ? "accessibility on" : "accessibility off";
+        {
+            unit_on_link link;
+            link.timed.pace = std::chrono::milliseconds(1);
+            flash::reporter bare;
+            flash::flash_address = 0x100000;
+            const bool ok = flash::download_f(bare, file.fileName()).ok;
+            bare_cpu = 0;
+            bare_cpu = report("download_f with no window, " + a11y, link.timed, ok);
+        }
+        {
+            unit_on_link link;
+            link.timed.pace = std::chrono::milliseconds(1);
+            adjust::Form1 form;
+            form.show();
+            doubles.dialogs.answers.push_back(file.fileName());
+            adjust::command_file_load();
+            report("vsadjust window, command-file load, " + a11y, link.timed, form.Text1->text().contains("Write OK"));
+        }
+        {
+            unit_on_link link;
+            link.timed.pace = std::chrono::milliseconds(1);
+            update::Form1 form;
+            form.show();
+            doubles.dialogs.answers.push_back(package.fileName());
+            form.run_update();
+            report("vsupdate window, one-file package, " + a11y, link.timed,
+                   form.Text2->text().contains("Write OK"));
+        }
+    }
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::setActive(false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -150,6 +298,9 @@ int main(int argc, char** argv)
         report_stream("download_f, 1 MiB file", 0x100000 / 8, 1, link.timed.stream_time);
         std::printf("%-34s %s, whole download %.0f ms (erase and checksum waits included)\n", "", ok ? "verified" : "FAILED",
                     us(whole) / 1000);
+
+        real_windows(doubles, dir.path(), path);
+        paced_windows(doubles, dir.path());
     }
     {
         unit_on_link link;

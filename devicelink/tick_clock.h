@@ -11,14 +11,18 @@ namespace devicelink {
 
 inline constexpr int default_tick_interval_ms = 15;
 
-// 0 to 4095; advanced by one per tick, after 4095 comes 0.
+// 0 to 4095; advanced by one per tick, after 4095 comes 0. It is read only by
+// wait_ticks, which resets it first; between waits it rests.
 extern std::int16_t tick_count;
 
 void tick();
-// A running timer that advances tick_count, owned by parent (a main window's Timer1).
+// The timer that advances tick_count (a main window's Timer1), owned by parent.
+// It runs only while a wait needs it, so that an idle program does not wake.
 QTimer* start_tick_timer(QObject* parent);
-// Sets tick_count to 0 and pumps window events until it reaches n. Blocks in
-// the event loop between events instead of spinning.
+// Sets tick_count to 0 and pumps window events until it reaches n, with the
+// tick timer running. Blocks in the event loop between events instead of
+// spinning. A wait started inside another one resets the count and so only
+// lengthens the outer one.
 void wait_ticks(int n);
 // Pumps the events that are pending now, without waiting for more.
 void pump_events();

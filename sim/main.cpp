@@ -44,6 +44,12 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    if (!sim::socket_directory_trusted(socket_path)) {
+        std::fprintf(stderr,
+                     "zova3-sim: will not serve in %s: not a directory private to this account\n",
+                     sim::socket_directory(socket_path).c_str());
+        return 1;
+    }
     const int listen_fd = sim::listen_on(socket_path);
     if (listen_fd < 0) {
         std::fprintf(stderr, "zova3-sim: cannot listen on %s\n", socket_path.c_str());

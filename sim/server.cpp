@@ -69,12 +69,30 @@ int listen_on(const std::string& socket_path)
         return -1;
     }
     ::unlink(socket_path.c_str());
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 4) != 0) {
+    // The socket is born readable and writable by this account only: a mode
+    // set after bind would leave a moment in which anyone could connect.
+    const mode_t old_mask = ::umask(0177);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::umask(old_mask);
+    if (!bound || ::listen(fd, 4) != 0) {
         ::close(fd);
         return -1;
     }
-    ::chmod(socket_path.c_str(), 0600);
     return fd;
+}
+
+std::string socket_directory(const std::string& socket_path)
+{
+    const std::size_t slash = socket_path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : socket_path.substr(0, slash);
+}
+
+bool socket_directory_trusted(const std::string& socket_path)
+{
+    return devicelink::virtual_unit_directory_trusted(socket_directory(socket_path));
 }
 
 void serve(unit& u, int listen_fd, const std::atomic<bool>& stop, std::mutex& guard)

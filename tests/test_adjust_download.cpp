@@ -3,6 +3,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <numeric>
 
@@ -54,9 +57,13 @@ TEST_F(command_file_load, writes_the_chosen_file_at_0xE8000_and_verifies_it)
 
     const unsigned sum = std::accumulate(content.begin(), content.end(), 0u);
     const QString hex_sum = QString::number(sum, 16).toUpper();
-    EXPECT_EQ(texts.texts, (std::vector<QString>{"Download", "0byte", "8byte", "10byte", "Download End", "check sum start",
-                                                 "Chack sum=" + hex_sum.rightJustified(4, '0') + "  Write OK  rom=" + hex_sum +
-                                                     " file=" + hex_sum}));
+    // The offset of the frame at 8 may be passed over: the status line follows
+    // no faster than the screen shows it.
+    std::vector<QString> shown = texts.texts;
+    std::erase(shown, QStringLiteral("8byte"));
+    EXPECT_EQ(shown, (std::vector<QString>{"Download", "0byte", "10byte", "Download End", "check sum start",
+                                           "Chack sum=" + hex_sum.rightJustified(4, '0') + "  Write OK  rom=" + hex_sum +
+                                               " file=" + hex_sum}));
     EXPECT_EQ(commands(), (std::vector<sim::frame>{bytes({0x04, 0x00, 0x00, 0x80, 0x0E, 0x55, 0xAA, 0x55}),
                                                    bytes({0x01, 0x00, 0x00, 0x80, 0x0E, 0x18, 0x00, 0x00}),
                                                    bytes({0x06, 0x00, 0x00, 0x80, 0x0E, 0x14, 0x00, 0x00}),
@@ -80,11 +87,14 @@ TEST_F(command_file_load, no_other_command_gets_among_the_data_frames)
     adjust::Form1 form;
     form.show();
     unit.log.clear();
-    // Another window sends a remote key while the data streams.
+    // Another window sends a remote key while the data streams: at the pump
+    // after the first data frame.
     QObject::connect(form.Text1, &QLineEdit::textChanged, form.Text1, [](const QString& t) {
-        if (t == "10byte") {
-            devicelink::build::remote_key(0x21);
-            devicelink::exchange();
+        if (t == "0byte") {
+            QTimer::singleShot(0, [] {
+                devicelink::build::remote_key(0x21);
+                devicelink::exchange();
+            });
         }
     });
     load(form, path);
@@ -94,6 +104,42 @@ TEST_F(command_file_load, no_other_command_gets_among_the_data_frames)
     EXPECT_TRUE(std::none_of(c.begin(), c.end(), [](const sim::frame& f) { return f[0] == 0x13; }));
     EXPECT_EQ(sim::flash_bytes(unit, 0xE8000, 64), pattern(64, 2));
     EXPECT_TRUE(form.Text1->text().startsWith("Chack sum="));
+}
+
+TEST_F(command_file_load, the_status_line_follows_the_offsets_and_ends_at_the_last_one)
+{
+    adjust::Form1 form;
+    form.show();
+    for (const std::size_t size : {std::size_t{8}, std::size_t{4001}, std::size_t{65536}}) {
+        SCOPED_TRACE(size);
+        const auto content = pattern(size, 3);
+        text_log texts(*form.Text1);
+        load(form, write_file("cmd.bin", content));
+
+        const std::uint32_t last = static_cast<std::uint32_t>((size + 7) / 8 * 8 - 8);
+        const auto start = std::find(texts.texts.begin(), texts.texts.end(), QStringLiteral("Download"));
+        const auto end = std::find(start, texts.texts.end(), QStringLiteral("Download End"));
+        ASSERT_NE(end, texts.texts.end());
+        // Between them only offsets of frames, rising, from the first frame's to the last one's.
+        std::vector<std::uint32_t> offsets;
+        for (auto t = start + 1; t != end; ++t) {
+            ASSERT_TRUE(t->endsWith("byte")) << qPrintable(*t);
+            bool number = false;
+            offsets.push_back(t->chopped(4).toUInt(&number, 16));
+            ASSERT_TRUE(number) << qPrintable(*t);
+            EXPECT_EQ(offsets.back() % 8, 0u);
+            EXPECT_EQ(t->chopped(4), t->chopped(4).toUpper());
+        }
+        ASSERT_FALSE(offsets.empty());
+        EXPECT_EQ(offsets.front(), 0u);
+        EXPECT_EQ(offsets.back(), last);
+        EXPECT_TRUE(std::is_sorted(offsets.begin(), offsets.end()));
+        EXPECT_EQ(std::adjacent_find(offsets.begin(), offsets.end()), offsets.end());
+        EXPECT_TRUE(form.Text1->text().startsWith("Chack sum="));
+        auto written = content;
+        written.resize(last + 8, 0);
+        EXPECT_EQ(sim::flash_bytes(unit, 0xE8000, last + 8), written);
+    }
 }
 
 TEST_F(command_file_load, files_that_cannot_be_sent_show_the_open_error)
@@ -135,6 +181,31 @@ TEST_F(command_file_load, a_unit_lost_in_the_data_says_so)
                                                    bytes({0x01, 0x00, 0x00, 0x80, 0x0E, 0x00, 0x10, 0x00})}));
     EXPECT_FALSE(adjust::download_running());
     EXPECT_TRUE(form.Command10->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(download_flag, tells_each_change_once_to_listeners_that_still_exist)
+{
+    auto first = std::make_unique<QObject>();
+    auto second = std::make_unique<QObject>();
+    std::vector<std::pair<int, bool>> told;
+    adjust::on_download_running(first.get(), [&](bool running) {
+        told.emplace_back(1, running);
+        second.reset();  // a window that goes away while the change is told
+    });
+    QObject::connect(&adjust::download_state(), &adjust::download_flag::changed, second.get(),
+                     [&](bool running) { told.emplace_back(2, running); });
+
+    adjust::set_download_running(true);
+    adjust::set_download_running(true);  // no change, nothing told
+    EXPECT_TRUE(adjust::download_running());
+    first.reset();
+    adjust::set_download_running(false);
+    EXPECT_FALSE(adjust::download_running());
+    EXPECT_EQ(told, (std::vector<std::pair<int, bool>>{{1, true}}));
 }
 
 }  // namespace

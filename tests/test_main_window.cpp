@@ -84,7 +84,7 @@ TEST_F(adjust_form1, layout_follows_the_design_in_twips)
     EXPECT_EQ(form.Command3->geometry(), QRect(384, 80, 105, 33));
     EXPECT_DOUBLE_EQ(form.Text1->font().pointSizeF(), 11.25);
     EXPECT_EQ(form.Timer1->interval(), devicelink::tick_interval_ms());
-    EXPECT_TRUE(form.Timer1->isActive());
+    EXPECT_FALSE(form.Timer1->isActive());  // it runs only inside waits
 }
 
 // Replies scripted byte by byte, through the plain platform double.

@@ -113,17 +113,20 @@ TEST_F(adjust_form2, one_window_and_closing_sends_nothing)
     EXPECT_TRUE(commands().empty());
 }
 
-TEST_F(adjust_form2, while_a_download_runs_the_keys_are_off_but_power_is_not)
+TEST_F(adjust_form2, while_a_download_runs_every_key_is_off_power_included)
 {
     adjust::Form2& form = open();
     adjust::set_download_running(true);
     for (const adjust::remote_button& b : remote_buttons) {
-        EXPECT_EQ(button(form, b.number)->isEnabled(), b.code == adjust::power_key) << b.number;
+        EXPECT_FALSE(button(form, b.number)->isEnabled()) << b.number;
     }
     QTest::mouseClick(button(form, 17), Qt::LeftButton);
+    QTest::mouseClick(button(form, 18), Qt::LeftButton);
     EXPECT_TRUE(commands().empty());
+    EXPECT_EQ(doubles.ending.calls, 0);
     adjust::set_download_running(false);
     EXPECT_TRUE(button(form, 17)->isEnabled());
+    EXPECT_TRUE(button(form, 18)->isEnabled());
     form.close();
     delete adjust::form2();
     adjust::set_download_running(true);  // the gone window no longer listens

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QTimer>
+
+#include <memory>
+#include <vector>
 
 #include "devicelink/tick_clock.h"
 
@@ -21,18 +25,42 @@ TEST(tick_clock, production_tick_is_fifteen_milliseconds)
     EXPECT_EQ(devicelink::default_tick_interval_ms, 15);
 }
 
-TEST(tick_clock, wait_ticks_pumps_other_handlers_until_the_count_is_reached)
+TEST(tick_clock, the_timer_runs_only_while_a_wait_needs_it)
 {
     QObject owner;
     QTimer* timer = devicelink::start_tick_timer(&owner);
-    EXPECT_TRUE(timer->isActive());
-    bool other_handler_ran = false;
-    QTimer::singleShot(0, [&] { other_handler_ran = true; });
+    EXPECT_FALSE(timer->isActive()) << "an idle program would wake for nothing";
+    std::vector<bool> active_in_handlers;
+    int inner_count_after = -1;
+    // A handler that runs inside the wait starts a wait of its own: it resets
+    // the count, which only lengthens the outer wait.
+    QTimer::singleShot(0, [&] {
+        active_in_handlers.push_back(timer->isActive());
+        devicelink::wait_ticks(2);
+        inner_count_after = devicelink::tick_count;
+        active_in_handlers.push_back(timer->isActive());
+    });
     devicelink::tick_count = 100;  // reset by the wait
     devicelink::wait_ticks(3);
-    EXPECT_TRUE(other_handler_ran);
+    EXPECT_EQ(active_in_handlers, (std::vector<bool>{true, true}));
+    EXPECT_GE(inner_count_after, 2);
+    const std::int16_t after = devicelink::tick_count;
+    EXPECT_GE(after, 3);
+    EXPECT_LT(after, 100);
+    EXPECT_FALSE(timer->isActive());
+    // Between waits the count rests where the last wait left it.
+    QTest::qWait(20 * devicelink::tick_interval_ms());
+    EXPECT_EQ(devicelink::tick_count, after);
+}
+
+TEST(tick_clock, a_wait_whose_window_goes_away_inside_it_still_ends)
+{
+    auto owner = std::make_unique<QObject>();
+    devicelink::start_tick_timer(owner.get());
+    QTimer::singleShot(0, [&] { owner.reset(); });
+    devicelink::wait_ticks(3);
+    EXPECT_EQ(owner, nullptr);
     EXPECT_GE(devicelink::tick_count, 3);
-    EXPECT_LT(devicelink::tick_count, 100);
 }
 
 TEST(tick_clock, wait_without_a_main_window_timer_still_ends)

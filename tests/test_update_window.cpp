@@ -88,7 +88,7 @@ TEST_F(vsupdate, recognises_the_unit_and_lays_out_the_window)
     EXPECT_EQ(form.Command21->geometry(), QRect(112, 168, 193, 25));
     EXPECT_EQ(form.Command1->text(), QStringLiteral("終了"));
     EXPECT_EQ(form.Command1->geometry(), QRect(456, 168, 73, 25));
-    EXPECT_TRUE(form.Timer1->isActive());
+    EXPECT_FALSE(form.Timer1->isActive());  // it runs only inside waits
 }
 
 TEST_F(vsupdate, an_absent_or_silent_unit_leaves_only_the_end_button)

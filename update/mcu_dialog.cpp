@@ -6,6 +6,7 @@
 
 #include "devicelink/commands.h"
 #include "desktop/desktop.h"
+#include "desktop/single_window.h"
 #include "devicelink/link.h"
 #include "desktop/twips.h"
 #include "update/update_window.h"
@@ -27,6 +28,8 @@ Form2::Form2(QWidget* parent) : QWidget(parent)
 
     Text1 = new QPlainTextEdit(this);
     Text1->setGeometry(twips_rect(120, 120, 5895, 735));
+    // Instructions: nothing to type, and no blinking cursor to wake an idle program.
+    Text1->setReadOnly(true);
     Text1->setPlainText(QStringLiteral("マイコン書き込みボタンを押してください。\n"
                                        "マイコン書き込み中はZOVA-3の電源を切らないでください\n"
                                        "。\n"));
@@ -57,6 +60,8 @@ void Form2::set_update_writing(bool writing)
     // Between write_start and the last data frame the unit takes every frame
     // as data: the microcontroller write waits for the update to end.
     Command1->setEnabled(!writing && !written_);
+    // Ending the program now would cut a flash write short.
+    Command3->setEnabled(!writing);
 }
 
 void Form2::write_mcu()
@@ -73,13 +78,7 @@ void Form2::write_mcu()
 
 void show_form2()
 {
-    if (the_dialog.isNull()) {
-        the_dialog = new Form2;
-    }
-    if (the_dialog->isVisible()) {
-        the_dialog->raise();
-    }
-    the_dialog->show();
+    desktop::show_or_raise(the_dialog, [] { return new Form2; });
 }
 
 Form2* form2()

@@ -144,6 +144,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     Text1->setGeometry(twips_rect(120, 240, 8175, 375));
     Text2 = new QLineEdit(this);
     Text2->setGeometry(twips_rect(120, 960, 8175, 375));
+    // Status lines: nothing to type, and no blinking cursor to wake an idle program.
+    Text1->setReadOnly(true);
+    Text2->setReadOnly(true);
     Picture1 = new QFrame(this);
     Picture1->setGeometry(twips_rect(120, 1680, 5000, 500));
     Picture1->setFrameShape(QFrame::Box);
@@ -229,6 +232,12 @@ void Form1::run_update()
 
 void Form1::closeEvent(QCloseEvent* event)
 {
+    // Ending here would leave the unit's flash erased and half written.
+    if (updating()) {
+        event->ignore();
+        Text2->setText(QStringLiteral("ZOVA-3の電源を切らないでください。"));
+        return;
+    }
     devicelink::close_handles();
     event->accept();
     desktop::ending().end_now();
