@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole suite headless; then
-# builds and runs it once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# builds and runs it once more under AddressSanitizer and UndefinedBehaviorSanitizer;
+# then builds the Debian package, installs it, checks it and removes it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,3 +17,5 @@ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOVA_SANITIZE=ON -DZ
 cmake --build build-san -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-san --no-tests=error --output-on-failure -j "$jobs"
+
+scripts/check-package.sh build
