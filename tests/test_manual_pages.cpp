@@ -7,13 +7,9 @@
 
 #include <set>
 
+#include "adjust/remote_keys.h"
 #include "adjust/timing.h"
 #include "sim/options.h"
-
-#if __has_include("adjust/remote_keys.h")
-#include "adjust/remote_keys.h"
-#define ZOVA_HAS_REMOTE_KEYS 1
-#endif
 
 namespace {
 
@@ -54,7 +50,6 @@ TEST(manual_pages, the_command_line_page_names_every_timing_parameter)
     }
 }
 
-#ifdef ZOVA_HAS_REMOTE_KEYS
 TEST(manual_pages, the_command_line_page_lists_the_key_names_zova3_takes)
 {
     const QString page = manual("zova3");
@@ -72,7 +67,6 @@ TEST(manual_pages, the_command_line_page_lists_the_key_names_zova3_takes)
     }
     EXPECT_EQ(listed, keys);
 }
-#endif
 
 TEST(manual_pages, the_window_pages_give_their_options_and_the_udev_rule)
 {
