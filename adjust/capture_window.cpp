@@ -110,6 +110,9 @@ Form5::Form5(QWidget* parent) : QWidget(parent)
     Text1 = new QPlainTextEdit(this);
     Text1->setGeometry(twips_rect(480, 5520, 7455, 615));
     Text1->setFont(desktop::japanese_font(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    Text1->setAccessibleName(QStringLiteral("メッセージ"));
+    Text1->setTabChangesFocus(true);  // Tab leaves the box instead of typing into it
+    Picture1->setAccessibleName(QStringLiteral("キャプチャー画像"));
 
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { freeze_switch(); });
     QObject::connect(Command2, &QPushButton::clicked, this, [this] { read_out(); });

@@ -41,6 +41,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     Text1 = new QLineEdit(QStringLiteral("Text1"), this);
     Text1->setGeometry(twips_rect(360, 360, 6135, 495));
     Text1->setFont(desktop::japanese_font(QStringLiteral("ＭＳ Ｐゴシック"), 11.25));
+    Text1->setAccessibleName(QStringLiteral("接続状態"));
     Command10 = desktop::twips_button(this, QStringLiteral("zova cmd　load"), 4080, 1200, 1575, 495);
     Command1 = desktop::twips_button(this, QStringLiteral("入出力映像信号調整"), 240, 1200, 1815, 495);
     Command2 = desktop::twips_button(this, QStringLiteral("リモートコントロール"), 2160, 1200, 1815, 495);

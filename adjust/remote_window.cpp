@@ -183,6 +183,64 @@ QPixmap remote_key_picture(const remote_button& b)
     return picture;
 }
 
+namespace {
+
+QString key_name(const remote_button& b)
+{
+    if (b.code == power_key) {
+        return QStringLiteral("電源");
+    }
+    // Faces that appear twice are told apart by the label they stand by.
+    switch (b.number) {
+    case 14:
+    case 15:
+        return QStringLiteral("サイズ ") + QString::fromUtf8(b.face);
+    case 11:
+    case 13:
+        return QStringLiteral("音量 ") + QString::fromUtf8(b.face);
+    case 12:
+    case 16:
+        return QStringLiteral("ミキサ ") + QString::fromUtf8(b.face);
+    default:
+        return QString::fromUtf8(b.face);
+    }
+}
+
+QPixmap focus_outlined(const QPixmap& key)
+{
+    QPixmap outlined = key;
+    QPainter p(&outlined);
+    const QRect edge = outlined.rect().adjusted(0, 0, -1, -1);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawRect(edge);
+    p.setPen(QPen(Qt::white, 1, Qt::DotLine));
+    p.drawRect(edge);
+    return outlined;
+}
+
+// Tab goes over the remote as one reads it: row by row, left to right.
+void tab_in_reading_order(Form2& form)
+{
+    constexpr std::array<int, remote_buttons.size()> reading_order{
+        18, 17, 19, 33, 34, 35, 36, 29, 30, 31, 32, 20, 21, 27, 24, 22, 25, 26,
+        23, 28, 15, 14, 5,  6,  7,  8,  1,  2,  3,  4,  9,  10, 11, 12, 13, 16,
+    };
+    QWidget* previous = nullptr;
+    for (const int number : reading_order) {
+        for (std::size_t i = 0; i < remote_buttons.size(); ++i) {
+            if (remote_buttons[i].number != number) {
+                continue;
+            }
+            if (previous != nullptr) {
+                QWidget::setTabOrder(previous, form.buttons[i]);
+            }
+            previous = form.buttons[i];
+        }
+    }
+}
+
+}  // namespace
+
 void remote_key_clicked(const remote_button& b)
 {
     if (b.code == power_key) {
@@ -257,15 +315,21 @@ Form2::Form2(QWidget* parent) : QWidget(parent)
         button->setObjectName(QStringLiteral("Command%1").arg(b.number));
         button->setGeometry(twips_rect(b.left, b.top, b.width, b.height));
         const QPixmap face = remote_key_picture(b);
-        button->setIcon(QIcon(face));
+        // The key that has the keyboard's focus shows its picture outlined
+        // (a button draws its icon's Active picture while it has focus).
+        QIcon icon(face);
+        icon.addPixmap(focus_outlined(face), QIcon::Active);
+        button->setIcon(icon);
         button->setIconSize(face.size());
-        button->setAccessibleName(QString::fromUtf8(b.face));
+        button->setAccessibleName(key_name(b));
         // The picture is the whole key; a press nudges it as a real key gives way.
         button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0px; }"
                                              "QPushButton:pressed { padding-left: 2px; padding-top: 2px; }"));
         QObject::connect(button, &QPushButton::clicked, this, [&b] { remote_key_clicked(b); });
         buttons[i] = button;
     }
+
+    tab_in_reading_order(*this);
 
     enable_sending(!download_running());
     QObject::connect(&download_state(), &download_flag::changed, this, [this](bool running) { enable_sending(!running); });

@@ -1,5 +1,6 @@
 #include "adjust/timing_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -8,6 +9,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+
+#include <algorithm>
+#include <numeric>
 
 #include "adjust/busy.h"
 #include "adjust/windows.h"
@@ -46,6 +50,26 @@ constexpr std::array<QLineEdit* Form6::*, timing_parameters.size()> text_members
     &Form6::clamp_width_txt, &Form6::hst_txt, &Form6::vst_txt, &Form6::hsw_txt, &Form6::vsw_txt,
     &Form6::ph1pos_txt, &Form6::ph1size_txt, &Form6::pv1pos_txt, &Form6::pv1size_txt,
 };
+
+// Tab goes through the groups in order and down the rows of each, then to the
+// two file buttons.
+void tab_in_reading_order(Form6& form)
+{
+    std::array<std::size_t, timing_parameters.size()> order{};
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) {
+        const timing_parameter& p = timing_parameters[a];
+        const timing_parameter& q = timing_parameters[b];
+        return p.group != q.group ? p.group < q.group : p.row_top < q.row_top;
+    });
+    QWidget* previous = form.bars[order[0]];
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        QWidget::setTabOrder(previous, form.bars[order[k]]);
+        previous = form.bars[order[k]];
+    }
+    QWidget::setTabOrder(previous, form.Command1);
+    QWidget::setTabOrder(form.Command1, form.Command2);
+}
 
 bool still_open(const QPointer<Form6>& form)
 {
@@ -174,6 +198,16 @@ Form6::Form6(QWidget* parent) : QWidget(parent)
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         label->setGeometry(twips_rect(p.label_left, p.row_top, p.label_width, 255));
 
+        // Keyboard and screen readers: the bar takes focus and the arrow keys
+        // step it; bar and value box are named after their parameter. The box
+        // only displays, so Tab passes it by.
+        bar->setFocusPolicy(Qt::StrongFocus);
+        bar->setInvertedControls(false);  // a scroll bar's default has Right step down
+        bar->setAccessibleName(name);
+        text->setAccessibleName(name);
+        text->setFocusPolicy(Qt::ClickFocus);
+        label->setBuddy(bar);
+
         bars[i] = bar;
         texts[i] = text;
         labels[i] = label;
@@ -186,6 +220,15 @@ Form6::Form6(QWidget* parent) : QWidget(parent)
     Command1->setObjectName(QStringLiteral("Command1"));
     Command2 = desktop::twips_button(this, QStringLiteral("data load"), 6480, 4440, 1695, 495);
     Command2->setObjectName(QStringLiteral("Command2"));
+    tab_in_reading_order(*this);
+    // A scroll bar draws no mark when it has the focus: its label shows it.
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        for (std::size_t i = 0; i < bars.size(); ++i) {
+            QFont font = labels[i]->font();
+            font.setUnderline(bars[i] == now);
+            labels[i]->setFont(font);
+        }
+    });
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { save_timing_file(*this); });
     QObject::connect(Command2, &QPushButton::clicked, this, [this] { load_timing_file(*this); });
 

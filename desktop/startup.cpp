@@ -1,10 +1,16 @@
 #include "desktop/startup.h"
 
+#include <QFile>
+
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+
+#include "desktop/twips.h"
+#include "zova_version.h"
 
 namespace desktop {
 
@@ -66,6 +72,73 @@ bool display_available(const char* program)
         return false;
     }
     return true;
+}
+
+namespace {
+
+struct program_text {
+    std::string_view program;
+    std::string_view summary;
+};
+
+constexpr program_text program_texts[] = {
+    {"vsadjust",
+     "Opens the ZOVA-3 adjustment tool: live adjustment of the unit's signal timing\n"
+     "(with timing data files), its remote-control keys, frame capture to BMP files\n"
+     "and a command-file load into its flash.\n"},
+    {"vsupdate",
+     "Opens the ZOVA-3 updater: writes the images of an update package (*.z3b)\n"
+     "into the unit's flash, verifies each one, and starts the rewrite of its\n"
+     "microcontroller.\n"},
+};
+
+}  // namespace
+
+std::optional<std::string> command_line_answer(int argc, char** argv, const char* program)
+{
+    const std::string name = program;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--version") {
+            return name + " " + ZOVA_VERSION + "\n";
+        }
+        if (word == "--help") {
+            std::string text = "Usage: " + name + " [--help | --version]\n";
+            for (const auto& t : program_texts) {
+                if (t.program == name) {
+                    text += t.summary;
+                }
+            }
+            text += "The unit is looked for among the hidraw nodes, then among the virtual units\n"
+                    "(zova3-sim). See " + name + "(1).\n"
+                    "\n"
+                    "  --help     print this text and exit\n"
+                    "  --version  print the version and exit\n";
+            return text;
+        }
+    }
+    return std::nullopt;
+}
+
+QIcon program_icon(const char* program)
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString file = QString(":/icons/%1-%2.png").arg(QString::fromUtf8(program)).arg(size);
+        if (QFile::exists(file)) {
+            icon.addFile(file, QSize(size, size));
+        }
+    }
+    return icon;
+}
+
+void present_as(QApplication& app, const char* program)
+{
+    QApplication::setApplicationName(QString::fromUtf8(program));
+    QApplication::setApplicationVersion(ZOVA_VERSION);
+    QGuiApplication::setDesktopFileName(QString("jp.zova3.") + QString::fromUtf8(program));
+    app.setWindowIcon(program_icon(program));
+    fit_captions_on_show(app);
 }
 
 }  // namespace desktop

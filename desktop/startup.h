@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QApplication>
+#include <QIcon>
+
+#include <cstdio>
+#include <optional>
+#include <string>
 
 #include <string>
 
@@ -19,15 +24,32 @@ std::string report_denied_access();
 // Whether a window can be shown; when not, says so in one line on stderr.
 bool display_available(const char* program);
 
+// What --help or --version on the command line asks the program to print,
+// when either is there (the first one given wins); nothing else on the
+// command line means anything to the windowed programs.
+std::optional<std::string> command_line_answer(int argc, char** argv, const char* program);
+
+// The program's icon in every size drawn for it; empty for an unknown program.
+QIcon program_icon(const char* program);
+
+// Names the application after the program, for the desktop's menu entry and
+// icon, and gives its windows the program's icon.
+void present_as(QApplication& app, const char* program);
+
 // Starts a program whose start-up form is Window, talking to the unit through
 // the system's HID interfaces.
 template <class Window>
 int run_program(int argc, char** argv, const char* program)
 {
+    if (const auto answer = command_line_answer(argc, argv, program)) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
     if (!display_available(program)) {
         return 1;
     }
     QApplication app(argc, argv);
+    present_as(app, program);
     devicelink::linux_platform platform;
     devicelink::set_platform(&platform);
     Window form;

@@ -1,9 +1,95 @@
 #include "desktop/twips.h"
 
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <utility>
+
 #include <QFontDatabase>
 #include <QStringList>
 
 namespace desktop {
+
+namespace {
+
+// The caption of a control and the room it is drawn in; no caption: empty.
+std::pair<QString, int> caption_and_room(QWidget& control, const QFont& font)
+{
+    const QFontMetrics fm(font);
+    if (auto* label = qobject_cast<QLabel*>(&control); label != nullptr && !label->text().isEmpty() &&
+                                                        label->textFormat() != Qt::RichText) {
+        return {label->text(), label->contentsRect().width() - 2 * label->margin()};
+    }
+    if (auto* button = qobject_cast<QPushButton*>(&control); button != nullptr && !button->text().isEmpty()) {
+        QStyleOptionButton opt;
+        opt.initFrom(button);
+        opt.text = button->text();
+        return {button->text(), button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button).width()};
+    }
+    if (auto* group = qobject_cast<QGroupBox*>(&control); group != nullptr && !group->title().isEmpty()) {
+        return {group->title(), group->width() - 2 * fm.averageCharWidth()};
+    }
+    return {};
+}
+
+class caption_fitter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow()) {
+                fit_captions(*w);
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void fit_caption(QWidget& control)
+{
+    QFont font = control.font();
+    const auto [text, room] = caption_and_room(control, font);
+    if (text.isEmpty() || QFontMetrics(font).horizontalAdvance(text) <= room) {
+        return;
+    }
+    for (int spacing = 99; spacing >= 92; --spacing) {
+        font.setLetterSpacing(QFont::PercentageSpacing, spacing);
+        if (QFontMetrics(font).horizontalAdvance(text) <= room) {
+            control.setFont(font);
+            return;
+        }
+    }
+    const double designed = font.pointSizeF();
+    for (double points = designed - 0.25; points >= designed * 0.7; points -= 0.25) {
+        font.setPointSizeF(points);
+        if (QFontMetrics(font).horizontalAdvance(text) <= room) {
+            break;
+        }
+    }
+    control.setFont(font);
+}
+
+void fit_captions(QWidget& window)
+{
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        fit_caption(*w);
+    }
+}
+
+void fit_captions_on_show(QObject& application)
+{
+    application.installEventFilter(new caption_fitter(&application));
+}
 
 QFont japanese_font(const QString& designed_family, double points)
 {

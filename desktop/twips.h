@@ -31,6 +31,16 @@ inline QPushButton* twips_button(QWidget* parent, const QString& caption, int le
     return b;
 }
 
+// Tightens a caption that would not fit its control with the fonts at hand
+// (faces other than the designed one run wider): first the letter spacing, a
+// little at most, then the size, so that the whole caption stays visible.
+// Labels, text buttons and group box titles; other controls are left alone.
+void fit_caption(QWidget& control);
+// Every caption in a window.
+void fit_captions(QWidget& window);
+// From now on, every window's captions are fitted when it is shown.
+void fit_captions_on_show(QObject& application);
+
 // The designed face where it is installed, else the system's Japanese sans-serif.
 QFont japanese_font(const QString& designed_family, double points);
 

@@ -19,11 +19,7 @@ struct accepted_unit {
     std::uint16_t vendor;
     std::uint16_t product;
 };
-inline constexpr std::array<accepted_unit, 3> accepted_units{{
-    {0x17A7, 0x0001},
-    {0x17A7, 0x0002},
-    {0x04D8, 0x0000},
-}};
+#include "devicelink/accepted_units.inc"
 
 inline constexpr int read_timeout_ms = 1000;
 inline constexpr std::uint16_t minimum_output_report_length = 9;

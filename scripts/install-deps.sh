@@ -4,7 +4,10 @@
 set -euo pipefail
 
 # umockdev: the tests against mocked hidraw nodes (its preload and wrapper).
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev fonts-noto-cjk umockdev libumockdev-dev)
+# dpkg-dev and file compute the Debian package's dependencies;
+# desktop-file-utils and appstream validate its menu entries and metainfo.
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev fonts-noto-cjk umockdev libumockdev-dev
+          dpkg-dev file desktop-file-utils appstream)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

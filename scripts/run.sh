@@ -15,13 +15,16 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   exit 1
 fi
 
+# The units the programs accept, as HID_ID ends them: ":0000VVVV:0000PPPP".
+mapfile -t accepted < <(awk '/^[0-9A-Fa-f]/ { printf ":0000%s:0000%s\n", toupper($1), toupper($2) }' \
+  devicelink/accepted_units.list)
 real_unit=no
 for node in /sys/class/hidraw/hidraw*; do
   [[ -e "$node" ]] || continue
   ids=$(grep -ho 'HID_ID=[0-9A-Fa-f:]*' "$node/device/uevent" 2>/dev/null || true)
-  case "${ids^^}" in
-    *:000017A7:00000001|*:000017A7:00000002|*:000004D8:00000000) real_unit=yes ;;
-  esac
+  for unit in "${accepted[@]}"; do
+    [[ -n $ids && ${ids^^} == *"$unit" ]] && real_unit=yes
+  done
 done
 
 sim_pid=

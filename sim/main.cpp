@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "sim/options.h"
+#include "zova_version.h"
 #include "sim/server.h"
 
 namespace {
@@ -27,9 +28,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("zova3-sim");
+    QCoreApplication::setApplicationVersion(ZOVA_VERSION);
     QCommandLineParser parser;
     parser.setApplicationDescription("A virtual ZOVA-3 unit served on a Unix socket.");
     parser.addHelpOption();
+    parser.addVersionOption();
     sim::add_options(parser);
     parser.process(app);
 

@@ -44,7 +44,7 @@ void add_options(QCommandLineParser& parser)
         {"socket", "Socket path (default: zova3-sim.sock in the virtual-unit directory).", "path"},
         {"vendor", "USB vendor identifier (default 0x17A7).", "id"},
         {"product", "USB product identifier (default 0x0001).", "id"},
-        {"version", "Version number (default 0x0111).", "n"},
+        {"unit-version", "Version number the unit reports (default 0x0111).", "n"},
         {"input-length", "Input report length, report ID included (default 65).", "bytes"},
         {"output-length", "Output report length, report ID included (default 65).", "bytes"},
         {"silent", "Greet, then never answer a frame."},
@@ -60,7 +60,7 @@ void add_options(QCommandLineParser& parser)
 std::string apply_options(const QCommandLineParser& parser, unit& u, QString& error)
 {
     if (!number16(parser, "vendor", u.opt.vendor, error) || !number16(parser, "product", u.opt.product, error) ||
-        !number16(parser, "version", u.opt.version, error) ||
+        !number16(parser, "unit-version", u.opt.version, error) ||
         !number16(parser, "input-length", u.opt.input_length, error) ||
         !number16(parser, "output-length", u.opt.output_length, error) ||
         !option_number(parser, "stop-after", 0xFFFFFFFF, u.opt.stop_after_frames, error) ||

@@ -36,6 +36,8 @@ Form2::Form2(QWidget* parent) : QWidget(parent)
     Command1 = desktop::twips_button(this, QStringLiteral("マイコン　書き込み"), 120, 960, 1695, 495);
     Command3 = desktop::twips_button(this, QStringLiteral("終了"), 2160, 960, 1695, 495);
     Command2 = desktop::twips_button(this, QStringLiteral("キャンセル"), 4320, 960, 1695, 495);
+    Text1->setAccessibleName(QStringLiteral("案内"));
+    Text1->setTabChangesFocus(true);  // Tab leaves the box instead of typing into it
 
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { write_mcu(); });
     QObject::connect(Command3, &QPushButton::clicked, this, [] { desktop::ending().end_now(); });

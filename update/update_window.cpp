@@ -17,6 +17,7 @@
 #include "desktop/startup.h"
 #include "desktop/unit_texts.h"
 #include "update/mcu_dialog.h"
+#include "update/package_folder.h"
 
 namespace update {
 
@@ -157,6 +158,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     Shape1->setPalette(bar);
     Command21 = desktop::twips_button(this, QStringLiteral("アップデート"), 1680, 2520, 2895, 375);
     Command1 = desktop::twips_button(this, QStringLiteral("終了"), 6840, 2520, 1095, 375);
+    Text1->setAccessibleName(QStringLiteral("状態"));
+    Text2->setAccessibleName(QStringLiteral("メッセージ"));
+    Picture1->setAccessibleName(QStringLiteral("進行状況"));
 
     QObject::connect(Command21, &QPushButton::clicked, this, [this] { run_update(); });
     QObject::connect(Command1, &QPushButton::clicked, this, [] { desktop::ending().end_now(); });
@@ -205,13 +209,14 @@ void Form1::run_update()
     }
     desktop::file_request request;
     request.title = QStringLiteral("ファイルを開く");
-    request.start_folder = QCoreApplication::applicationDirPath();
+    request.start_folder = package_dialog_folder();
     request.initial_name = QStringLiteral("*.z3b");
     request.filter = QStringLiteral("*.z3b");
     package_path = desktop::dialogs().open_file(request);
     if (package_path.isEmpty()) {
         return;
     }
+    remember_package_folder(package_path);
     window_reporter reporter(*this);
     const package_outcome outcome = run_package(package_path, reporter);
     if (outcome.result == package_result::unreadable) {

@@ -1,0 +1,22 @@
+# The Debian package: `cpack -G DEB` in the build folder writes
+# zova3-tools_<version>_amd64.deb with everything `cmake --install` installs.
+set(CPACK_PACKAGE_NAME zova3-tools)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "ZOVA-3 desktop tools")
+set(CPACK_PACKAGE_CONTACT "ZOVA-3 desktop tools <zova3-tools@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop tools for the ZOVA-3 video scan converter")
+set(CPACK_PACKAGE_DESCRIPTION
+    "vsadjust adjusts the signal timing of a ZOVA-3 video scan converter, sends its remote keys and captures its picture; vsupdate writes firmware update packages into it; zova3 does both from the command line; zova3-sim is a virtual unit for trying them without one.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${PROJECT_SOURCE_DIR}/packaging/debian/postinst ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Only the programs and their files, not the test framework's install rules.
+set(CPACK_STRIP_FILES ON)
+include(CPack)

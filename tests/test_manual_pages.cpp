@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QRegularExpression>
+#include <QString>
+
+#include <set>
+
+#include "adjust/remote_keys.h"
+#include "adjust/timing.h"
+#include "sim/options.h"
+
+namespace {
+
+QString manual(const char* page)
+{
+    QFile f(QString(ZOVA_SOURCE_DIR "/packaging/man/%1.1.in").arg(page));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << page;
+    // troff escapes the minus sign; the reader sees plain hyphens.
+    return QString::fromUtf8(f.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+}
+
+TEST(manual_pages, the_virtual_unit_page_documents_every_option_it_takes)
+{
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addVersionOption();
+    sim::add_options(parser);
+    std::set<QString> options;
+    QRegularExpressionMatchIterator it = QRegularExpression("--([a-z][a-z0-9-]*)").globalMatch(parser.helpText());
+    while (it.hasNext()) {
+        options.insert(it.next().captured(1));
+    }
+    options.erase(QStringLiteral("help-all"));  // Qt's own, for its platform options
+    ASSERT_GT(options.size(), 15u);
+    const QString page = manual("zova3-sim");
+    for (const QString& o : options) {
+        EXPECT_TRUE(page.contains("--" + o)) << o.toStdString();
+    }
+}
+
+TEST(manual_pages, the_command_line_page_names_every_timing_parameter)
+{
+    const QString page = manual("zova3");
+    const QString section = page.mid(page.indexOf(".SH TIMING PARAMETERS"));
+    for (const auto& p : adjust::timing_parameters) {
+        EXPECT_TRUE(section.contains(QRegularExpression(QString("\\b%1\\b").arg(QString::fromLatin1(p.name)))))
+            << p.name;
+    }
+}
+
+TEST(manual_pages, the_command_line_page_lists_the_key_names_zova3_takes)
+{
+    const QString page = manual("zova3");
+    std::set<std::tuple<QString, int, QString>> listed;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression("(?m)^([a-z0-9_]+)\\t0x([0-9A-F]{2})\\t(.+)$").globalMatch(page);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        listed.emplace(m.captured(1), m.captured(2).toInt(nullptr, 16), m.captured(3));
+    }
+    std::set<std::tuple<QString, int, QString>> keys;
+    for (const auto& k : adjust::remote_keys) {
+        keys.emplace(QString::fromUtf8(k.name.data(), static_cast<qsizetype>(k.name.size())), k.code,
+                     QString::fromUtf8(k.face.data(), static_cast<qsizetype>(k.face.size())));
+    }
+    EXPECT_EQ(listed, keys);
+}
+
+TEST(manual_pages, the_window_pages_give_their_options_and_the_udev_rule)
+{
+    for (const char* page : {"vsadjust", "vsupdate"}) {
+        const QString text = manual(page);
+        for (const char* needed : {"--help", "--version", "/usr/lib/udev/rules.d/60-zova3.rules"}) {
+            EXPECT_TRUE(text.contains(QLatin1String(needed))) << page << ": " << needed;
+        }
+    }
+    EXPECT_TRUE(manual("vsadjust").contains(".SH PERMISSIONS"));
+    for (const char* code : {"\n.B 0\n", "\n.B 1\n", "\n.B 2\n", "\n.B 3\n"}) {
+        EXPECT_TRUE(manual("zova3").contains(QLatin1String(code))) << code;
+    }
+}
+
+}  // namespace
