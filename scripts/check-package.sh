@@ -27,9 +27,7 @@ grep -q libqt6widgets6 <<<"$depends" || fail "no computed library dependencies"
 
 apt-get install -y -qq "$deb" >/dev/null 2>&1 || apt-get install -y "$deb"
 
-programs=(vsadjust vsupdate zova3-sim)
-contents=$(dpkg-deb -c "$deb")
-if grep -q '/usr/bin/zova3$' <<<"$contents"; then programs+=(zova3); fi
+programs=(vsadjust vsupdate zova3 zova3-sim)
 for p in "${programs[@]}"; do
   out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "/usr/bin/$p" --version) || fail "$p --version failed"
   [[ $out == "$p $version" ]] || fail "$p --version printed '$out', not '$p $version'"
