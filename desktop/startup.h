@@ -7,8 +7,6 @@
 #include <optional>
 #include <string>
 
-#include <string>
-
 #include "devicelink/link.h"
 #include "devicelink/linux_platform.h"
 

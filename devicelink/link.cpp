@@ -97,53 +97,45 @@ bool find_device()
     if (platform == nullptr) {
         return false;
     }
-    int handle = -1;
     for (const std::string& path : platform->list_interfaces()) {
         const std::optional<interface_identity> id = platform->identify(path);
         if (known_foreign(id)) {
             continue;
         }
-        handle = platform->open(path);
+        const int handle = platform->open(path);
         if (handle == open_denied && id && denied.empty()) {
             denied = path;
         }
         if (handle < 0) {
-            handle = -1;
             continue;
         }
         hid_attributes attributes;
+        report_lengths lengths;
+        int reader = -1;
         if (platform->get_attributes(handle, attributes) && accepted(attributes.vendor, attributes.product)) {
-            device_path = path;
-            break;
+            platform->get_report_lengths(handle, lengths);
+            reader = platform->open_for_reading(path);
         }
-        platform->close(handle);
-        handle = -1;
-    }
-    if (handle < 0) {
-        return false;
-    }
-
-    report_lengths lengths;
-    platform->get_report_lengths(handle, lengths);
-    const int reader = platform->open_for_reading(device_path);
-    // A unit whose reports cannot carry a frame or a picture line, or that cannot
-    // be read, is of no use: treat it as absent rather than half-open.
-    if (!usable(lengths) || reader < 0) {
+        // A unit whose reports cannot carry a frame or a picture line, or that
+        // cannot be read, is of no use: it is passed over like any other
+        // interface, rather than kept half-open.
+        if (reader >= 0 && usable(lengths)) {
+            device_path = path;
+            device_handle = handle;
+            read_handle = reader;
+            input_report_length = lengths.input;
+            output_report_length = lengths.output;
+            output_report.assign(output_report_length, 0);
+            input_report.assign(input_report_length, 0);
+            device_detected = true;
+            return true;
+        }
         if (reader >= 0) {
             platform->close(reader);
         }
         platform->close(handle);
-        device_path.clear();
-        return false;
     }
-    device_handle = handle;
-    read_handle = reader;
-    input_report_length = lengths.input;
-    output_report_length = lengths.output;
-    output_report.assign(output_report_length, 0);
-    input_report.assign(input_report_length, 0);
-    device_detected = true;
-    return true;
+    return false;
 }
 
 std::vector<interface_entry> survey_interfaces()

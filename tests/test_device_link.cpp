@@ -157,6 +157,30 @@ INSTANTIATE_TEST_SUITE_P(table, unusable_unit,
                          ::testing::Values(unusable_case{{65, 8}, true}, unusable_case{{64, 65}, true},
                                            unusable_case{{0, 0}, true}, unusable_case{{65, 65}, false}));
 
+// What survey_interfaces calls the unit that would be used is the one discovery
+// opens: a unit it cannot use is passed over, and nothing of it stays open.
+TEST_F(device_link, an_unusable_unit_is_passed_over_for_the_one_the_survey_names)
+{
+    platform.add("/dev/hidraw0", {0x17A7, 0x0001, 0}, {65, 8});  // reports too short
+    platform.add("/dev/hidraw1", {0x17A7, 0x0002, 0}, {65, 65}).second_open_works = false;
+    platform.add("/dev/hidraw2", {0x04D8, 0x0000, 0}, {65, 65});
+    platform.add("/dev/hidraw3", {0x17A7, 0x0001, 0}, {65, 65});
+
+    const std::vector<devicelink::interface_entry> entries = devicelink::survey_interfaces();
+    const auto used = std::find_if(entries.begin(), entries.end(), [](const devicelink::interface_entry& e) {
+        return e.status == devicelink::interface_status::used;
+    });
+    ASSERT_NE(used, entries.end());
+    EXPECT_EQ(used->path, "/dev/hidraw2");
+
+    ASSERT_TRUE(devicelink::find_device());
+    EXPECT_EQ(devicelink::device_path, used->path);
+    EXPECT_EQ(platform.open_handles, 2);
+    devicelink::write_report(devicelink::command_frame);
+    ASSERT_EQ(platform.written.size(), 1u);
+    EXPECT_EQ(platform.events.back(), "write /dev/hidraw2");
+}
+
 TEST_F(device_link, write_report_runs_discovery_while_no_unit_is_found)
 {
     devicelink::command_frame = {1, 2, 3, 4, 5, 6, 7, 8};

@@ -75,6 +75,7 @@ TEST(sim_socket_directory, untrusted_directories_are_refused_with_one_line)
         {"world-writable folder", {}, base + "/open/u.sock", base + "/open"},
         {"folder reached through a link", {}, base + "/link/u.sock", base + "/link"},
         {"link, with a runtime directory", base + "/runtime", base + "/link/u.sock", base + "/link"},
+        {"world-writable folder, with a runtime directory", base + "/runtime", base + "/open/u.sock", base + "/open"},
         {"default socket in a planted folder", base + "/runtime", {}, base + "/runtime/zova3"},
     };
     for (const trust_case& c : cases) {
