@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <thread>
 
 #include <time.h>
@@ -159,8 +158,7 @@ void read_out(QAccessibleEvent* event)
 // vsupdate's HEX image download for comparison.
 void real_windows(testing_support::desktop_doubles& doubles, const QString& folder, const QString& image)
 {
-    const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path();
-    QFile::copy(QString::fromStdString((source / "examples/prog.hex").string()), folder + "/prog.hex");
+    QFile::copy(QStringLiteral(ZOVA_SOURCE_DIR "/examples/prog.hex"), folder + "/prog.hex");
     const auto package = [&](const QString& name, const QByteArray& text) {
         QFile f(folder + "/" + name);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -317,9 +315,8 @@ int main(int argc, char** argv)
         std::printf("%-34s %s (%d runs)\n", "", ok ? "verified" : "FAILED", runs);
     }
     {
-        const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path();
         const QString package =
-            argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString::fromStdString((source / "examples/example.z3b").string());
+            argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(ZOVA_SOURCE_DIR "/examples/example.z3b");
         for (int tick_ms : {devicelink::default_tick_interval_ms, 1}) {
             devicelink::set_tick_interval_for_tests(tick_ms);
             unit_on_link link;

@@ -85,6 +85,8 @@ TEST(package_reader, hostile_and_accepted_packages)
         {"quotes, blanks, CR LF", " \"download\" , \"a b.bin\",&HE8000\r\ndownload_hex,x.hex,0\r\n", package_fault::none,
          {e{"download", "a b.bin", "&HE8000"}, e{"download_hex", "x.hex", "0"}}},
         {"seven fields", "a,b,c,d,e,f,g", package_fault::none, {e{"a", "b", "c"}, e{"d", "e", "f"}}},
+        {"CR line ends", "download,a.bin,&HE8000\rdownload_hex,b.hex,0\r", package_fault::none,
+         {e{"download", "a.bin", "&HE8000"}, e{"download_hex", "b.hex", "0"}}},
         {"unknown kinds are entries too", "upload,a.bin,1", package_fault::none, {e{"upload", "a.bin", "1"}}},
         {"UTF-8 name", ("download," + japanese + ",&HE8000\r\n").toUtf8(), package_fault::none,
          {e{"download", japanese, "&HE8000"}}},

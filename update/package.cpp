@@ -170,8 +170,12 @@ std::int64_t parse_address(const QString& field)
 
 std::optional<QStringList> package_fields(const QString& package_text)
 {
+    // Packages come with CR LF line ends; a CR alone ends a line too, so that
+    // a package saved with CR line ends does not run its lines together (the
+    // next line's kind would continue the address before it).
     QString text = package_text;
-    text.remove(u'\r');  // packages come with CR LF line ends
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
     QStringList fields;
     qsizetype i = 0;
     const qsizetype n = text.size();
