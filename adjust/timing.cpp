@@ -129,8 +129,12 @@ bool set_timing_value(std::size_t parameter, int value)
     if (p.bits == 12) {
         timing_table[low_entry + 2] = high;
     }
+    // A block the unit never took must not be applied by the unit that comes back.
+    const devicelink::loss_watch watch;
     write_timing_block(p.low_entry);
-    apply_timing_block();
+    if (!watch.lost()) {
+        apply_timing_block();
+    }
     return true;
 }
 

@@ -89,8 +89,8 @@ void write_timing_block(int k);
 void apply_timing_block();
 
 // A new value for one parameter: the table takes it, and when it differs from
-// what the table held, its block goes to the unit and is applied. True when
-// frames were sent.
+// what the table held, its block goes to the unit and is applied (not when the
+// unit went away with the block). True when frames were sent.
 bool set_timing_value(std::size_t parameter, int value);
 
 // What is wrong with a timing data file, if anything.

@@ -18,6 +18,7 @@
 #include "desktop/desktop.h"
 #include "desktop/single_window.h"
 #include "desktop/twips.h"
+#include "devicelink/link.h"
 
 namespace adjust {
 
@@ -104,7 +105,11 @@ void refresh_timing_controls(Form6& form)
 void timing_changed(Form6& form, std::size_t parameter, int value)
 {
     form.texts[parameter]->setText(QString::number(value));
+    const devicelink::loss_watch watch;
     set_timing_value(parameter, value);
+    if (watch.lost()) {
+        form.lose_unit();
+    }
 }
 
 void save_timing_file(Form6& form)
