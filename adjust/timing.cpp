@@ -72,6 +72,9 @@ timing_end read_timing_area(const timing_step_hook& keep_going)
         return timing_end::lost_unit;
     }
     timing_base = {reply_byte(1), reply_byte(2)};
+    if (!go_on(keep_going)) {
+        return timing_end::stopped;
+    }
     for (int pass = 0; pass < read_passes; ++pass) {
         const int first = pass * read_step;
         const std::uint16_t address = timing_address(first);
