@@ -77,6 +77,21 @@ bool still_open(const QPointer<Form6>& form)
     return !form.isNull() && !form->unloaded;
 }
 
+// Among a download's data the link would refuse the leave frame and leave the
+// unit in timing access; it goes out once the download has ended.
+void leave_when_download_ends()
+{
+    download_flag& flag = download_state();
+    QObject::connect(
+        &flag, &download_flag::changed, &flag,
+        [](bool running) {
+            if (!running) {
+                leave_timing_access();
+            }
+        },
+        Qt::SingleShotConnection);
+}
+
 }  // namespace
 
 Form6* form6()
@@ -269,7 +284,11 @@ void Form6::closeEvent(QCloseEvent* event)
 {
     if (!unloaded) {
         unloaded = true;
-        if (!unit_lost) {
+        if (unit_lost) {
+            // Nothing goes to the unit that came back.
+        } else if (download_running()) {
+            leave_when_download_ends();
+        } else {
             leave_timing_access();
         }
     }

@@ -602,6 +602,30 @@ TEST_F(adjust_form6, while_a_download_runs_nothing_can_send)
     adjust::set_download_running(false);
 }
 
+// Closed while a download runs: the leave frame waits for the download's end
+// instead of landing among its frames, and goes out once.
+TEST_F(adjust_form6, closing_during_a_download_leaves_the_timing_access_after_it)
+{
+    adjust::Form6& form = open();
+    ASSERT_TRUE(unit.timing.in_timing_mode);
+    unit.log.clear();
+    adjust::set_download_running(true);
+    form.close();
+    delete adjust::form6();
+    EXPECT_TRUE(commands().empty());
+    EXPECT_TRUE(unit.timing.in_timing_mode);
+
+    adjust::set_download_running(false);
+    ASSERT_EQ(commands().size(), 1u);
+    EXPECT_EQ(commands()[0][0], 0x0F);
+    EXPECT_EQ(commands()[0][1], 0x00);
+    EXPECT_FALSE(unit.timing.in_timing_mode);
+
+    adjust::set_download_running(true);
+    adjust::set_download_running(false);
+    EXPECT_EQ(commands().size(), 1u);
+}
+
 TEST_F(adjust_form6, layout_follows_the_design_in_twips)
 {
     adjust::Form6& form = open();
