@@ -72,6 +72,9 @@ timing_end read_timing_area(const timing_step_hook& keep_going)
         return timing_end::lost_unit;
     }
     timing_base = {reply_byte(1), reply_byte(2)};
+    if (!go_on(keep_going)) {
+        return timing_end::stopped;
+    }
     for (int pass = 0; pass < read_passes; ++pass) {
         const int first = pass * read_step;
         const std::uint16_t address = timing_address(first);
@@ -129,8 +132,12 @@ bool set_timing_value(std::size_t parameter, int value)
     if (p.bits == 12) {
         timing_table[low_entry + 2] = high;
     }
+    // A block the unit never took must not be applied by the unit that comes back.
+    const devicelink::loss_watch watch;
     write_timing_block(p.low_entry);
-    apply_timing_block();
+    if (!watch.lost()) {
+        apply_timing_block();
+    }
     return true;
 }
 

@@ -78,7 +78,9 @@ enum class timing_end {
 using timing_step_hook = std::function<bool()>;
 
 // The opening steps: enters timing access, takes the base, and reads entries 0
-// to 79, ten reads of eight with a 3-tick pause after each.
+// to 79, ten reads of eight with a 3-tick pause after each. keep_going is also
+// asked once the base is taken, before the first read, so that a caller can
+// refuse a base from a reply that never came.
 timing_end read_timing_area(const timing_step_hook& keep_going = {});
 // Leaves timing access.
 void leave_timing_access();
@@ -89,8 +91,8 @@ void write_timing_block(int k);
 void apply_timing_block();
 
 // A new value for one parameter: the table takes it, and when it differs from
-// what the table held, its block goes to the unit and is applied. True when
-// frames were sent.
+// what the table held, its block goes to the unit and is applied (not when the
+// unit went away with the block). True when frames were sent.
 bool set_timing_value(std::size_t parameter, int value);
 
 // What is wrong with a timing data file, if anything.

@@ -18,6 +18,7 @@
 #include "desktop/desktop.h"
 #include "desktop/single_window.h"
 #include "desktop/twips.h"
+#include "devicelink/link.h"
 
 namespace adjust {
 
@@ -76,6 +77,21 @@ bool still_open(const QPointer<Form6>& form)
     return !form.isNull() && !form->unloaded;
 }
 
+// Among a download's data the link would refuse the leave frame and leave the
+// unit in timing access; it goes out once the download has ended.
+void leave_when_download_ends()
+{
+    download_flag& flag = download_state();
+    QObject::connect(
+        &flag, &download_flag::changed, &flag,
+        [](bool running) {
+            if (!running) {
+                leave_timing_access();
+            }
+        },
+        Qt::SingleShotConnection);
+}
+
 }  // namespace
 
 Form6* form6()
@@ -104,7 +120,11 @@ void refresh_timing_controls(Form6& form)
 void timing_changed(Form6& form, std::size_t parameter, int value)
 {
     form.texts[parameter]->setText(QString::number(value));
+    const devicelink::loss_watch watch;
     set_timing_value(parameter, value);
+    if (watch.lost()) {
+        form.lose_unit();
+    }
 }
 
 void save_timing_file(Form6& form)
@@ -264,7 +284,11 @@ void Form6::closeEvent(QCloseEvent* event)
 {
     if (!unloaded) {
         unloaded = true;
-        if (!unit_lost) {
+        if (unit_lost) {
+            // Nothing goes to the unit that came back.
+        } else if (download_running()) {
+            leave_when_download_ends();
+        } else {
             leave_timing_access();
         }
     }

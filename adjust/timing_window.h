@@ -75,9 +75,9 @@ public:
     QString dialog_file_name;
     // Set once the window has run its closing steps; a load in progress stops.
     bool unloaded = false;
-    // Set when the unit went away during the opening or a load: the unit that
-    // comes back is not in timing access and its base is not known, so the
-    // window sends nothing more and closes without the leave frame.
+    // Set when the unit went away during the opening, a load or a change: the
+    // unit that comes back is not in timing access and its base is not known,
+    // so the window sends nothing more and closes without the leave frame.
     bool unit_lost = false;
 
     // The unit went away: the controls keep their values, nothing sends any more.

@@ -2,6 +2,8 @@
 
 #include <QTextStream>
 
+#include <algorithm>
+
 #include "adjust/remote_keys.h"
 #include "cli/common.h"
 #include "cli/version.h"
@@ -160,23 +162,18 @@ parse_result parse_timing(const words& w)
 
 std::optional<std::uint32_t> parse_number(const QString& text, std::uint32_t max)
 {
-    bool ok = false;
-    qulonglong v = 0;
-    if (text.startsWith("0x", Qt::CaseInsensitive)) {
-        const QString digits = text.mid(2);
-        // toULongLong would also take a sign or blanks; a number here is digits only.
-        if (digits.isEmpty() || digits.size() > 16 ||
-            !std::all_of(digits.begin(), digits.end(), [](QChar c) { return isxdigit(c.toLatin1()) != 0; })) {
-            return std::nullopt;
-        }
-        v = digits.toULongLong(&ok, 16);
-    } else {
-        if (text.isEmpty() || text.size() > 20 ||
-            !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= '0' && c <= '9'; })) {
-            return std::nullopt;
-        }
-        v = text.toULongLong(&ok, 10);
+    const bool hex = text.startsWith("0x", Qt::CaseInsensitive);
+    const QString digits = hex ? text.mid(2) : text;
+    // toULongLong would also take a sign or blanks; a number here is ASCII digits only.
+    const auto digit = [hex](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= '0' && u <= '9') || (hex && ((u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')));
+    };
+    if (digits.isEmpty() || digits.size() > (hex ? 16 : 20) || !std::all_of(digits.begin(), digits.end(), digit)) {
+        return std::nullopt;
     }
+    bool ok = false;
+    const qulonglong v = digits.toULongLong(&ok, hex ? 16 : 10);
     if (!ok || v > max) {
         return std::nullopt;
     }

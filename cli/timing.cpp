@@ -20,7 +20,8 @@ QString name_of(const adjust::timing_parameter& p)
 }
 
 // How the opening went. A read that got no reply would leave zeros that look
-// like the unit's values, so it ends the command instead.
+// like the unit's values (or its base, for the enter frame's reply), so it
+// ends the command instead.
 enum class opening { done, lost_unit, no_answer };
 
 opening open_timing_access()

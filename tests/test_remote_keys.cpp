@@ -56,6 +56,9 @@ TEST(zova3_arguments, numbers_are_decimal_or_0x_hexadecimal_within_their_limit)
         {" 1", 255, std::nullopt}, {"1 ", 255, std::nullopt}, {"1e2", 255, std::nullopt}, {"0xG", 255, std::nullopt},
         {"0xE8000", 0xFFFFFF, 0xE8000u}, {"950272", 0xFFFFFF, 950272u}, {"0x1000000", 0xFFFFFF, std::nullopt},
         {"99999999999999999999999", 0xFFFFFFFF, std::nullopt},
+        // Only ASCII digits: letters and digits of other scripts are no number.
+        {"0x\u00E9", 255, std::nullopt}, {"0x\uFF11", 255, std::nullopt}, {"\u0661\u0662", 255, std::nullopt},
+        {"\uFF11\uFF12", 255, std::nullopt},
     };
     for (const number_case& c : cases) {
         EXPECT_EQ(cli::parse_number(c.text, c.max), c.value) << c.text;

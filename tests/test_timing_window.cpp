@@ -523,6 +523,45 @@ TEST_F(adjust_form6, a_unit_pulled_during_a_data_load_stops_it)
     }
 }
 
+// The cable pulled during a change: a block the unit never took is not
+// applied, and nothing more goes to the unit that comes back, which is not in
+// timing access.
+TEST_F(adjust_form6, a_unit_pulled_during_a_change_stops_the_window_sending)
+{
+    struct pull_case {
+        const char* when;
+        std::size_t at_frame;  // 1: the block, 2: its apply
+    };
+    for (const pull_case& c : {pull_case{"at the block", 1}, pull_case{"at the apply", 2}}) {
+        SCOPED_TRACE(c.when);
+        adjust::Form6& form = open();
+        unit.log.clear();
+        unit.timing.applies.clear();
+        unit.trace = [&](const std::string&) {
+            if (unit.log.size() == c.at_frame) {
+                platform.unplug(unit);
+                platform.plug_back(unit);
+            }
+        };
+        const int value = form.h2pos->value() + 1;
+        form.h2pos->setValue(value);
+        unit.trace = nullptr;
+
+        const auto got = commands();
+        ASSERT_EQ(got.size(), c.at_frame);
+        EXPECT_EQ(got[0][0], 0x11);
+        EXPECT_EQ(unit.timing.applies.size(), c.at_frame - 1);
+        EXPECT_EQ(form.h2pos_txt->text(), QString::number(value));
+        const control_state state = controls(form);
+        EXPECT_FALSE(state.bars_enabled);
+        EXPECT_FALSE(state.load_enabled);
+
+        form.close();
+        delete adjust::form6();
+        EXPECT_EQ(commands().size(), c.at_frame);
+    }
+}
+
 TEST_F(adjust_form6, a_fifo_chosen_for_a_load_is_refused_at_once)
 {
     adjust::Form6& form = open();
@@ -561,6 +600,30 @@ TEST_F(adjust_form6, while_a_download_runs_nothing_can_send)
     // The closed window no longer listens.
     adjust::set_download_running(true);
     adjust::set_download_running(false);
+}
+
+// Closed while a download runs: the leave frame waits for the download's end
+// instead of landing among its frames, and goes out once.
+TEST_F(adjust_form6, closing_during_a_download_leaves_the_timing_access_after_it)
+{
+    adjust::Form6& form = open();
+    ASSERT_TRUE(unit.timing.in_timing_mode);
+    unit.log.clear();
+    adjust::set_download_running(true);
+    form.close();
+    delete adjust::form6();
+    EXPECT_TRUE(commands().empty());
+    EXPECT_TRUE(unit.timing.in_timing_mode);
+
+    adjust::set_download_running(false);
+    ASSERT_EQ(commands().size(), 1u);
+    EXPECT_EQ(commands()[0][0], 0x0F);
+    EXPECT_EQ(commands()[0][1], 0x00);
+    EXPECT_FALSE(unit.timing.in_timing_mode);
+
+    adjust::set_download_running(true);
+    adjust::set_download_running(false);
+    EXPECT_EQ(commands().size(), 1u);
 }
 
 TEST_F(adjust_form6, layout_follows_the_design_in_twips)

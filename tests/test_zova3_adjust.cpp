@@ -11,7 +11,10 @@
 #include <csignal>
 
 #include "adjust/timing.h"
+#include "cli/arguments.h"
+#include "cli/run.h"
 #include "sim/timing.h"
+#include "support/virtual_unit.h"
 #include "support/zova3_bench.h"
 
 namespace {
@@ -215,6 +218,44 @@ TEST(zova3_timing, no_unit_is_exit_three_and_a_failed_save_is_exit_one)
     EXPECT_EQ(o.exit_code, 1) << shown(o);
     EXPECT_TRUE(o.err.contains(target)) << shown(o);
     EXPECT_FALSE(QFile::exists(target));
+}
+
+// The unit misses only its reply to the enter frame: the zeros in its place
+// are no base, so nothing is read or written at addresses taken from them.
+class zova3_timing_in_process : public testing_support::virtual_unit_test {};
+
+TEST_F(zova3_timing_in_process, a_missing_reply_to_the_enter_frame_is_no_base)
+{
+    for (const QStringList& arguments : {QStringList{"timing", "set", "h2pos=1000"}, QStringList{"timing", "show"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        sim::place_timing_area(unit.timing, base);
+        unit.log.clear();
+        // Frame 1 is the presence query, frame 2 the enter frame.
+        unit.trace = [&](const std::string&) { unit.opt.silent = unit.log.size() == 2; };
+        const cli::parse_result parsed = cli::parse(arguments);
+        ASSERT_TRUE(parsed.ok) << parsed.error.toStdString();
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        ASSERT_NE(err, nullptr);
+        cli::console c{out, err, false};
+        const int code = cli::run(*parsed.ok, c);
+        const long printed = std::ftell(out);
+        std::fclose(out);
+        std::fclose(err);
+        unit.trace = nullptr;
+        unit.opt.silent = false;
+
+        EXPECT_EQ(code, cli::exit_failed);
+        EXPECT_EQ(printed, 0);
+        const auto frames = commands();
+        ASSERT_EQ(frames.size(), 3u);
+        EXPECT_EQ(frames[1][0], 0x0F);
+        EXPECT_EQ(frames[1][1], 0x01);
+        EXPECT_EQ(frames[2][0], 0x0F);  // the access is left
+        EXPECT_EQ(frames[2][1], 0x00);
+        EXPECT_TRUE(unit.timing.writes.empty());
+    }
 }
 
 // A picture served from a file whose width is not a multiple of 4: the saved
