@@ -15,6 +15,7 @@
 #include "adjust/main_window.h"
 #include "adjust/windows.h"
 #include "desktop/desktop.h"
+#include "desktop/link_pump.h"
 #include "desktop/single_window.h"
 #include "devicelink/tick_clock.h"
 #include "desktop/twips.h"
@@ -128,9 +129,11 @@ Form5::Form5(QWidget* parent) : QWidget(parent)
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    if (check_pending) {
-                        fpga_check();
-                    }
+                    desktop::when_link_free(this, [this] {
+                        if (check_pending) {
+                            fpga_check();
+                        }
+                    });
                 },
                 Qt::QueuedConnection);
         }

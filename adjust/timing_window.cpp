@@ -16,6 +16,7 @@
 #include "adjust/busy.h"
 #include "adjust/windows.h"
 #include "desktop/desktop.h"
+#include "desktop/link_pump.h"
 #include "desktop/single_window.h"
 #include "desktop/twips.h"
 #include "devicelink/link.h"
@@ -120,11 +121,19 @@ void refresh_timing_controls(Form6& form)
 void timing_changed(Form6& form, std::size_t parameter, int value)
 {
     form.texts[parameter]->setText(QString::number(value));
-    const devicelink::loss_watch watch;
-    set_timing_value(parameter, value);
-    if (watch.lost()) {
-        form.lose_unit();
-    }
+    // A held arrow repeats by a timer, which also runs while another window's
+    // read waits: the change then goes out once that exchange is over.
+    const QPointer<Form6> window(&form);
+    desktop::when_link_free(&form, [window, parameter, value] {
+        if (window.isNull() || window->unit_lost) {
+            return;
+        }
+        const devicelink::loss_watch watch;
+        set_timing_value(parameter, value);
+        if (watch.lost()) {
+            window->lose_unit();
+        }
+    });
 }
 
 void save_timing_file(Form6& form)
@@ -289,7 +298,9 @@ void Form6::closeEvent(QCloseEvent* event)
         } else if (download_running()) {
             leave_when_download_ends();
         } else {
-            leave_timing_access();
+            // A close from the window manager can come while another
+            // window's read waits for its reply.
+            desktop::when_link_free(qApp, leave_timing_access);
         }
     }
     event->accept();

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/link_pump.h"
 #include "desktop/twips.h"
 #include "zova_version.h"
 
@@ -139,6 +140,7 @@ void present_as(QApplication& app, const char* program)
     QGuiApplication::setDesktopFileName(QString("jp.zova3.") + QString::fromUtf8(program));
     app.setWindowIcon(program_icon(program));
     fit_captions_on_show(app);
+    repaint_during_reads();
 }
 
 }  // namespace desktop

@@ -27,6 +27,8 @@ std::uint64_t losses = 0;
 bool read_timed_out = false;
 // An accepted unit the last discovery run was not allowed to open.
 std::string denied;
+read_pump pump = nullptr;
+int pumping_reads = 0;
 
 // The interface is gone: forget the unit so that reads return at once and the
 // next write looks for it again, wherever it comes back.
@@ -176,15 +178,16 @@ std::vector<interface_entry> survey_interfaces()
             e.vendor = attributes.vendor;
             e.product = attributes.product;
         }
+        report_lengths lengths;
+        if (platform->get_report_lengths(handle, lengths)) {
+            e.input_length = lengths.input;
+            e.output_length = lengths.output;
+        }
         if (!identified || !accepted(e.vendor, e.product)) {
             e.status = interface_status::not_a_unit;
         } else if (one_used) {
             e.status = interface_status::not_needed;
         } else {
-            report_lengths lengths;
-            platform->get_report_lengths(handle, lengths);
-            e.input_length = lengths.input;
-            e.output_length = lengths.output;
             const int reader = platform->open_for_reading(path);
             if (usable(lengths) && reader >= 0) {
                 e.status = interface_status::used;
@@ -217,14 +220,58 @@ void write_report(const frame& f)
     send(f);
 }
 
+namespace {
+
+// One bounded read; with a pump, in slices with the pump run between them.
+// Counted in slices rather than by the clock, so a platform that answers
+// "nothing" at once is not asked again and again.
+int read_reply(int timeout_ms)
+{
+    if (pump == nullptr) {
+        return platform->read(read_handle, input_report, timeout_ms);
+    }
+    for (int left = timeout_ms;;) {
+        const int slice = std::min(left, read_pump_slice_ms);
+        const int got = platform->read(read_handle, input_report, slice);
+        left -= slice;
+        if (got != 0 || left <= 0) {
+            return got;
+        }
+        ++pumping_reads;
+        pump();
+        --pumping_reads;
+        // The pump may have run a handler that closed the handles.
+        if (!device_detected || read_handle < 0) {
+            return 0;
+        }
+    }
+}
+
+}  // namespace
+
+void set_read_pump(read_pump p)
+{
+    pump = p;
+}
+
+bool reply_pending()
+{
+    return pumping_reads > 0;
+}
+
 void read_report()
+{
+    read_report_within(read_timeout_ms);
+}
+
+void read_report_within(int timeout_ms)
 {
     std::fill(input_report.begin(), input_report.end(), 0);
     read_timed_out = true;
     if (last_write_refused || !device_detected || platform == nullptr) {
         return;
     }
-    const int got = platform->read(read_handle, input_report, read_timeout_ms);
+    const int got = read_reply(timeout_ms);
     read_timed_out = got <= 0;
     if (got < 0) {
         std::fill(input_report.begin(), input_report.end(), 0);
@@ -296,6 +343,7 @@ void reset_for_tests()
     last_write_refused = false;
     read_timed_out = false;
     denied.clear();
+    pump = nullptr;
 }
 
 }  // namespace devicelink

@@ -41,7 +41,21 @@ hid_platform* current_platform();
 
 bool find_device();
 void write_report(const frame& f);
+// Waits at most read_timeout_ms for the unit's reply.
 void read_report();
+// The same with a wait of its own, for a caller that already knows the unit
+// has missed a reply.
+void read_report_within(int timeout_ms);
+
+// Called every read_pump_slice_ms while a read waits, so that the windows
+// repaint during a second-long wait. Whatever it runs must not send: a reply is
+// still due (reply_pending). Unset, a read waits in one piece.
+using read_pump = void (*)();
+inline constexpr int read_pump_slice_ms = 50;
+void set_read_pump(read_pump pump);
+// True while a read waits for its reply with the pump running: a handler that
+// would send now must wait until the exchange is over.
+bool reply_pending();
 // Closes both handles; used by the main windows on unload.
 void close_handles();
 // Forgets the unit and its handles without touching the platform (tests only).

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "desktop/link_pump.h"
+
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "support/fake_platform.h"
@@ -122,8 +127,9 @@ TEST_F(device_link, survey_names_every_interface_and_opens_only_units)
         {"/dev/hidraw2", 0x17A7, 0x0001, 65, 8, interface_status::unusable},
         {"/dev/hidraw3", 0x17A7, 0x0002, 65, 65, interface_status::used},
         {"/dev/hidraw4", 0x04D8, 0x0000, 65, 65, interface_status::not_needed},
-        {"/run/unit.sock", 0x17A7, 0x0001, 0, 0, interface_status::not_needed},
-        {"/run/other.sock", 0x1234, 0x0001, 0, 0, interface_status::not_a_unit},
+        // Opened to be identified, so their report lengths are known too.
+        {"/run/unit.sock", 0x17A7, 0x0001, 65, 65, interface_status::not_needed},
+        {"/run/other.sock", 0x1234, 0x0001, 65, 65, interface_status::not_a_unit},
     };
     ASSERT_NO_FATAL_FAILURE(testing_support::expect_survey(entries, expected));
     const auto opened = [&](const std::string& path) {
@@ -134,6 +140,41 @@ TEST_F(device_link, survey_names_every_interface_and_opens_only_units)
     EXPECT_EQ(platform.open_handles, 0);
     EXPECT_TRUE(platform.written.empty());
     EXPECT_FALSE(devicelink::device_detected);
+}
+
+// A read that waits for its reply lets the event loop run, and what would send
+// from there waits until the reply is in: no frame goes out between a write
+// and its read.
+TEST_F(device_link, a_waiting_read_pumps_events_and_holds_back_what_would_send)
+{
+    add("/dev/hidraw0", 0x17A7, 0x0001);
+    ASSERT_TRUE(devicelink::find_device());
+    desktop::repaint_during_reads();
+    bool ran_inside_the_read = false;
+    bool pending_then = false;
+    QTimer::singleShot(0, [&] {
+        ran_inside_the_read = platform.written.size() == 1;
+        pending_then = devicelink::reply_pending();
+        desktop::when_link_free(qApp, [] {
+            devicelink::build::remote_key(0x05);
+            devicelink::exchange();
+        });
+    });
+    devicelink::build::presence_query();
+    devicelink::write_report(devicelink::command_frame);
+    devicelink::read_report();  // the fake unit never answers
+
+    EXPECT_TRUE(ran_inside_the_read);
+    EXPECT_TRUE(pending_then);
+    EXPECT_FALSE(devicelink::reply_pending());
+    EXPECT_EQ(platform.written.size(), 1u);
+    // One read in slices, the pump between them.
+    EXPECT_EQ(std::count(platform.events.begin(), platform.events.end(), "read /dev/hidraw0"),
+              devicelink::read_timeout_ms / devicelink::read_pump_slice_ms);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(platform.written.size(), 2u);
+    EXPECT_EQ(platform.written[1][1], 0x13);
+    EXPECT_EQ(platform.written[1][2], 0x05);
 }
 
 struct unusable_case {
