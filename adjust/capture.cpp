@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
@@ -24,6 +25,10 @@ constexpr int max_reports_per_line = 2047 / 64 * 3;
 // One report that does not come is a late one and counts as black pixels;
 // two in a row mean the unit has stopped answering.
 constexpr int missing_reports_for_no_answer = 2;
+// The report after a missing one is given a shorter wait, so that a unit that
+// has gone quiet is reported well within two seconds; a working unit answers
+// in a few milliseconds.
+constexpr int wait_after_missing_report_ms = 400;
 
 // Reply byte i of the last read; a link that never found a unit has no buffer.
 std::uint8_t reply_byte(std::size_t i)
@@ -42,15 +47,23 @@ capture_end read_lines(std::int32_t active_width, const capture_hooks& hooks)
     for (std::int32_t y = 0; y < picture_height; ++y) {
         devicelink::build::line_read(static_cast<std::uint8_t>(reports));
         devicelink::write_report(devicelink::command_frame);
-        for (int r = 0; r < reports; ++r) {
-            devicelink::read_report();
-            // The line in hand is incomplete: it is not kept.
+        // Set when the unit went away or stopped answering inside this line:
+        // what came of the line is kept (the rest stays black) and it is the last.
+        std::optional<capture_end> broken;
+        line.fill(0);
+        for (int r = 0; r < reports && !broken; ++r) {
+            if (missing_in_a_row > 0) {
+                devicelink::read_report_within(wait_after_missing_report_ms);
+            } else {
+                devicelink::read_report();
+            }
             if (watch.lost()) {
-                return capture_end::lost_unit;
+                broken = capture_end::lost_unit;
+                break;
             }
             if (devicelink::last_read_timed_out()) {
                 if (++missing_in_a_row == missing_reports_for_no_answer) {
-                    return capture_end::no_answer;
+                    broken = capture_end::no_answer;
                 }
             } else {
                 missing_in_a_row = 0;
@@ -58,8 +71,6 @@ capture_end read_lines(std::int32_t active_width, const capture_hooks& hooks)
             const auto at = line.begin() + static_cast<std::ptrdiff_t>(r * report_bytes);
             if (devicelink::input_report.size() > report_bytes) {
                 std::copy_n(devicelink::input_report.begin() + 1, report_bytes, at);
-            } else {
-                std::fill_n(at, report_bytes, 0);
             }
         }
 
@@ -78,6 +89,9 @@ capture_end read_lines(std::int32_t active_width, const capture_hooks& hooks)
         }
 
         const bool go_on = !hooks.line_done || hooks.line_done(y);
+        if (broken) {
+            return *broken;
+        }
         if (!go_on || stop_request == 1) {
             return y + 1 == picture_height ? capture_end::complete : capture_end::stopped;
         }
@@ -87,10 +101,11 @@ capture_end read_lines(std::int32_t active_width, const capture_hooks& hooks)
 
 }  // namespace
 
-picture_info read_picture_info()
+picture_info read_picture_info(int timeout_ms)
 {
     devicelink::build::picture_info();
-    devicelink::exchange();
+    devicelink::write_report(devicelink::command_frame);
+    devicelink::read_report_within(timeout_ms);
     picture_info info;
     info.h = reply_byte(1) + 256 * reply_byte(2);
     info.v = reply_byte(3) + 256 * reply_byte(4);
@@ -131,7 +146,8 @@ capture_end read_out(const capture_hooks& hooks)
 
     capture_end end = capture_end::lost_unit;
     if (!watch.lost()) {
-        const picture_info info = read_picture_info();
+        const picture_info info =
+            read_picture_info(freeze_answered ? devicelink::read_timeout_ms : wait_after_missing_report_ms);
         const std::int32_t active_width = info.h + 7;
         // Zeros from a unit that did not answer twice in a row are no sizes.
         const bool answered = freeze_answered || !devicelink::last_read_timed_out();
@@ -158,9 +174,13 @@ capture_end read_out(const capture_hooks& hooks)
         }
     }
 
-    // The ending, after the last line and after a rejection alike.
+    // The ending, after the last line and after a rejection alike. A unit
+    // that has stopped answering gets the frame but is not waited for.
     freeze_state = remembered;
-    if (end != capture_end::lost_unit) {
+    if (end == capture_end::no_answer) {
+        devicelink::build::set_freeze(remembered == 1);
+        devicelink::write_report(devicelink::command_frame);
+    } else if (end != capture_end::lost_unit) {
         send_freeze(remembered);
     }
     return end;

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "devicelink/link.h"
+
 namespace adjust {
 
 // Capture state, one copy for the program's life.
@@ -29,7 +31,8 @@ struct picture_info {
     std::uint8_t fpga = 0;  // 2: the configuration that can capture
     bool signal = false;
 };
-picture_info read_picture_info();
+// The wait for the reply can be shortened for a unit that has just missed one.
+picture_info read_picture_info(int timeout_ms = devicelink::read_timeout_ms);
 // The check a capture starts with: whether the unit is set up for capture.
 bool capture_ready();
 
@@ -44,9 +47,10 @@ void switch_freeze();
 enum class capture_end {
     complete,   // every line is in the store
     stopped,    // stop_request or the line hook ended it after a whole line
-    lost_unit,  // the unit went away; the lines before that one are kept
+    lost_unit,  // the unit went away; the lines before are kept, and what came
+                // of the line in hand (the rest of it black)
     no_answer,  // two reports in a row did not come (the replies to the freeze and
-                // the picture info count too); the lines before are kept
+                // the picture info count too); kept as after a lost unit
     rejected,   // no input signal, or sizes that cannot be a picture; the store is untouched
 };
 

@@ -51,6 +51,8 @@ void add_options(QCommandLineParser& parser)
         {"trace", "Print every frame, decoded by command name."},
         {"stop-after", "Stop answering after this many frames (the unit unplugged).", "frames"},
         {"drop-every", "Drop every n-th reply.", "n"},
+        {"stop-after-replies", "Stop answering after this many replies, even in the middle of a picture line.",
+         "replies"},
     });
     add_flash_options(parser);
     add_timing_options(parser);
@@ -65,6 +67,7 @@ std::string apply_options(const QCommandLineParser& parser, unit& u, QString& er
         !number16(parser, "output-length", u.opt.output_length, error) ||
         !option_number(parser, "stop-after", 0xFFFFFFFF, u.opt.stop_after_frames, error) ||
         !option_number(parser, "drop-every", 0xFFFFFFFF, u.opt.drop_every_nth_reply, error) ||
+        !option_number(parser, "stop-after-replies", 0xFFFFFFFF, u.opt.stop_after_replies, error) ||
         !apply_flash_options(parser, u, error) || !apply_timing_options(parser, u, error) ||
         !apply_picture_options(parser, u, error)) {
         return {};

@@ -21,7 +21,8 @@ void answer_presence(unit& u)
 
 bool answering(const unit& u)
 {
-    return !u.opt.silent && (u.opt.stop_after_frames == 0 || u.frames_received <= u.opt.stop_after_frames);
+    return !u.opt.silent && (u.opt.stop_after_frames == 0 || u.frames_received <= u.opt.stop_after_frames) &&
+           (u.opt.stop_after_replies == 0 || u.replies_made < u.opt.stop_after_replies);
 }
 
 }  // namespace

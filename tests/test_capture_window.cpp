@@ -527,7 +527,8 @@ TEST_F(adjust_form5, one_modeless_instance_that_closing_unloads)
 }
 
 // The cable pulled during the read-out: nothing more goes out, the lines read
-// before the one in hand are kept, and the window is usable at once.
+// are kept, the one in hand with what came of it (here nothing: it is black),
+// and the window is usable at once.
 TEST_F(adjust_form5, a_unit_pulled_during_the_read_out_keeps_the_lines_read)
 {
     struct pull_case {
@@ -574,7 +575,10 @@ TEST_F(adjust_form5, a_unit_pulled_during_the_read_out_keeps_the_lines_read)
         } else {
             expect_store_holds(unit.picture, c.lines_kept);
             const QColor background = f->palette().color(QPalette::Window);
-            EXPECT_EQ(f->Picture1->image.pixelColor(320, c.lines_kept), background);
+            EXPECT_EQ(f->Picture1->image.pixelColor(320, c.lines_kept), QColor(Qt::black));
+            if (c.lines_kept + 1 < 480) {
+                EXPECT_EQ(f->Picture1->image.pixelColor(320, c.lines_kept + 1), background);
+            }
             if (c.lines_kept > 0) {
                 EXPECT_NE(f->Picture1->image.pixelColor(320, c.lines_kept - 1), background);
             }
@@ -613,8 +617,10 @@ TEST_F(adjust_form5, a_unit_that_stops_answering_ends_the_read_out)
     EXPECT_EQ(enabled(f), "11111");
     EXPECT_EQ(f.Command1->text(), live);
     expect_store_holds(unit.picture, 50);
+    // The line in hand ends the picture, black where nothing came.
     const QColor background = f.palette().color(QPalette::Window);
-    EXPECT_EQ(f.Picture1->image.pixelColor(10, 50), background);
+    EXPECT_EQ(f.Picture1->image.pixelColor(10, 50), QColor(Qt::black));
+    EXPECT_EQ(f.Picture1->image.pixelColor(10, 51), background);
     EXPECT_NE(f.Picture1->image.pixelColor(10, 49), background);
 }
 

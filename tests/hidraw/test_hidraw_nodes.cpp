@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <unistd.h>
@@ -21,6 +22,8 @@
 #include "adjust/timing.h"
 #include "adjust/timing_window.h"
 #include "adjust/windows.h"
+#include "desktop/link_pump.h"
+#include "desktop/unit_texts.h"
 #include "devicelink/link.h"
 #include "devicelink/linux_platform.h"
 #include "sim/flash.h"
@@ -481,6 +484,70 @@ TEST_F(pulled_cable, in_a_capture_the_lines_read_are_kept_and_the_buttons_come_b
     QTest::mouseClick(f.Command2, Qt::LeftButton);
     EXPECT_EQ(f.Text1->toPlainText(), QStringLiteral("画面情報：水平SIZE= 300dot , 垂直SIZE= 200dot , RGB　24bit"));
     EXPECT_EQ(devicelink::device_path, "/dev/hidraw9");
+    delete adjust::form5();
+}
+
+// A unit that stays attached but falls silent in the middle of a picture line:
+// the read-out says so within two seconds, keeps the part of the line that
+// came, gives the unit its freeze state back without waiting for a reply, and
+// the window's event loop runs all the while the reports are waited for.
+TEST_F(pulled_cable, in_a_capture_a_unit_that_falls_silent_is_reported_at_once_and_the_window_keeps_painting)
+{
+    sim::unit u;
+    u.picture.h = 293;  // 300 × 200: 320 pixels on the wire, 15 reports a line
+    u.picture.v = 190;
+    bed.add_node(0, 0x17A7, 0x0001, testing_support::plain_unit_descriptor(), &u);
+    adjust::connected = 1;
+    adjust::pixel_store.clear();
+    ASSERT_TRUE(devicelink::find_device());
+    adjust::show_form5();
+    adjust::Form5& f = *adjust::form5();
+    desktop::repaint_during_reads();
+    // The freeze, picture info, lines 0 to 19, then five reports of line 20.
+    u.opt.stop_after_replies = u.replies_made + 2 + 20 * 15 + 5;
+    u.log.clear();
+
+    QTimer ticker;
+    ticker.setInterval(10);
+    clock::time_point last_tick = clock::now();
+    clock::duration longest_gap{};
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest_gap = std::max(longest_gap, clock::now() - last_tick);
+        last_tick = clock::now();
+    });
+    ticker.start();
+    const auto start = clock::now();
+    QTest::mouseClick(f.Command2, Qt::LeftButton);
+    const auto took = clock::now() - start;
+    ticker.stop();
+
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_LT(longest_gap, std::chrono::milliseconds(500));
+    EXPECT_EQ(f.Text1->toPlainText(), desktop::no_answer_text());
+    for (QPushButton* b : {f.Command1, f.Command2, f.Command3, f.Command4, f.Command5}) {
+        EXPECT_TRUE(b->isEnabled());
+    }
+    // Freeze, picture info, 21 line requests, and the live picture given back.
+    ASSERT_EQ(u.log.size(), 2u + 21u + 1u);
+    EXPECT_EQ(u.log.back().bytes[0], 0x16);
+    EXPECT_EQ(u.log.back().bytes[1], 0x00);
+    EXPECT_EQ(u.picture.freeze_log, (std::vector<std::uint8_t>{1, 0}));
+
+    // Five reports of 64 bytes: pixels 0 to 105 of line 20 whole, 106 in part.
+    ASSERT_EQ(adjust::store_width, 300);
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            if (y == 20 && x == 106) {
+                continue;
+            }
+            const bool came = y < 20 || (y == 20 && x < 106);
+            const sim::rgb want = came ? sim::picture_pixel(u.picture, x, y) : sim::rgb{0, 0, 0};
+            const std::uint8_t* got = &adjust::pixel_store[(static_cast<std::size_t>(y) * 300 + x) * 3];
+            wrong += (got[0] != want[2] || got[1] != want[1] || got[2] != want[0]) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
     delete adjust::form5();
 }
 
