@@ -46,6 +46,14 @@ std::optional<std::string> read_text(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// What sysfs tells of a node's HID device, without opening the node.
+struct sysfs_view {
+    std::optional<hid_attributes> attributes;
+    std::optional<descriptor_lengths> lengths;
+};
+
+sysfs_view read_sysfs(const std::string& class_directory, const std::string& name);
+
 }  // namespace
 
 std::vector<std::string> list_hidraw_names(const std::string& directory)
@@ -106,6 +114,24 @@ std::optional<hid_attributes> parse_hid_uevent(const std::string& uevent)
     return std::nullopt;
 }
 
+namespace {
+
+sysfs_view read_sysfs(const std::string& class_directory, const std::string& name)
+{
+    const std::string device = class_directory + "/" + name + "/device/";
+    sysfs_view view;
+    if (const auto uevent = read_text(device + "uevent")) {
+        view.attributes = parse_hid_uevent(*uevent);
+    }
+    if (const auto descriptor = read_text(device + "report_descriptor")) {
+        view.lengths = parse_report_descriptor(
+            {reinterpret_cast<const std::uint8_t*>(descriptor->data()), descriptor->size()});
+    }
+    return view;
+}
+
+}  // namespace
+
 hidraw_platform::hidraw_platform(std::string class_directory, std::string device_directory)
     : class_directory_(std::move(class_directory)), device_directory_(std::move(device_directory))
 {
@@ -126,18 +152,14 @@ std::optional<interface_identity> hidraw_platform::identify(const std::string& p
     if (!node_number(name) || path != device_directory_ + "/" + name) {
         return std::nullopt;
     }
-    const std::string device = class_directory_ + "/" + name + "/device/";
+    const sysfs_view view = read_sysfs(class_directory_, name);
     interface_identity id;
     // A node whose HID device the kernel does not name is not taken for a unit.
-    if (const auto uevent = read_text(device + "uevent")) {
-        if (const auto a = parse_hid_uevent(*uevent)) {
-            id.attributes = *a;
-        }
+    if (view.attributes) {
+        id.attributes = *view.attributes;
     }
-    if (const auto descriptor = read_text(device + "report_descriptor")) {
-        const descriptor_lengths l = parse_report_descriptor(
-            {reinterpret_cast<const std::uint8_t*>(descriptor->data()), descriptor->size()});
-        id.lengths = {l.input, l.output};
+    if (view.lengths) {
+        id.lengths = {view.lengths->input, view.lengths->output};
     }
     return id;
 }
@@ -164,10 +186,12 @@ int hidraw_platform::open_node(const std::string& path, bool for_reading)
     // Only the reading handle never blocks.
     n.drainable = for_reading;
     hidraw_devinfo info{};
-    if (::ioctl(fd, HIDIOCGRAWINFO, &info) == 0) {
+    const bool have_info = ::ioctl(fd, HIDIOCGRAWINFO, &info) == 0;
+    if (have_info) {
         n.attributes.vendor = static_cast<std::uint16_t>(info.vendor);
         n.attributes.product = static_cast<std::uint16_t>(info.product);
     }
+    bool have_descriptor = false;
     int size = 0;
     if (::ioctl(fd, HIDIOCGRDESCSIZE, &size) == 0 && size > 0) {
         hidraw_report_descriptor descriptor{};
@@ -176,6 +200,18 @@ int hidraw_platform::open_node(const std::string& path, bool for_reading)
             const descriptor_lengths l = parse_report_descriptor({descriptor.value, descriptor.size});
             n.lengths = {l.input, l.output};
             n.numbered_reports = l.numbered_reports;
+            have_descriptor = true;
+        }
+    }
+    // What the node does not answer, sysfs tells of the same HID device.
+    if (!have_info || !have_descriptor) {
+        const sysfs_view view = read_sysfs(class_directory_, std::filesystem::path(path).filename().string());
+        if (!have_info && view.attributes) {
+            n.attributes = *view.attributes;
+        }
+        if (!have_descriptor && view.lengths) {
+            n.lengths = {view.lengths->input, view.lengths->output};
+            n.numbered_reports = view.lengths->numbered_reports;
         }
     }
     return keep(std::move(n));
