@@ -41,6 +41,10 @@ bool write_png(const QString& path)
 
 int run_capture(const request& r, const console& c)
 {
+    if (const auto why = unwritable(r.file)) {
+        fail(c, QString("%1: cannot be written: %2").arg(r.file, *why));
+        return exit_failed;
+    }
     if (!unit_present(c)) {
         return exit_no_unit;
     }

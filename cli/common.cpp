@@ -1,5 +1,7 @@
 #include "cli/common.h"
 
+#include <QFileInfo>
+
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 
@@ -28,6 +30,30 @@ void fail(const console& c, const QString& text)
 QString text_of(std::string_view s)
 {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::optional<QString> unwritable(const QString& path)
+{
+    const QFileInfo file(path);
+    if (file.isDir()) {
+        return QStringLiteral("is a folder");
+    }
+    if (file.exists() && !file.isFile()) {
+        return QStringLiteral("not a regular file");
+    }
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.exists()) {
+        return QStringLiteral("its folder does not exist");
+    }
+    if (!folder.isDir()) {
+        return QStringLiteral("its folder is not a folder");
+    }
+    // The file is written beside its place and renamed into it, so the folder
+    // must take a new file even when the file itself is writable.
+    if (!folder.isWritable()) {
+        return QStringLiteral("no permission to write in its folder");
+    }
+    return std::nullopt;
 }
 
 bool unit_present(const console& c)
