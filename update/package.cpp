@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "flash/input_file.h"
@@ -168,24 +169,31 @@ std::int64_t parse_address(const QString& field)
     return static_cast<std::int64_t>(std::clamp(value, -double(address_clamp), double(address_clamp)));
 }
 
-std::optional<QStringList> package_fields(const QString& package_text)
+namespace {
+
+bool line_end(QChar c)
 {
-    // Packages come with CR LF line ends; a CR alone ends a line too, so that
-    // a package saved with CR line ends does not run its lines together (the
-    // next line's kind would continue the address before it).
-    QString text = package_text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    QStringList fields;
+    return c == u'\n' || c == u'\r';
+}
+
+// Calls take(field) for every field of text, in order; false, with nothing
+// more taken, when a quoted field has no closing quote. Reads the text in
+// place: a package of a million empty fields costs no list of them.
+template <class Take>
+bool for_each_field(const QString& text, Take&& take)
+{
     qsizetype i = 0;
     const qsizetype n = text.size();
     for (;;) {
-        // Blanks and empty lines before a field.
-        while (i < n && (blank(text[i]) || text[i] == u'\n')) {
+        // Blanks and empty lines before a field. Packages come with CR LF line
+        // ends; a CR alone ends a line too, so that a package saved with CR
+        // line ends does not run its lines together (the next line's kind
+        // would continue the address before it).
+        while (i < n && (blank(text[i]) || line_end(text[i]))) {
             ++i;
         }
         if (i >= n) {
-            return fields;
+            return true;
         }
         QString field;
         if (text[i] == u'"') {
@@ -193,28 +201,42 @@ std::optional<QStringList> package_fields(const QString& package_text)
             // Taking the rest of the file as one field would hide the entries
             // after it: the package is refused instead.
             if (close < 0) {
-                return std::nullopt;
+                return false;
             }
             field = text.mid(i + 1, close - i - 1);
+            field.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            field.replace(u'\r', u'\n');
             i = close + 1;
-            while (i < n && text[i] != u',' && text[i] != u'\n') {
+            while (i < n && text[i] != u',' && !line_end(text[i])) {
                 ++i;
             }
         } else {
             const qsizetype start = i;
-            while (i < n && text[i] != u',' && text[i] != u'\n') {
+            while (i < n && text[i] != u',' && !line_end(text[i])) {
                 ++i;
             }
-            field = text.mid(start, i - start);
-            while (!field.isEmpty() && blank(field.back())) {
-                field.chop(1);
+            qsizetype end = i;
+            while (end > start && blank(text[end - 1])) {
+                --end;
             }
+            field = text.mid(start, end - start);
         }
-        fields.push_back(field);
+        take(std::move(field));
         if (i < n) {
             ++i;  // the comma or the line end
         }
     }
+}
+
+}  // namespace
+
+std::optional<QStringList> package_fields(const QString& text)
+{
+    QStringList fields;
+    if (!for_each_field(text, [&](QString f) { fields.push_back(std::move(f)); })) {
+        return std::nullopt;
+    }
+    return fields;
 }
 
 package parse_package(const QByteArray& content)
@@ -225,15 +247,23 @@ package parse_package(const QByteArray& content)
         p.fault = package_fault::not_text;
         return p;
     }
-    const std::optional<QStringList> fields = package_fields(*text);
-    if (!fields) {
+    // Counted first, so the entries are allocated once and at their size.
+    qsizetype count = 0;
+    if (!for_each_field(*text, [&](const QString&) { ++count; })) {
         p.fault = package_fault::unterminated_quote;
         return p;
     }
     // An incomplete last entry is read but never run.
-    for (qsizetype i = 0; i + 3 <= fields->size(); i += 3) {
-        p.entries.push_back({(*fields)[i], (*fields)[i + 1], (*fields)[i + 2]});
-    }
+    p.entries.reserve(static_cast<std::size_t>(count / 3));
+    std::array<QString, 3> fields;
+    qsizetype counter = 0;
+    for_each_field(*text, [&](QString f) {
+        fields[static_cast<std::size_t>(counter)] = std::move(f);
+        if (++counter == 3) {
+            counter = 0;
+            p.entries.push_back({std::move(fields[0]), std::move(fields[1]), std::move(fields[2])});
+        }
+    });
     return p;
 }
 
@@ -274,6 +304,11 @@ std::optional<QString> image_path(const QString& folder, const QString& name)
     }
     const QString base = QDir::cleanPath(QDir(folder).absolutePath());
     const QString path = QDir::cleanPath(base + u'/' + file_name);
+    // An empty name, or ".", is the folder itself: no image, but nothing
+    // outside either; the flash procedure refuses it as no regular file.
+    if (path == base) {
+        return path;
+    }
     if (!inside(base, path)) {
         return std::nullopt;
     }

@@ -76,10 +76,17 @@ QString refusal_cause(entry_refusal why)
                                                 : QStringLiteral("アドレスが正しくありません。");
 }
 
-// One line that says which file and what was wrong with it.
+// One line that says which file and what was wrong with it. A name with a line
+// break in it stays on the line; an empty one shows as "".
 QString cause_line(const QString& name, const QString& cause)
 {
-    return name + QStringLiteral("  ") + cause;
+    QString shown = name;
+    shown.replace(u'\r', u' ');
+    shown.replace(u'\n', u' ');
+    if (shown.isEmpty()) {
+        shown = QStringLiteral("\"\"");
+    }
+    return shown + QStringLiteral("  ") + cause;
 }
 
 }  // namespace
