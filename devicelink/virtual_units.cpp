@@ -66,11 +66,8 @@ bool virtual_unit_directory_trusted(const std::string& directory)
     if (::lstat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         return false;
     }
-    // Only this account can enter its runtime directory, so the folder there is
-    // private whatever its mode; any other folder must be ours and closed to others.
-    if (runtime_dir_set() && directory == virtual_unit_directory()) {
-        return true;
-    }
+    // Ours and closed to others, also under a runtime directory: the variable
+    // may name any folder, and the unit's folder is made private in any case.
     return st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 

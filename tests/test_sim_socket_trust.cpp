@@ -64,6 +64,14 @@ TEST(sim_socket_directory, untrusted_directories_are_refused_with_one_line)
     // A runtime directory whose zova3 folder was planted as a link elsewhere.
     QDir(base).mkdir("runtime");
     QFile::link(base + "/private", base + "/runtime/zova3");
+    // Runtime directories whose zova3 folder another account could write to,
+    // or owns (the runtime variable may name any folder).
+    QDir(base).mkpath("runtime-open/zova3");
+    ::chmod((base + "/runtime-open/zova3").toUtf8().constData(), 0777);
+    QDir(base).mkpath("runtime-foreign/zova3");
+    ::chmod((base + "/runtime-foreign/zova3").toUtf8().constData(), 0700);
+    const bool foreign_owner =
+        ::geteuid() == 0 && ::chown((base + "/runtime-foreign/zova3").toUtf8().constData(), 65534, 65534) == 0;
 
     struct trust_case {
         const char* name;
@@ -71,13 +79,19 @@ TEST(sim_socket_directory, untrusted_directories_are_refused_with_one_line)
         QString socket;       // empty: the default socket
         QString refused_dir;
     };
-    const std::vector<trust_case> cases{
+    std::vector<trust_case> cases{
         {"world-writable folder", {}, base + "/open/u.sock", base + "/open"},
         {"folder reached through a link", {}, base + "/link/u.sock", base + "/link"},
         {"link, with a runtime directory", base + "/runtime", base + "/link/u.sock", base + "/link"},
         {"world-writable folder, with a runtime directory", base + "/runtime", base + "/open/u.sock", base + "/open"},
         {"default socket in a planted folder", base + "/runtime", {}, base + "/runtime/zova3"},
+        {"default socket in a world-writable folder of the runtime directory", base + "/runtime-open", {},
+         base + "/runtime-open/zova3"},
     };
+    if (foreign_owner) {
+        cases.push_back({"default socket in a folder of another account", base + "/runtime-foreign", {},
+                         base + "/runtime-foreign/zova3"});
+    }
     for (const trust_case& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList arguments;
