@@ -16,7 +16,7 @@ namespace adjust {
 namespace {
 
 // The status line follows the offset of the frame being sent, but only about
-// ten times a second, as fast as anyone can read a changing number: a text for
+// four times a second, as fast as anyone can read a changing number: a text for
 // each of up to 131072 frames would cost a repaint (and, with a screen reader,
 // an event) each, far more than the frame itself. The last offset is always
 // shown before the download ends.
@@ -46,7 +46,7 @@ public:
     }
 
 private:
-    static constexpr qint64 interval_ns_ = 100'000'000;
+    static constexpr qint64 interval_ns_ = 250'000'000;
 
     void flush()
     {

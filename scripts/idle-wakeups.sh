@@ -50,9 +50,12 @@ measure() {
   pid=$!
   pids+=("$pid")
   sleep 2  # start-up: recognition, first paint
+  # A program that died counts no wake-ups: that is no figure.
+  kill -0 "$pid" 2>/dev/null || { echo "idle-wakeups: $name ended at start-up" >&2; exit 1; }
   before=$(switches "$pid")
   sleep "$seconds"
   after=$(switches "$pid")
+  kill -0 "$pid" 2>/dev/null || { echo "idle-wakeups: $name ended while watched" >&2; exit 1; }
   # A second period under strace (which adds switches of its own, so it is
   # not counted in the first figure).
   if command -v strace >/dev/null && strace -V >/dev/null 2>&1; then
