@@ -285,6 +285,9 @@ Form2::Form2(QWidget* parent) : QWidget(parent)
     Frame1->setTitle(QStringLiteral("入力切替"));
     Frame2 = group(QStringLiteral("Frame2"), twips_rect(40, 2040, 3260, 2055), rgb(cursor_rgb));
     Frame3 = group(QStringLiteral("Frame3"), twips_rect(120, 7560, 2415, 1095), rgb(body_rgb));
+    // The two groups without a caption still tell a screen reader what they hold.
+    Frame2->setAccessibleName(QStringLiteral("カーソル"));
+    Frame3->setAccessibleName(QStringLiteral("ヘッドホン"));
 
     auto label = [](QWidget* owner, const QString& name, const QString& caption, QRect r) {
         auto* l = new QLabel(caption, owner);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QGroupBox>
 #include <QLabel>
 #include <QApplication>
 #include <QLineEdit>
@@ -265,10 +266,10 @@ TEST_F(keyboard_access, screen_readers_hear_what_each_control_is)
         EXPECT_EQ(accessible_name(w), name);
     }
 
-    // Nothing that takes the keyboard is left nameless.
+    // Nothing that takes the keyboard is left nameless, nor any group of controls.
     for (QWidget* window : std::initializer_list<QWidget*>{&main, &timing, &remote, &capture, &updater, &mcu}) {
         for (QWidget* w : window->findChildren<QWidget*>()) {
-            if ((w->focusPolicy() & Qt::TabFocus) != 0) {
+            if ((w->focusPolicy() & Qt::TabFocus) != 0 || qobject_cast<QGroupBox*>(w) != nullptr) {
                 EXPECT_FALSE(accessible_name(w).isEmpty())
                     << window->metaObject()->className() << "/" << w->objectName().toStdString();
             }
