@@ -24,6 +24,7 @@ version=$(dpkg-deb -f "$deb" Version)
 [[ $(basename "$deb") == "zova3-tools_${version}_amd64.deb" ]] || fail "unexpected name $(basename "$deb")"
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q libqt6widgets6 <<<"$depends" || fail "no computed library dependencies"
+grep -q qt6-qpa-plugins <<<"$depends" || fail "no dependency on the platform plugins the windows need"
 
 apt-get install -y -qq "$deb" >/dev/null 2>&1 || apt-get install -y "$deb"
 
