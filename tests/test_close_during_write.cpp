@@ -35,29 +35,40 @@ bool close_box(QWidget& window)
 }
 
 // Runs actions from the event loop once the unit has received given numbers of
-// data frames, the way a user's click arrives while the write streams.
+// data frames (or of a command), the way a user's click arrives while the
+// write streams.
 class midway {
 public:
     explicit midway(sim::unit& u) : unit_(u)
     {
         unit_.trace = [this](const std::string&) {
-            if (!unit_.log.back().data) {
-                return;
+            const sim::logged_frame& f = unit_.log.back();
+            if (f.data) {
+                ++data_frames_;
             }
-            ++data_frames_;
             for (step& s : steps_) {
-                if (!s.posted && data_frames_ == s.at) {
-                    s.posted = true;
-                    QMetaObject::invokeMethod(&context_, [this, &s] {
-                        s.ran_at = data_frames_;
-                        s.action();
-                    }, Qt::QueuedConnection);
+                if (s.posted || !s.counts(f) || ++s.seen != s.at) {
+                    continue;
                 }
+                s.posted = true;
+                QMetaObject::invokeMethod(&context_, [this, &s] {
+                    s.ran_at = data_frames_;
+                    s.action();
+                }, Qt::QueuedConnection);
             }
         };
     }
     ~midway() { unit_.trace = nullptr; }
-    void at(std::uint32_t data_frame, std::function<void()> action) { steps_.push_back({data_frame, std::move(action)}); }
+    void at(std::uint32_t data_frame, std::function<void()> action)
+    {
+        steps_.push_back({data_frame, [](const sim::logged_frame& f) { return f.data; }, std::move(action)});
+    }
+    // At the n-th command frame with this code (1 = the first).
+    void at_command(std::uint8_t code, std::uint32_t n, std::function<void()> action)
+    {
+        steps_.push_back({n, [code](const sim::logged_frame& f) { return !f.data && f.bytes[0] == code; },
+                          std::move(action)});
+    }
     // The data frame count when each action ran (0: it never ran).
     std::vector<std::uint32_t> ran_at() const
     {
@@ -71,7 +82,9 @@ public:
 private:
     struct step {
         std::uint32_t at;
+        std::function<bool(const sim::logged_frame&)> counts;
         std::function<void()> action;
+        std::uint32_t seen = 0;
         bool posted = false;
         std::uint32_t ran_at = 0;
     };
@@ -269,6 +282,52 @@ TEST_F(close_during_write, vsadjust_main_window_and_power_key_are_refused_while_
     EXPECT_EQ(doubles.ending.calls, 1);
     EXPECT_TRUE(close_box(form));
     EXPECT_EQ(doubles.ending.calls, 2);
+}
+
+// Not only the data frames: a close during the erase, at the checksum request
+// or between status polls is refused as well, in both programs.
+TEST_F(close_during_write, a_close_in_the_erase_or_the_checksum_phase_is_refused_too)
+{
+    const auto content = pattern(40000, 6);  // one block erase and two sectors
+    const QString path = write_file("image.bin", content);
+    const QString package = write_file("update.z3b", "download,image.bin,&HE8000\r\n");
+    unit.flash.polls_before_ready = 3;
+    struct phase_case {
+        const char* name;
+        std::uint8_t code;
+        std::uint32_t nth;
+    };
+    const std::vector<phase_case> phases{
+        {"block erase", 0x05, 1}, {"second sector erase", 0x04, 2}, {"checksum request", 0x06, 1},
+        {"third status poll", 0x00, 3}};
+    for (const bool updater : {true, false}) {
+        for (const phase_case& p : phases) {
+            SCOPED_TRACE(std::string(updater ? "vsupdate, " : "vsadjust, ") + p.name);
+            unit.flash.memory.clear();
+            unit.log.clear();
+            update::Form1 update_form;
+            adjust::Form1 adjust_form;
+            QWidget& window = updater ? static_cast<QWidget&>(update_form) : static_cast<QWidget&>(adjust_form);
+            window.show();
+            midway hook(unit);
+            bool closed = true;
+            hook.at_command(p.code, p.nth, [&] { closed = close_box(window); });
+            if (updater) {
+                run_update(update_form, package);
+            } else {
+                doubles.dialogs.answers.push_back(path);
+                QTest::mouseClick(adjust_form.Command10, Qt::LeftButton);
+            }
+
+            ASSERT_EQ(hook.ran_at().size(), 1u);
+            EXPECT_FALSE(closed);
+            EXPECT_EQ(doubles.ending.calls, 0);
+            EXPECT_TRUE(window.isVisible());
+            const QString verified = updater ? update_form.Text2->text() : adjust_form.Text1->text();
+            EXPECT_TRUE(verified.contains("  Write OK  rom=")) << qPrintable(verified);
+            EXPECT_EQ(sim::flash_bytes(unit, 0xE8000, 40000), content);
+        }
+    }
 }
 
 }  // namespace
