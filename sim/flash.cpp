@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "devicelink/commands.h"
+#include "flash/input_file.h"
 #include "sim/options.h"
 #include "sim/unit.h"
 
@@ -147,16 +148,19 @@ bool flash_command(unit& u, std::span<const std::uint8_t, 8> f)
 
 bool load_flash(unit& u, const std::string& path, QString& error)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QString("cannot read the flash file %1").arg(file.fileName());
+    // A FIFO or a device would hold the start up, or never end.
+    const QString name = QString::fromStdString(path);
+    QFile file;
+    const flash::open_failure failure = flash::open_regular_file(file, name, flash_size);
+    if (failure == flash::open_failure::too_large) {
+        error = QString("the flash file %1 is larger than 16 MiB").arg(name);
         return false;
     }
-    if (file.size() > flash_size) {
-        error = QString("the flash file %1 is larger than 16 MiB").arg(file.fileName());
+    if (failure != flash::open_failure::none) {
+        error = QString("cannot read the flash file %1: %2").arg(name, flash::describe(failure));
         return false;
     }
-    const QByteArray content = file.readAll();
+    const QByteArray content = file.read(flash_size);
     auto& m = memory(u);
     std::fill(m.begin(), m.end(), 0xFF);
     std::copy(content.begin(), content.end(), m.begin());

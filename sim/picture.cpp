@@ -1,6 +1,7 @@
 #include "sim/picture.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 
 #include "devicelink/commands.h"
+#include "flash/input_file.h"
 #include "sim/options.h"
 #include "sim/unit.h"
 
@@ -119,8 +121,14 @@ rgb picture_pixel(const picture_state& p, std::uint32_t x, std::uint32_t y)
 
 bool load_picture_file(picture_state& p, const QString& path, QString& error)
 {
-    const QImage image(path);
-    if (image.isNull()) {
+    QFile file;
+    if (const flash::open_failure failure = flash::open_regular_file(file, path);
+        failure != flash::open_failure::none) {
+        error = QString("cannot read a picture from %1: %2").arg(path, flash::describe(failure));
+        return false;
+    }
+    QImage image;
+    if (!image.load(&file, nullptr)) {
         error = QString("cannot read a picture from %1").arg(path);
         return false;
     }
