@@ -22,22 +22,12 @@ namespace {
 using testing_support::bytes8;
 using testing_support::bytes_of;
 using testing_support::presence;
+using testing_support::read_all;
 using testing_support::shown;
 using testing_support::traced_frame;
+using testing_support::write_all;
 using testing_support::zova3_bench;
 using testing_support::zova3_outcome;
-
-QByteArray read_all(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool write_all(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 constexpr std::uint16_t base = 0x2310;
 constexpr std::uint8_t base_low = base & 0xFF;

@@ -39,22 +39,12 @@
 
 namespace {
 
+using testing_support::read_all;
 using testing_support::shown;
 using testing_support::traced_frame;
+using testing_support::write_all;
 using testing_support::zova3_bench;
 using testing_support::zova3_outcome;
-
-QByteArray read_all(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool write_all(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // The windows find the unit where zova3 does: in the bench's runtime folder.
 class runtime_folder {

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "adjust/capture_window.h"
 #include "adjust/main_window.h"
@@ -106,6 +107,35 @@ protected:
         devicelink::set_platform(nullptr);
         devicelink::reset_for_tests();
     }
+    // A unit serving a 300 × 200 picture at node `number`, found, with the
+    // capture window open on it.
+    adjust::Form5& capture_window_on(sim::unit& u, int number, std::uint16_t product,
+                                     const std::vector<std::uint8_t>& descriptor)
+    {
+        u.picture.h = 293;  // 300 × 200: 320 pixels on the wire, 15 reports a line
+        u.picture.v = 190;
+        bed.add_node(number, 0x17A7, product, descriptor, &u);
+        adjust::connected = 1;
+        adjust::pixel_store.clear();
+        EXPECT_TRUE(devicelink::find_device());
+        adjust::show_form5();
+        return *adjust::form5();
+    }
+    // Pixels of the 300 × 200 store that are not the unit's picture where
+    // came(x, y) says the pixel was read, or not black elsewhere.
+    static int wrong_pixels(const sim::unit& u, const std::function<bool(int, int)>& came)
+    {
+        int wrong = 0;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 300; ++x) {
+                const sim::rgb want = came(x, y) ? sim::picture_pixel(u.picture, x, y) : sim::rgb{0, 0, 0};
+                const std::uint8_t* got = &adjust::pixel_store[(static_cast<std::size_t>(y) * 300 + x) * 3];
+                wrong += (got[0] != want[2] || got[1] != want[1] || got[2] != want[0]) ? 1 : 0;
+            }
+        }
+        return wrong;
+    }
+
     std::size_t opens_of(int number) const
     {
         const auto all = bed.opened();
@@ -266,15 +296,8 @@ TEST_F(hidraw_nodes, the_example_package_updates_a_unit_behind_a_node)
 TEST_F(hidraw_nodes, a_capture_reads_the_picture_through_a_node)
 {
     sim::unit u;
-    u.picture.h = 293;  // 300 × 200
-    u.picture.v = 190;
-    bed.add_node(0, 0x17A7, 0x0002, testing_support::numbered_unit_descriptor(), &u);
-    adjust::connected = 1;
-    adjust::pixel_store.clear();
-    ASSERT_TRUE(devicelink::find_device());
     {
-        adjust::show_form5();
-        adjust::Form5& f = *adjust::form5();
+        adjust::Form5& f = capture_window_on(u, 0, 0x0002, testing_support::numbered_unit_descriptor());
         QTest::mouseClick(f.Command2, Qt::LeftButton);
         EXPECT_EQ(f.Text1->toPlainText(),
                   QStringLiteral("画面情報：水平SIZE= 300dot , 垂直SIZE= 200dot , RGB　24bit"));
@@ -282,15 +305,7 @@ TEST_F(hidraw_nodes, a_capture_reads_the_picture_through_a_node)
     }
     ASSERT_EQ(adjust::store_width, 300);
     ASSERT_EQ(adjust::store_height, 200);
-    int wrong = 0;
-    for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 300; ++x) {
-            const sim::rgb want = sim::picture_pixel(u.picture, x, y);
-            const std::uint8_t* got = &adjust::pixel_store[(static_cast<std::size_t>(y) * 300 + x) * 3];
-            wrong += (got[0] != want[2] || got[1] != want[1] || got[2] != want[0]) ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrong_pixels(u, [](int, int) { return true; }), 0);
     EXPECT_EQ(u.picture.freeze_log, (std::vector<std::uint8_t>{1, 0}));
 }
 
@@ -446,14 +461,7 @@ TEST_F(pulled_cable, in_a_command_file_load_the_status_line_says_so_at_once)
 TEST_F(pulled_cable, in_a_capture_the_lines_read_are_kept_and_the_buttons_come_back)
 {
     sim::unit u;
-    u.picture.h = 293;  // 300 × 200
-    u.picture.v = 190;
-    bed.add_node(0, 0x17A7, 0x0002, testing_support::plain_unit_descriptor(), &u);
-    adjust::connected = 1;
-    adjust::pixel_store.clear();
-    ASSERT_TRUE(devicelink::find_device());
-    adjust::show_form5();
-    adjust::Form5& f = *adjust::form5();
+    adjust::Form5& f = capture_window_on(u, 0, 0x0002, testing_support::plain_unit_descriptor());
     // Freeze, picture info, then lines 0 to 100: pulled once line 100 was asked for.
     u.log.clear();
     bed.unplug_when(0, [this](const sim::unit& unit) {
@@ -470,15 +478,7 @@ TEST_F(pulled_cable, in_a_capture_the_lines_read_are_kept_and_the_buttons_come_b
         EXPECT_TRUE(b->isEnabled());
     }
     ASSERT_EQ(adjust::store_width, 300);
-    int wrong = 0;
-    for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 300; ++x) {
-            const sim::rgb want = y < 100 ? sim::picture_pixel(u.picture, x, y) : sim::rgb{0, 0, 0};
-            const std::uint8_t* got = &adjust::pixel_store[(static_cast<std::size_t>(y) * 300 + x) * 3];
-            wrong += (got[0] != want[2] || got[1] != want[1] || got[2] != want[0]) ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrong_pixels(u, [](int, int y) { return y < 100; }), 0);
 
     bed.add_node(9, 0x17A7, 0x0002, testing_support::plain_unit_descriptor(), &u);
     QTest::mouseClick(f.Command2, Qt::LeftButton);
@@ -494,14 +494,7 @@ TEST_F(pulled_cable, in_a_capture_the_lines_read_are_kept_and_the_buttons_come_b
 TEST_F(pulled_cable, in_a_capture_a_unit_that_falls_silent_is_reported_at_once_and_the_window_keeps_painting)
 {
     sim::unit u;
-    u.picture.h = 293;  // 300 × 200: 320 pixels on the wire, 15 reports a line
-    u.picture.v = 190;
-    bed.add_node(0, 0x17A7, 0x0001, testing_support::plain_unit_descriptor(), &u);
-    adjust::connected = 1;
-    adjust::pixel_store.clear();
-    ASSERT_TRUE(devicelink::find_device());
-    adjust::show_form5();
-    adjust::Form5& f = *adjust::form5();
+    adjust::Form5& f = capture_window_on(u, 0, 0x0001, testing_support::plain_unit_descriptor());
     desktop::repaint_during_reads();
     // The freeze, picture info, lines 0 to 19, then five reports of line 20.
     u.opt.stop_after_replies = u.replies_made + 2 + 20 * 15 + 5;
@@ -534,20 +527,14 @@ TEST_F(pulled_cable, in_a_capture_a_unit_that_falls_silent_is_reported_at_once_a
     EXPECT_EQ(u.picture.freeze_log, (std::vector<std::uint8_t>{1, 0}));
 
     // Five reports of 64 bytes: pixels 0 to 105 of line 20 whole, 106 in part.
+    // Pixel 106 has its red and green bytes only: one wrong pixel, no more.
     ASSERT_EQ(adjust::store_width, 300);
-    int wrong = 0;
-    for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 300; ++x) {
-            if (y == 20 && x == 106) {
-                continue;
-            }
-            const bool came = y < 20 || (y == 20 && x < 106);
-            const sim::rgb want = came ? sim::picture_pixel(u.picture, x, y) : sim::rgb{0, 0, 0};
-            const std::uint8_t* got = &adjust::pixel_store[(static_cast<std::size_t>(y) * 300 + x) * 3];
-            wrong += (got[0] != want[2] || got[1] != want[1] || got[2] != want[0]) ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrong_pixels(u, [](int x, int y) { return y < 20 || (y == 20 && x < 106); }), 1);
+    const std::uint8_t* split = &adjust::pixel_store[(20 * 300 + 106) * 3];
+    const sim::rgb cut = sim::picture_pixel(u.picture, 106, 20);
+    EXPECT_EQ(split[2], cut[0]);  // red
+    EXPECT_EQ(split[1], cut[1]);  // green
+    EXPECT_EQ(split[0], 0);       // blue never came
     delete adjust::form5();
 }
 
