@@ -112,6 +112,8 @@ Form5::Form5(QWidget* parent) : QWidget(parent)
     Text1->setGeometry(twips_rect(480, 5520, 7455, 615));
     Text1->setFont(desktop::japanese_font(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     Text1->setAccessibleName(QStringLiteral("メッセージ"));
+    // A status text: nothing to type, and no blinking cursor to wake an idle program.
+    Text1->setReadOnly(true);
     Text1->setTabChangesFocus(true);  // Tab leaves the box instead of typing into it
     Picture1->setAccessibleName(QStringLiteral("キャプチャー画像"));
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <string_view>
 
 #include "adjust/busy.h"
 #include "adjust/windows.h"
@@ -202,8 +203,23 @@ QString key_name(const remote_button& b)
     case 16:
         return QStringLiteral("ミキサ ") + QString::fromUtf8(b.face);
     default:
-        return QString::fromUtf8(b.face);
+        break;
     }
+    // Arrows are named in words: a speech engine may say nothing for a symbol.
+    struct spoken {
+        const char* face;
+        const char* name;
+    };
+    static constexpr spoken arrows[] = {
+        {"↖", "左上"}, {"↗", "右上"}, {"↙", "左下"}, {"↘", "右下"}, {"▲", "上"},
+        {"◀", "左"},   {"▶", "右"},   {"▼", "下"},   {"▲/◀", "上/左"}, {"▼/▶", "下/右"},
+    };
+    for (const spoken& a : arrows) {
+        if (std::string_view(b.face) == a.face) {
+            return QString::fromUtf8(a.name);
+        }
+    }
+    return QString::fromUtf8(b.face);
 }
 
 QPixmap focus_outlined(const QPixmap& key)

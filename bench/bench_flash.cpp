@@ -1,7 +1,8 @@
 // Flash programming against the in-process virtual unit, with no link
 // latency: what the program itself costs per data frame, bare and inside the
-// programs' real windows (with accessibility off and on), and how long a
-// whole update of the example package takes.
+// programs' real windows (with accessibility on when a screen reader's bridge
+// is there, see scripts/bench-accessible.sh), and how long a whole update of
+// the example package takes.
 //
 //   bench_flash [package.z3b]
 #include <QAccessible>
@@ -20,6 +21,7 @@
 #include "adjust/windows.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
+#include "desktop/accessibility.h"
 #include "desktop/flash_screen.h"
 #include "flash/flash.h"
 #include "sim/inproc_platform.h"
@@ -143,14 +145,13 @@ void report_stream(const char* what, std::uint32_t frames, int runs, clock_type:
                 what, frames, total, unit_share, total - unit_share, (total - unit_share) / 10.0);
 }
 
-// What a screen reader's bridge does with every event: it finds the object's
-// interface and reads its texts.
-void read_out(QAccessibleEvent* event)
+// Whether a screen reader's bridge takes the windows' events. Only a platform
+// with one turns it on: xcb with an AT-SPI bus (scripts/bench-accessible.sh
+// runs this program so); never the offscreen platform, whatever a program
+// asks of QAccessible, so the figures say which case they are.
+QString accessibility_state()
 {
-    if (QAccessibleInterface* i = event->accessibleInterface()) {
-        volatile qsizetype n = i->text(QAccessible::Name).size() + i->text(QAccessible::Value).size();
-        (void)n;
-    }
+    return QAccessible::isActive() ? QStringLiteral("accessibility on") : QStringLiteral("accessibility off");
 }
 
 // The windows as the programs show them (offscreen), each writing 1 MiB from a
@@ -168,34 +169,28 @@ void real_windows(testing_support::desktop_doubles& doubles, const QString& fold
     const QString file_package = package("file.z3b", "download,image.bin,&H100000\r\n");
     const QString hex_package = package("hex.z3b", "download_hex,prog.hex,0\r\n");
 
-    for (const bool accessible : {false, true}) {
-        QAccessible::installUpdateHandler(accessible ? read_out : nullptr);
-        QAccessible::setActive(accessible);
-        const char* a11y = accessible ? "accessibility on" : "accessibility off";
-        {
-            unit_on_link link;
-            adjust::Form1 form;
-            form.show();
-            doubles.dialogs.answers.push_back(image);
-            adjust::command_file_load();
-            report_stream(qPrintable(QStringLiteral("vsadjust window, 1 MiB load, %1").arg(a11y)), 0x100000 / 8, 1,
-                          link.timed.stream_time);
-            std::printf("%-34s %s\n", "", form.Text1->text().contains("Write OK") ? "verified" : "FAILED");
-        }
-        for (const auto& [what, chosen, frames] :
-             {std::tuple{"vsupdate window, 1 MiB file", file_package, 0x100000u / 8},
-              std::tuple{"vsupdate window, HEX image", hex_package, flash::image_length / 8}}) {
-            unit_on_link link;
-            update::Form1 form;
-            form.show();
-            doubles.dialogs.answers.push_back(chosen);
-            form.run_update();
-            report_stream(qPrintable(QStringLiteral("%1, %2").arg(what, a11y)), frames, 1, link.timed.stream_time);
-            std::printf("%-34s %s\n", "", qPrintable(form.Text1->text()));
-        }
+    const QString a11y = accessibility_state();
+    {
+        unit_on_link link;
+        adjust::Form1 form;
+        form.show();
+        doubles.dialogs.answers.push_back(image);
+        adjust::command_file_load();
+        report_stream(qPrintable(QStringLiteral("vsadjust window, 1 MiB load, %1").arg(a11y)), 0x100000 / 8, 1,
+                      link.timed.stream_time);
+        std::printf("%-34s %s\n", "", form.Text1->text().contains("Write OK") ? "verified" : "FAILED");
     }
-    QAccessible::installUpdateHandler(nullptr);
-    QAccessible::setActive(false);
+    for (const auto& [what, chosen, frames] :
+         {std::tuple{"vsupdate window, 1 MiB file", file_package, 0x100000u / 8},
+          std::tuple{"vsupdate window, HEX image", hex_package, flash::image_length / 8}}) {
+        unit_on_link link;
+        update::Form1 form;
+        form.show();
+        doubles.dialogs.answers.push_back(chosen);
+        form.run_update();
+        report_stream(qPrintable(QStringLiteral("%1, %2").arg(what, a11y)), frames, 1, link.timed.stream_time);
+        std::printf("%-34s %s\n", "", qPrintable(form.Text1->text()));
+    }
 }
 
 // The same windows on a link that takes one report per millisecond, as a
@@ -225,41 +220,35 @@ void paced_windows(testing_support::desktop_doubles& doubles, const QString& fol
                     cpu, qPrintable(share), ok ? "verified" : "FAILED");
         return cpu;
     };
-    for (const bool accessible : {false, true}) {
-        QAccessible::installUpdateHandler(accessible ? read_out : nullptr);
-        QAccessible::setActive(accessible);
-        const QString a11y = accessible ? "accessibility on" : "accessibility off";
-        {
-            unit_on_link link;
-            link.timed.pace = std::chrono::milliseconds(1);
-            flash::reporter bare;
-            flash::flash_address = 0x100000;
-            const bool ok = flash::download_f(bare, file.fileName()).ok;
-            bare_cpu = 0;
-            bare_cpu = report("download_f with no window, " + a11y, link.timed, ok);
-        }
-        {
-            unit_on_link link;
-            link.timed.pace = std::chrono::milliseconds(1);
-            adjust::Form1 form;
-            form.show();
-            doubles.dialogs.answers.push_back(file.fileName());
-            adjust::command_file_load();
-            report("vsadjust window, command-file load, " + a11y, link.timed, form.Text1->text().contains("Write OK"));
-        }
-        {
-            unit_on_link link;
-            link.timed.pace = std::chrono::milliseconds(1);
-            update::Form1 form;
-            form.show();
-            doubles.dialogs.answers.push_back(package.fileName());
-            form.run_update();
-            report("vsupdate window, one-file package, " + a11y, link.timed,
-                   form.Text2->text().contains("Write OK"));
-        }
+    const QString a11y = accessibility_state();
+    {
+        unit_on_link link;
+        link.timed.pace = std::chrono::milliseconds(1);
+        flash::reporter bare;
+        flash::flash_address = 0x100000;
+        const bool ok = flash::download_f(bare, file.fileName()).ok;
+        bare_cpu = 0;
+        bare_cpu = report("download_f with no window, " + a11y, link.timed, ok);
     }
-    QAccessible::installUpdateHandler(nullptr);
-    QAccessible::setActive(false);
+    {
+        unit_on_link link;
+        link.timed.pace = std::chrono::milliseconds(1);
+        adjust::Form1 form;
+        form.show();
+        doubles.dialogs.answers.push_back(file.fileName());
+        adjust::command_file_load();
+        report("vsadjust window, command-file load, " + a11y, link.timed, form.Text1->text().contains("Write OK"));
+    }
+    {
+        unit_on_link link;
+        link.timed.pace = std::chrono::milliseconds(1);
+        update::Form1 form;
+        form.show();
+        doubles.dialogs.answers.push_back(package.fileName());
+        form.run_update();
+        report("vsupdate window, one-file package, " + a11y, link.timed,
+               form.Text2->text().contains("Write OK"));
+    }
 }
 
 }  // namespace
@@ -270,6 +259,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    desktop::install_accessibility();  // as the programs do
     testing_support::desktop_doubles doubles;
     QLineEdit status;
     QLineEdit result;

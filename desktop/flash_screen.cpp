@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "desktop/accessibility.h"
 #include "desktop/twips.h"
 #include "desktop/unit_texts.h"
 
@@ -80,6 +81,14 @@ void flash_screen::progress(std::uint32_t n, std::uint32_t length)
     if (bar != nullptr) {
         const auto width = static_cast<int>(std::int64_t{progress_scale} * n / length);
         bar->resize(px(width), bar->height());
+        // A screen reader hears whole percents, not every move of the bar.
+        if (auto* frame = qobject_cast<progress_frame*>(bar->parentWidget())) {
+            const int percent = progress_percent(*frame);
+            if (percent != told_percent_) {
+                told_percent_ = percent;
+                progress_changed(*frame);
+            }
+        }
     }
 }
 

@@ -38,6 +38,9 @@ public:
     QLineEdit* result;
     QWidget* bar;  // Shape1 inside Picture1; its width shows the progress
     flash_texts texts;
+
+private:
+    int told_percent_ = -1;  // the bar's value a screen reader last heard
 };
 
 }  // namespace desktop

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/accessibility.h"
 #include "desktop/link_pump.h"
 #include "desktop/twips.h"
 #include "zova_version.h"
@@ -141,6 +142,7 @@ void present_as(QApplication& app, const char* program)
     app.setWindowIcon(program_icon(program));
     fit_captions_on_show(app);
     repaint_during_reads();
+    install_accessibility();
 }
 
 }  // namespace desktop

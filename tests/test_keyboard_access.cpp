@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QApplication>
@@ -8,8 +10,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -20,6 +25,7 @@
 #include "adjust/remote_window.h"
 #include "adjust/timing_window.h"
 #include "adjust/windows.h"
+#include "desktop/accessibility.h"
 #include "sim/timing.h"
 #include "support/doubles.h"
 #include "support/virtual_unit.h"
@@ -226,6 +232,7 @@ TEST_F(keyboard_access, space_presses_the_focused_button)
 
 TEST_F(keyboard_access, screen_readers_hear_what_each_control_is)
 {
+    desktop::install_accessibility();
     adjust::Form6& timing = open_timing();
     for (std::size_t i = 0; i < timing_parameters.size(); ++i) {
         const QString name = QString::fromLatin1(timing_parameters[i].name);
@@ -248,6 +255,11 @@ TEST_F(keyboard_access, screen_readers_hear_what_each_control_is)
     EXPECT_EQ(accessible_name(remote.findChild<QPushButton*>(QStringLiteral("Command18"))), QStringLiteral("電源"));
     EXPECT_EQ(accessible_name(remote.findChild<QPushButton*>(QStringLiteral("Command11"))), QStringLiteral("音量 大"));
     EXPECT_EQ(accessible_name(remote.findChild<QPushButton*>(QStringLiteral("Command14"))), QStringLiteral("サイズ 大"));
+    // Arrows in words, which every speech engine can say.
+    for (const auto& [button, name] : std::vector<std::pair<const char*, const char*>>{
+             {"Command21", "上"}, {"Command28", "右下"}, {"Command2", "上/左"}, {"Command3", "下/右"}}) {
+        EXPECT_EQ(accessible_name(remote.findChild<QPushButton*>(QString::fromLatin1(button))), QString::fromUtf8(name));
+    }
 
     adjust::Form1 main;
     adjust::Form5 capture;
@@ -265,6 +277,13 @@ TEST_F(keyboard_access, screen_readers_hear_what_each_control_is)
     for (const auto& [w, name] : named) {
         EXPECT_EQ(accessible_name(w), name);
     }
+    EXPECT_EQ(accessible_role(updater.Picture1), QAccessible::ProgressBar);
+
+    // Each window is heard as a window, by its title.
+    for (QWidget* window : std::initializer_list<QWidget*>{&main, &timing, &remote, &capture, &updater, &mcu}) {
+        EXPECT_EQ(accessible_role(window), QAccessible::Window) << window->metaObject()->className();
+        EXPECT_EQ(accessible_name(window), window->windowTitle());
+    }
 
     // Nothing that takes the keyboard is left nameless, nor any group of controls.
     for (QWidget* window : std::initializer_list<QWidget*>{&main, &timing, &remote, &capture, &updater, &mcu}) {
@@ -275,6 +294,53 @@ TEST_F(keyboard_access, screen_readers_hear_what_each_control_is)
             }
         }
     }
+}
+
+// The updater's bar tells a screen reader how far a download has come: its
+// value, read while the download runs, climbs in whole percents to the end.
+TEST_F(keyboard_access, the_updater_bar_is_heard_as_a_progress_bar_that_climbs)
+{
+    desktop::install_accessibility();
+    QTemporaryDir dir;
+    QFile image(dir.filePath("image.bin"));
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+    image.write(QByteArray(64 * 1024, '\x5A'));
+    image.close();
+    QFile package(dir.filePath("update.z3b"));
+    ASSERT_TRUE(package.open(QIODevice::WriteOnly));
+    package.write("download,image.bin,&H100000\r\n");
+    package.close();
+
+    update::Form1 form;
+    form.show();
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(form.Picture1);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+    ASSERT_NE(bar->valueInterface(), nullptr);
+    EXPECT_EQ(bar->valueInterface()->minimumValue().toInt(), 0);
+    EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), 100);
+    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 0);
+
+    // Read as a screen reader would, whenever the download lets events run.
+    std::vector<int> read;
+    QTimer reader;
+    reader.setInterval(0);
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        const int value = bar->valueInterface()->currentValue().toInt();
+        if (read.empty() || read.back() != value) {
+            read.push_back(value);
+        }
+    });
+    reader.start();
+    doubles.dialogs.answers.push_back(package.fileName());
+    QTest::mouseClick(form.Command21, Qt::LeftButton);
+    reader.stop();
+
+    EXPECT_EQ(form.Text1->text(), QStringLiteral("アップデート　正常終了"));
+    EXPECT_GE(read.size(), 20u);
+    EXPECT_TRUE(std::is_sorted(read.begin(), read.end()));
+    EXPECT_GE(read.back(), 95);
+    EXPECT_LE(read.back(), 100);
 }
 
 }  // namespace

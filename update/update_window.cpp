@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "devicelink/commands.h"
+#include "desktop/accessibility.h"
 #include "desktop/desktop.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
@@ -154,10 +155,12 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     // Status lines: nothing to type, and no blinking cursor to wake an idle program.
     Text1->setReadOnly(true);
     Text2->setReadOnly(true);
-    Picture1 = new QFrame(this);
+    auto* progress = new desktop::progress_frame(this);
+    Picture1 = progress;
     Picture1->setGeometry(twips_rect(120, 1680, 5000, 500));
     Picture1->setFrameShape(QFrame::Box);
     Shape1 = new QFrame(Picture1);
+    progress->bar = Shape1;
     Shape1->setGeometry(0, 0, 0, Picture1->height());
     Shape1->setAutoFillBackground(true);
     QPalette bar = Shape1->palette();
