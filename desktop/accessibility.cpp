@@ -22,6 +22,10 @@ public:
         }
         return QAccessibleWidget::interface_cast(type);
     }
+    // The bar inside is the value, not a part of its own.
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QVariant currentValue() const override { return progress_percent(*static_cast<progress_frame*>(widget())); }
     void setCurrentValue(const QVariant&) override {}  // the download moves it, not the user
     QVariant maximumValue() const override { return 100; }

@@ -316,6 +316,7 @@ TEST_F(keyboard_access, the_updater_bar_is_heard_as_a_progress_bar_that_climbs)
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(form.Picture1);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(bar->childCount(), 0);
     ASSERT_NE(bar->valueInterface(), nullptr);
     EXPECT_EQ(bar->valueInterface()->minimumValue().toInt(), 0);
     EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), 100);
