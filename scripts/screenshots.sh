@@ -12,14 +12,7 @@ fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target zova3-sim window_shots
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source scripts/xvfb-session.sh
 
 # A unit of its own, in a runtime folder of its own, with a flash of its own.
 export XDG_RUNTIME_DIR=$work/runtime
@@ -27,13 +20,8 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 build/sim/zova3-sim --flash "$work/flash.bin" >/dev/null &
 pids+=($!)
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do
-  [[ -S "$XDG_RUNTIME_DIR/zova3/zova3-sim.sock" && -S /tmp/.X11-unix/X${display#:} ]] && break
-  sleep 0.1
-done
+start_xvfb
+for _ in $(seq 50); do [[ -S "$XDG_RUNTIME_DIR/zova3/zova3-sim.sock" ]] && break; sleep 0.1; done
 
 mkdir -p docs/screenshots
 DISPLAY=$display QT_QPA_PLATFORM=xcb build/tools/window_shots docs/screenshots "$PWD/examples/example.z3b"
