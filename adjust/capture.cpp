@@ -50,18 +50,13 @@ capture_end read_lines(std::int32_t active_width, const capture_hooks& hooks)
         // Set when the unit went away or stopped answering inside this line:
         // what came of the line is kept (the rest stays black) and it is the last.
         std::optional<capture_end> broken;
-        line.fill(0);
-        for (int r = 0; r < reports && !broken; ++r) {
-            if (missing_in_a_row > 0) {
-                devicelink::read_report_within(wait_after_missing_report_ms);
-            } else {
-                devicelink::read_report();
-            }
+        int r = 0;
+        for (; r < reports && !broken; ++r) {
+            devicelink::read_report_within(missing_in_a_row > 0 ? wait_after_missing_report_ms
+                                                                : devicelink::read_timeout_ms);
             if (watch.lost()) {
                 broken = capture_end::lost_unit;
-                break;
-            }
-            if (devicelink::last_read_timed_out()) {
+            } else if (devicelink::last_read_timed_out()) {
                 if (++missing_in_a_row == missing_reports_for_no_answer) {
                     broken = capture_end::no_answer;
                 }
@@ -71,8 +66,13 @@ capture_end read_lines(std::int32_t active_width, const capture_hooks& hooks)
             const auto at = line.begin() + static_cast<std::ptrdiff_t>(r * report_bytes);
             if (devicelink::input_report.size() > report_bytes) {
                 std::copy_n(devicelink::input_report.begin() + 1, report_bytes, at);
+            } else {
+                std::fill_n(at, report_bytes, 0);
             }
         }
+        // What a broken line did not get stays black.
+        std::fill(line.begin() + static_cast<std::ptrdiff_t>(r * report_bytes),
+                  line.begin() + static_cast<std::ptrdiff_t>(reports * report_bytes), 0);
 
         // Red, green, blue on the wire; blue, green, red in the store. Pixels
         // past the kept width are dropped.
@@ -174,14 +174,15 @@ capture_end read_out(const capture_hooks& hooks)
         }
     }
 
-    // The ending, after the last line and after a rejection alike. A unit
-    // that has stopped answering gets the frame but is not waited for.
+    // The ending, after the last line and after a rejection alike.
     freeze_state = remembered;
-    if (end == capture_end::no_answer) {
+    if (end != capture_end::lost_unit) {
         devicelink::build::set_freeze(remembered == 1);
         devicelink::write_report(devicelink::command_frame);
-    } else if (end != capture_end::lost_unit) {
-        send_freeze(remembered);
+        // A unit that has stopped answering gets the frame but is not waited for.
+        if (end != capture_end::no_answer) {
+            devicelink::read_report();
+        }
     }
     return end;
 }

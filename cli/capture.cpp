@@ -41,8 +41,7 @@ bool write_png(const QString& path)
 
 int run_capture(const request& r, const console& c)
 {
-    if (const auto why = unwritable(r.file)) {
-        fail(c, QString("%1: cannot be written: %2").arg(r.file, *why));
+    if (!writable(c, r.file)) {
         return exit_failed;
     }
     if (!unit_present(c)) {

@@ -32,7 +32,9 @@ QString text_of(std::string_view s)
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-std::optional<QString> unwritable(const QString& path)
+namespace {
+
+std::optional<QString> why_unwritable(const QString& path)
 {
     const QFileInfo file(path);
     if (file.isDir()) {
@@ -54,6 +56,17 @@ std::optional<QString> unwritable(const QString& path)
         return QStringLiteral("no permission to write in its folder");
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+bool writable(const console& c, const QString& path)
+{
+    if (const auto why = why_unwritable(path)) {
+        fail(c, QString("%1: cannot be written: %2").arg(path, *why));
+        return false;
+    }
+    return true;
 }
 
 bool unit_present(const console& c)

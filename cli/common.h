@@ -22,10 +22,10 @@ QString text_of(std::string_view s);
 // Says on err why there is no unit.
 bool unit_present(const console& c);
 
-// Why a file cannot be written at path (its folder missing or closed to us, a
-// folder in its place), or nothing when it looks writable. Asked before the
-// unit is touched, so a read-out is not spent on a file that cannot be saved.
-std::optional<QString> unwritable(const QString& path);
+// Whether a file can be written at path; when not (its folder missing or
+// closed to us, a folder in its place), says why on err. Asked before the unit
+// is touched, so a read-out is not spent on a file that cannot be saved.
+bool writable(const console& c, const QString& path);
 
 // Reports a lost unit; returns exit_failed.
 int lost(const console& c);

@@ -187,11 +187,8 @@ int run_timing(const request& r, const console& c)
             return exit_failed;
         }
     }
-    if (r.what == command::timing_save) {
-        if (const auto why = unwritable(r.file)) {
-            fail(c, QString("%1: cannot be written: %2").arg(r.file, *why));
-            return exit_failed;
-        }
+    if (r.what == command::timing_save && !writable(c, r.file)) {
+        return exit_failed;
     }
     if (!unit_present(c)) {
         return exit_no_unit;

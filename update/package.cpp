@@ -247,23 +247,24 @@ package parse_package(const QByteArray& content)
         p.fault = package_fault::not_text;
         return p;
     }
-    // Counted first, so the entries are allocated once and at their size.
-    qsizetype count = 0;
-    if (!for_each_field(*text, [&](const QString&) { ++count; })) {
-        p.fault = package_fault::unterminated_quote;
-        return p;
-    }
+    // No more fields than separators and one: the entries are allocated once,
+    // instead of growing through copies a package of a million fields would
+    // make large.
+    const auto separators = std::count_if(text->begin(), text->end(), [](QChar c) { return c == u',' || line_end(c); });
+    p.entries.reserve(static_cast<std::size_t>((separators + 1) / 3));
     // An incomplete last entry is read but never run.
-    p.entries.reserve(static_cast<std::size_t>(count / 3));
     std::array<QString, 3> fields;
     qsizetype counter = 0;
-    for_each_field(*text, [&](QString f) {
+    const bool whole = for_each_field(*text, [&](QString f) {
         fields[static_cast<std::size_t>(counter)] = std::move(f);
         if (++counter == 3) {
             counter = 0;
             p.entries.push_back({std::move(fields[0]), std::move(fields[1]), std::move(fields[2])});
         }
     });
+    if (!whole) {
+        return {package_fault::unterminated_quote, {}};
+    }
     return p;
 }
 
