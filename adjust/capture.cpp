@@ -30,11 +30,7 @@ constexpr int missing_reports_for_no_answer = 2;
 // in a few milliseconds.
 constexpr int wait_after_missing_report_ms = 400;
 
-// Reply byte i of the last read; a link that never found a unit has no buffer.
-std::uint8_t reply_byte(std::size_t i)
-{
-    return i < devicelink::input_report.size() ? devicelink::input_report[i] : 0;
-}
+using devicelink::reply_byte;
 
 capture_end read_lines(std::int32_t active_width, const capture_hooks& hooks)
 {

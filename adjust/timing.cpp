@@ -20,11 +20,7 @@ constexpr int read_passes = 10;
 constexpr int read_step = 8;
 constexpr int wait_after_step = 3;
 
-// Reply byte n of the last read; zero when no unit was ever found.
-std::uint8_t reply_byte(std::size_t n)
-{
-    return n < devicelink::input_report.size() ? devicelink::input_report[n] : 0;
-}
+using devicelink::reply_byte;
 
 // The unit's address of entry k: a 16-bit sum, so that a base near the top of
 // a 256-byte page carries into the high byte instead of wrapping.

@@ -65,11 +65,6 @@ void set_platform(hid_platform* p)
     platform = p;
 }
 
-hid_platform* current_platform()
-{
-    return platform;
-}
-
 bool accepted(std::uint16_t vendor, std::uint16_t product)
 {
     return std::any_of(accepted_units.begin(), accepted_units.end(), [&](const accepted_unit& u) {
@@ -257,6 +252,11 @@ void set_read_pump(read_pump p)
 bool reply_pending()
 {
     return pumping_reads > 0;
+}
+
+std::uint8_t reply_byte(std::size_t n)
+{
+    return n < input_report.size() ? input_report[n] : 0;
 }
 
 void read_report()

@@ -37,12 +37,14 @@ extern std::uint16_t output_report_length;
 
 // The platform the link talks through; set once at start-up (tests swap it).
 void set_platform(hid_platform* platform);
-hid_platform* current_platform();
 
 bool find_device();
 void write_report(const frame& f);
 // Waits at most read_timeout_ms for the unit's reply.
 void read_report();
+// Byte n of the last input report (report ID at 0); zero when no unit was ever
+// found and there is no report buffer yet.
+std::uint8_t reply_byte(std::size_t n);
 // The same with a wait of its own, for a caller that already knows the unit
 // has missed a reply.
 void read_report_within(int timeout_ms);
