@@ -85,6 +85,63 @@ bool usable(const report_lengths& lengths)
     return lengths.output >= minimum_output_report_length && lengths.input >= minimum_input_report_length;
 }
 
+// What discovery makes of one interface, with what it learnt on the way.
+struct verdict {
+    interface_status status = interface_status::not_a_unit;
+    int handle = -1;  // both left open only when the interface is used
+    int reader = -1;
+    bool identified = false;
+    hid_attributes attributes;
+    bool lengths_known = false;
+    report_lengths lengths;
+};
+
+// The one place that decides whether an interface is a unit the link can use.
+// An interface the system already names as foreign is never opened; with a
+// unit already taken, another accepted one is not needed and gets no reader.
+// A unit whose reports cannot carry a frame or a picture line, or that cannot
+// be read, is of no use: it is passed over like any other interface, rather
+// than kept half-open.
+verdict examine(const std::string& path, const std::optional<interface_identity>& id, bool taken)
+{
+    verdict v;
+    if (known_foreign(id)) {
+        return v;
+    }
+    if (taken && id) {
+        v.status = interface_status::not_needed;
+        return v;
+    }
+    const int handle = platform->open(path);
+    if (handle < 0) {
+        // Without identifiers a node that cannot be opened tells nothing.
+        v.status = !id ? interface_status::not_a_unit
+                       : (handle == open_denied ? interface_status::no_permission : interface_status::unusable);
+        return v;
+    }
+    v.identified = platform->get_attributes(handle, v.attributes);
+    v.lengths_known = platform->get_report_lengths(handle, v.lengths);
+    int reader = -1;
+    if (!v.identified || !accepted(v.attributes.vendor, v.attributes.product)) {
+        v.status = interface_status::not_a_unit;
+    } else if (taken) {
+        v.status = interface_status::not_needed;
+    } else {
+        reader = platform->open_for_reading(path);
+        v.status = usable(v.lengths) && reader >= 0 ? interface_status::used : interface_status::unusable;
+    }
+    if (v.status == interface_status::used) {
+        v.handle = handle;
+        v.reader = reader;
+        return v;
+    }
+    if (reader >= 0) {
+        platform->close(reader);
+    }
+    platform->close(handle);
+    return v;
+}
+
 }  // namespace
 
 bool find_device()
@@ -95,42 +152,21 @@ bool find_device()
         return false;
     }
     for (const std::string& path : platform->list_interfaces()) {
-        const std::optional<interface_identity> id = platform->identify(path);
-        if (known_foreign(id)) {
-            continue;
-        }
-        const int handle = platform->open(path);
-        if (handle == open_denied && id && denied.empty()) {
+        const verdict v = examine(path, platform->identify(path), false);
+        if (v.status == interface_status::no_permission && denied.empty()) {
             denied = path;
         }
-        if (handle < 0) {
-            continue;
-        }
-        hid_attributes attributes;
-        report_lengths lengths;
-        int reader = -1;
-        if (platform->get_attributes(handle, attributes) && accepted(attributes.vendor, attributes.product)) {
-            platform->get_report_lengths(handle, lengths);
-            reader = platform->open_for_reading(path);
-        }
-        // A unit whose reports cannot carry a frame or a picture line, or that
-        // cannot be read, is of no use: it is passed over like any other
-        // interface, rather than kept half-open.
-        if (reader >= 0 && usable(lengths)) {
+        if (v.status == interface_status::used) {
             device_path = path;
-            device_handle = handle;
-            read_handle = reader;
-            input_report_length = lengths.input;
-            output_report_length = lengths.output;
+            device_handle = v.handle;
+            read_handle = v.reader;
+            input_report_length = v.lengths.input;
+            output_report_length = v.lengths.output;
             output_report.assign(output_report_length, 0);
             input_report.assign(input_report_length, 0);
             device_detected = true;
             return true;
         }
-        if (reader >= 0) {
-            platform->close(reader);
-        }
-        platform->close(handle);
     }
     return false;
 }
@@ -152,49 +188,22 @@ std::vector<interface_entry> survey_interfaces()
             e.input_length = id->lengths.input;
             e.output_length = id->lengths.output;
         }
-        if (known_foreign(id)) {
-            e.status = interface_status::not_a_unit;
-            continue;
+        const verdict v = examine(path, id, one_used);
+        e.status = v.status;
+        if (v.identified) {
+            e.vendor = v.attributes.vendor;
+            e.product = v.attributes.product;
         }
-        if (one_used && id) {
-            e.status = interface_status::not_needed;
-            continue;
+        if (v.lengths_known) {
+            e.input_length = v.lengths.input;
+            e.output_length = v.lengths.output;
         }
-        const int handle = platform->open(path);
-        if (handle < 0) {
-            // Without identifiers a node that cannot be opened tells nothing.
-            e.status = !id ? interface_status::not_a_unit
-                           : (handle == open_denied ? interface_status::no_permission : interface_status::unusable);
-            continue;
+        // The survey only looks: even the interface it would use is closed.
+        if (v.status == interface_status::used) {
+            one_used = true;
+            platform->close(v.reader);
+            platform->close(v.handle);
         }
-        hid_attributes attributes;
-        const bool identified = platform->get_attributes(handle, attributes);
-        if (identified) {
-            e.vendor = attributes.vendor;
-            e.product = attributes.product;
-        }
-        report_lengths lengths;
-        if (platform->get_report_lengths(handle, lengths)) {
-            e.input_length = lengths.input;
-            e.output_length = lengths.output;
-        }
-        if (!identified || !accepted(e.vendor, e.product)) {
-            e.status = interface_status::not_a_unit;
-        } else if (one_used) {
-            e.status = interface_status::not_needed;
-        } else {
-            const int reader = platform->open_for_reading(path);
-            if (usable(lengths) && reader >= 0) {
-                e.status = interface_status::used;
-                one_used = true;
-            } else {
-                e.status = interface_status::unusable;
-            }
-            if (reader >= 0) {
-                platform->close(reader);
-            }
-        }
-        platform->close(handle);
     }
     return entries;
 }
