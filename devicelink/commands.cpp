@@ -1,6 +1,7 @@
 #include "devicelink/commands.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "devicelink/tick_clock.h"
 
@@ -30,6 +31,135 @@ bool unit_answers()
                                       [](std::uint8_t b) { return b != 0; });
     wait_ticks(3);
     return answered;
+}
+
+const command_layout* find_command(std::uint8_t code)
+{
+    const auto row = std::find_if(command_table.begin(), command_table.end(),
+                                  [code](const command_layout& c) { return c.code == code; });
+    return row == command_table.end() ? nullptr : &*row;
+}
+
+std::string_view command_name(std::uint8_t code)
+{
+    const command_layout* c = find_command(code);
+    return c == nullptr ? "unknown" : c->name;
+}
+
+namespace {
+
+void append_hex(std::string& line, std::span<const std::uint8_t> bytes)
+{
+    char hex[4];
+    for (std::uint8_t b : bytes) {
+        std::snprintf(hex, sizeof hex, " %02X", b);
+        line += hex;
+    }
+}
+
+// Byte i of a reply, zero beyond its end, as a read that got nothing leaves it.
+std::uint8_t byte_at(std::span<const std::uint8_t> bytes, std::size_t i)
+{
+    return i < bytes.size() ? bytes[i] : 0;
+}
+
+void append_field(std::string& line, const field& f, std::span<const std::uint8_t> bytes)
+{
+    if (f.kind == field_kind::none) {
+        return;
+    }
+    const auto at = [&](std::size_t k) -> std::uint32_t { return byte_at(bytes, f.first + k); };
+    line += ' ';
+    line += f.name;
+    line += '=';
+    char text[16];
+    switch (f.kind) {
+    case field_kind::none:
+    case field_kind::flag:
+    case field_kind::count:
+        std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(at(0)));
+        break;
+    case field_kind::byte:
+        std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(at(0)));
+        break;
+    case field_kind::address24:
+        std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(at(0) | at(1) << 8 | at(2) << 16));
+        break;
+    case field_kind::length24:
+        std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(at(0) | at(1) << 8 | at(2) << 16));
+        break;
+    case field_kind::hex16:
+        std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(at(0) | at(1) << 8));
+        break;
+    case field_kind::number16:
+        std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(at(0) | at(1) << 8));
+        break;
+    case field_kind::pattern24:
+    case field_kind::bytes4:
+    case field_kind::bytes8: {
+        const std::size_t n = f.kind == field_kind::pattern24 ? 3 : f.kind == field_kind::bytes4 ? 4 : 8;
+        std::string joined;
+        for (std::size_t k = 0; k < n; ++k) {
+            std::snprintf(text, sizeof text, k == 0 ? "%02X" : ",%02X", static_cast<unsigned>(at(k)));
+            joined += text;
+        }
+        line += joined;
+        return;
+    }
+    }
+    line += text;
+}
+
+}  // namespace
+
+std::string frame_line(const frame& f, bool data)
+{
+    std::string line(data ? std::string_view("data") : command_name(f[0]));
+    line.resize(std::max<std::size_t>(line.size(), 16), ' ');
+    append_hex(line, f);
+    return line;
+}
+
+std::string decode_frame(const frame& f, std::span<const std::uint8_t> reply, bool data)
+{
+    const command_layout* c = data ? nullptr : find_command(f[0]);
+    std::string line;
+    if (c == nullptr) {
+        line = data ? "data" : "unknown";
+        append_hex(line, f);
+    } else {
+        line = c->name;
+        for (const field& k : c->frame_fields) {
+            append_field(line, k, f);
+        }
+    }
+    if (reply.empty()) {
+        return line;
+    }
+    line += " =>";
+    if (c == nullptr || c->reply_fields[0].kind == field_kind::none) {
+        // The reply bytes after the report ID.
+        for (std::size_t i = 1; i <= 8; ++i) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, " %02X", byte_at(reply, i));
+            line += hex;
+        }
+        return line;
+    }
+    for (const field& k : c->reply_fields) {
+        append_field(line, k, reply);
+    }
+    return line;
+}
+
+std::string decode_report(std::span<const std::uint8_t> output_report, std::span<const std::uint8_t> reply,
+                          bool data)
+{
+    frame f{};
+    if (!output_report.empty()) {
+        std::copy_n(output_report.begin() + 1, std::min<std::size_t>(f.size(), output_report.size() - 1), f.begin());
+    }
+    return decode_frame(f, reply, data);
 }
 
 namespace {

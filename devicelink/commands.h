@@ -3,8 +3,11 @@
 // command left there, and goes out on the wire with it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "devicelink/link.h"
 
@@ -27,6 +30,75 @@ enum command_code : std::uint8_t {
     code_line_read = 0x15,
     code_set_freeze = 0x16,
 };
+
+// How a field of a frame or of a reply is read and shown.
+enum class field_kind : std::uint8_t {
+    none,       // ends a row's fields
+    flag,       // one byte, 0 or 1
+    byte,       // one byte, a key code or a status, in hex
+    count,      // one byte, in decimal
+    address24,  // three bytes, low first, in hex
+    length24,   // three bytes, low first, in decimal
+    pattern24,  // three bytes as they stand in the frame
+    hex16,      // two bytes, low first, in hex
+    number16,   // two bytes, low first, in decimal
+    bytes4,     // four bytes as they stand
+    bytes8,     // eight bytes as they stand
+};
+
+struct field {
+    std::string_view name;
+    field_kind kind = field_kind::none;
+    std::uint8_t first = 0;  // frame byte, or input report byte (report ID at 0)
+};
+
+// One command: its code, its name, the bytes its frame defines and the reply
+// bytes the programs examine. Bytes a frame keeps from the one before are not
+// fields; a reply without fields is read and not examined.
+struct command_layout {
+    command_code code;
+    std::string_view name;
+    std::array<field, 2> frame_fields;
+    std::array<field, 4> reply_fields;
+};
+
+using fk = field_kind;
+inline constexpr std::array<command_layout, 15> command_table{{
+    {code_status_poll, "status_poll", {}, {{{"ready", fk::flag, 1}, {"checksum", fk::hex16, 2}}}},
+    {code_write_start, "write_start", {{{"address", fk::address24, 2}, {"length", fk::length24, 5}}}, {}},
+    {code_presence_query, "presence_query", {}, {{{"answer", fk::bytes8, 1}}}},
+    {code_erase_sector, "erase_sector", {{{"address", fk::address24, 2}, {"pattern", fk::pattern24, 5}}}, {}},
+    {code_erase_block, "erase_block", {{{"address", fk::address24, 2}, {"pattern", fk::pattern24, 5}}}, {}},
+    {code_checksum_request, "checksum_request", {{{"address", fk::address24, 2}, {"count", fk::length24, 5}}}, {}},
+    {code_mcu_write, "mcu_write", {}, {}},
+    {code_timing_mode, "timing_mode", {{{"enter", fk::flag, 1}}}, {{{"base", fk::hex16, 1}}}},
+    {code_timing_read, "timing_read", {{{"address", fk::hex16, 2}}}, {{{"data", fk::bytes8, 1}}}},
+    {code_timing_write, "timing_write", {{{"address", fk::hex16, 2}, {"data", fk::bytes4, 4}}}, {}},
+    {code_timing_apply, "timing_apply", {}, {}},
+    {code_remote_key, "remote_key", {{{"key", fk::byte, 1}}}, {}},
+    {code_picture_info, "picture_info", {},
+     {{{"h", fk::number16, 1}, {"v", fk::number16, 3}, {"fpga", fk::count, 5}, {"signal", fk::byte, 6}}}},
+    {code_line_read, "line_read", {{{"reports", fk::count, 1}}}, {}},
+    {code_set_freeze, "set_freeze", {{{"freeze", fk::flag, 1}}}, {}},
+}};
+
+// The row of a code; nullptr for a code the unit does not know.
+const command_layout* find_command(std::uint8_t code);
+// A code's name; "unknown" for a code the unit does not know.
+std::string_view command_name(std::uint8_t code);
+
+// A frame as the virtual unit traces it: the command's name ("data" for a
+// flash data frame, known only by its place after write_start) in 16 columns,
+// then its eight bytes in hex.
+std::string frame_line(const frame& f, bool data);
+
+// One output report (report ID first) as a readable line: the command's name
+// and its fields, then, when the input report that answered it is given, the
+// fields of the reply after " => ". A reply the programs do not examine shows
+// its eight bytes.
+std::string decode_report(std::span<const std::uint8_t> output_report,
+                          std::span<const std::uint8_t> reply = {}, bool data = false);
+std::string decode_frame(const frame& f, std::span<const std::uint8_t> reply = {}, bool data = false);
 
 // The status poll never passes through command_frame, so a checksum request
 // stays there while the unit is polled.

@@ -2,7 +2,6 @@
 #include "sim/unit.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace sim {
 
@@ -56,7 +55,7 @@ void receive_frame(unit& u, const frame& f)
     const bool data = u.data_frames_left > 0;
     u.log.push_back({f, data});
     if (u.trace) {
-        u.trace(describe(u.log.back()));
+        u.trace(devicelink::frame_line(f, data));
     }
     if (data) {
         --u.data_frames_left;
@@ -76,40 +75,6 @@ void receive_frame(unit& u, const frame& f)
         return;
     }
     // Codes the unit does not know are logged and left unanswered.
-}
-
-std::string command_name(std::uint8_t code)
-{
-    switch (code) {
-    case 0x00: return "status_poll";
-    case 0x01: return "write_start";
-    case 0x02: return "presence_query";
-    case 0x04: return "erase_sector";
-    case 0x05: return "erase_block";
-    case 0x06: return "checksum_request";
-    case 0x0B: return "mcu_write";
-    case 0x0F: return "timing_mode";
-    case 0x10: return "timing_read";
-    case 0x11: return "timing_write";
-    case 0x12: return "timing_apply";
-    case 0x13: return "remote_key";
-    case 0x14: return "picture_info";
-    case 0x15: return "line_read";
-    case 0x16: return "set_freeze";
-    default: return "unknown";
-    }
-}
-
-std::string describe(const logged_frame& f)
-{
-    std::string line = f.data ? "data" : command_name(f.bytes[0]);
-    line.resize(std::max<std::size_t>(line.size(), 16), ' ');
-    char hex[4];
-    for (std::uint8_t b : f.bytes) {
-        std::snprintf(hex, sizeof hex, " %02X", b);
-        line += hex;
-    }
-    return line;
 }
 
 std::vector<frame> command_frames(const unit& u)

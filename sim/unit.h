@@ -66,10 +66,6 @@ void receive_frame(unit& u, const frame& f);
 // announced input length.
 void reply(unit& u, std::span<const std::uint8_t> bytes);
 
-// A frame as a line of text: its command name, then its bytes.
-std::string describe(const logged_frame& f);
-std::string command_name(std::uint8_t code);
-
 // The frames of the log that are commands (not flash data), in order.
 std::vector<frame> command_frames(const unit& u);
 
