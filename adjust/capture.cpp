@@ -152,6 +152,7 @@ capture_end read_out(const capture_hooks& hooks)
             picture_width = (info.h + 10) / 4 * 4;
             picture_height = info.v + 10;
         }
+        // Sizes outside the bounds below come from no real input; 2047 also caps a line at max_reports_per_line.
         if (watch.lost()) {
             end = capture_end::lost_unit;
         } else if (!answered) {

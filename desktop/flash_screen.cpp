@@ -37,6 +37,7 @@ QString result_text(const flash::outcome& r, flash_texts texts)
         return lost_unit_text();
     }
     if (r.ok) {
+        // "Chack" is the adjustment program's own spelling, kept as its users have always seen it.
         const QString check = texts == flash_texts::adjust ? QStringLiteral("Chack sum=") : QStringLiteral("Check sum=");
         return check + hex4(r.file_sum) + QStringLiteral("  Write OK  rom=") + hex(r.unit_sum) +
                QStringLiteral(" file=") + hex(r.file_sum);
@@ -55,6 +56,7 @@ void flash_screen::stage(flash::stage reached, const QString& path)
 {
     switch (reached) {
     case flash::stage::erased_block:
+        // "Erace" is the programs' own spelling, kept as their users have always seen it.
         status->setText(QStringLiteral("Erace"));
         break;
     case flash::stage::downloading:
