@@ -27,6 +27,7 @@
 #include "sim/inproc_platform.h"
 #include "sim/unit.h"
 #include "tests/support/doubles.h"
+#include "tests/support/link_session.h"
 #include "update/update_window.h"
 
 namespace {
@@ -124,16 +125,10 @@ struct unit_on_link {
     timed_platform timed{inproc, unit};
     unit_on_link()
     {
-        devicelink::reset_for_tests();
         inproc.add(unit);
-        devicelink::set_platform(&timed);
+        testing_support::attach_link(timed);
     }
-    ~unit_on_link()
-    {
-        devicelink::close_handles();
-        devicelink::set_platform(nullptr);
-        devicelink::reset_for_tests();
-    }
+    ~unit_on_link() { testing_support::detach_link(); }
 };
 
 void report_stream(const char* what, std::uint32_t frames, int runs, clock_type::duration stream_time)

@@ -24,6 +24,7 @@
 #include "desktop/unit_texts.h"
 #include "sim/picture.h"
 #include "support/doubles.h"
+#include "support/link_session.h"
 #include "support/socket_unit.h"
 #include "support/virtual_unit.h"
 
@@ -712,8 +713,7 @@ TEST(adjust_form5_socket, read_out_of_a_file_picture)
         ASSERT_TRUE(sim::load_picture_file(u.picture, png, error)) << error.toStdString();
     }
     devicelink::linux_platform platform;
-    devicelink::reset_for_tests();
-    devicelink::set_platform(&platform);
+    testing_support::attach_link(platform);
     adjust::connected = 1;
     adjust::pixel_store.clear();
     {
@@ -722,9 +722,7 @@ TEST(adjust_form5_socket, read_out_of_a_file_picture)
         click(f.Command2);
         EXPECT_EQ(f.Text1->toPlainText(), status_text(300, 200));
     }
-    devicelink::close_handles();
-    devicelink::set_platform(nullptr);
-    devicelink::reset_for_tests();
+    testing_support::detach_link();
     sockets.stop();
 
     EXPECT_EQ(adjust::store_width, 300);

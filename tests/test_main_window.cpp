@@ -10,6 +10,7 @@
 #include "desktop/twips.h"
 #include "support/doubles.h"
 #include "support/fake_platform.h"
+#include "support/link_session.h"
 #include "support/virtual_unit.h"
 
 namespace {
@@ -102,7 +103,7 @@ TEST_F(adjust_form1_replies, one_nonzero_reply_byte_counts_and_the_report_id_doe
     for (const reply_case& c : {reply_case{{0, 0, 0, 0, 0, 0, 0, 0, 0x01}, true},
                                 reply_case{{0x07, 0, 0, 0, 0, 0, 0, 0, 0}, false},
                                 reply_case{{0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF}, false}}) {
-        devicelink::reset_for_tests();
+        testing_support::attach_link(platform);
         platform = {};
         platform.add("/dev/hidraw0", {0x17A7, 0x0001, 0});
         std::vector<std::uint8_t> r(65, 0);

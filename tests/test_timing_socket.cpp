@@ -8,6 +8,7 @@
 #include "devicelink/link.h"
 #include "devicelink/linux_platform.h"
 #include "support/doubles.h"
+#include "support/link_session.h"
 #include "support/sim_process.h"
 #include "support/socket_unit.h"
 
@@ -17,16 +18,10 @@ class timing_over_socket : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        devicelink::reset_for_tests();
-        devicelink::set_platform(&platform);
+        testing_support::attach_link(platform);
         adjust::timing_table.fill(0);
     }
-    void TearDown() override
-    {
-        devicelink::close_handles();
-        devicelink::set_platform(nullptr);
-        devicelink::reset_for_tests();
-    }
+    void TearDown() override { testing_support::detach_link(); }
     testing_support::socket_units sockets;
     devicelink::linux_platform platform;
     testing_support::desktop_doubles doubles;

@@ -24,6 +24,7 @@
 #include "devicelink/linux_platform.h"
 #include "support/doubles.h"
 #include "support/flash_images.h"
+#include "support/link_session.h"
 #include "support/socket_unit.h"
 #include "update/update_window.h"
 #include "update/mcu_dialog.h"
@@ -448,11 +449,10 @@ TEST_F(vsupdate, a_unit_lost_in_the_data_stops_the_package)
 // The same package over a real socket, with the unit in a thread of its own.
 TEST(vsupdate_over_socket, the_example_package_writes_the_unit_flash)
 {
-    devicelink::reset_for_tests();
     testing_support::socket_units sockets;
     sim::unit& u = sockets.serve("unit");
     devicelink::linux_platform platform;
-    devicelink::set_platform(&platform);
+    testing_support::attach_link(platform);
     testing_support::desktop_doubles doubles;
     {
         update::Form1 form;
@@ -464,9 +464,7 @@ TEST(vsupdate_over_socket, the_example_package_writes_the_unit_flash)
         QTest::mouseClick(update::form2()->Command1, Qt::LeftButton);
         delete update::form2();
     }
-    devicelink::close_handles();
-    devicelink::set_platform(nullptr);
-    devicelink::reset_for_tests();
+    testing_support::detach_link();
     sockets.stop();
 
     ASSERT_NO_FATAL_FAILURE(testing_support::expect_example_package_written(u));

@@ -20,6 +20,7 @@
 #include "devicelink/socket_platform.h"
 #include "devicelink/virtual_units.h"
 #include "sim/server.h"
+#include "support/link_session.h"
 #include "support/sim_process.h"
 #include "support/socket_unit.h"
 
@@ -41,15 +42,9 @@ class over_socket : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        devicelink::reset_for_tests();
-        devicelink::set_platform(&platform);
+        testing_support::attach_link(platform);
     }
-    void TearDown() override
-    {
-        devicelink::close_handles();
-        devicelink::set_platform(nullptr);
-        devicelink::reset_for_tests();
-    }
+    void TearDown() override { testing_support::detach_link(); }
     // Virtual units only: a hidraw node of the test machine must not take part.
     std::vector<std::string> units() { return devicelink::list_virtual_units(); }
 

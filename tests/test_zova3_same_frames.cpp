@@ -35,6 +35,7 @@
 #include "devicelink/link.h"
 #include "devicelink/linux_platform.h"
 #include "support/doubles.h"
+#include "support/link_session.h"
 #include "support/zova3_bench.h"
 
 namespace {
@@ -144,8 +145,7 @@ protected:
             adjust::timing_table.fill(0);
             adjust::timing_base = {0, 0};
             devicelink::linux_platform platform;
-            devicelink::reset_for_tests();
-            devicelink::set_platform(&platform);
+            testing_support::attach_link(platform);
             {
                 adjust::Form1 main;
                 main.show();
@@ -155,9 +155,7 @@ protected:
                 }
                 close_windows();
             }
-            devicelink::close_handles();
-            devicelink::set_platform(nullptr);
-            devicelink::reset_for_tests();
+            testing_support::detach_link();
         }
         return bench.stop_sim();
     }

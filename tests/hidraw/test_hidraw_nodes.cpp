@@ -33,6 +33,7 @@
 #include "support/doubles.h"
 #include "support/flash_images.h"
 #include "support/hidraw_testbed.h"
+#include "support/link_session.h"
 #include "support/survey_rows.h"
 #include "update/mcu_dialog.h"
 #include "update/update_window.h"
@@ -97,15 +98,12 @@ protected:
     {
         // No virtual unit of another test may join the listing.
         ::setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
-        devicelink::reset_for_tests();
-        devicelink::set_platform(&platform);
+        testing_support::attach_link(platform);
     }
     void TearDown() override
     {
         bed.allow();
-        devicelink::close_handles();
-        devicelink::set_platform(nullptr);
-        devicelink::reset_for_tests();
+        testing_support::detach_link();
     }
     // A unit serving a 300 × 200 picture at node `number`, found, with the
     // capture window open on it.

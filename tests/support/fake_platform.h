@@ -11,6 +11,7 @@
 
 #include "devicelink/hid_platform.h"
 #include "devicelink/link.h"
+#include "support/link_session.h"
 
 namespace testing_support {
 
@@ -136,14 +137,11 @@ class fake_platform_test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        devicelink::reset_for_tests();
-        devicelink::set_platform(&platform);
+        attach_link(platform);
     }
-    void TearDown() override
-    {
-        devicelink::set_platform(nullptr);
-        devicelink::reset_for_tests();
-    }
+    // Every call the link makes is checked against the script, so teardown
+    // closes nothing behind the test's back.
+    void TearDown() override { detach_link(on_detach::leave_handles); }
     fake_platform platform;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "devicelink/link.h"
+#include "support/link_session.h"
 #include "sim/inproc_platform.h"
 #include "sim/unit.h"
 
@@ -14,16 +15,10 @@ class virtual_unit_test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        devicelink::reset_for_tests();
         platform.add(unit);
-        devicelink::set_platform(&platform);
+        attach_link(platform);
     }
-    void TearDown() override
-    {
-        devicelink::close_handles();
-        devicelink::set_platform(nullptr);
-        devicelink::reset_for_tests();
-    }
+    void TearDown() override { detach_link(); }
     // Commands the unit received since the log was last cleared (data frames left out).
     std::vector<sim::frame> commands() const { return sim::command_frames(unit); }
 
