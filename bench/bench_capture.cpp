@@ -16,6 +16,7 @@
 #include "devicelink/tick_clock.h"
 #include "sim/inproc_platform.h"
 #include "sim/unit.h"
+#include "tests/support/link_session.h"
 
 namespace {
 
@@ -70,8 +71,7 @@ void measure(const char* name, std::uint16_t h, std::uint16_t v, int runs)
     u.picture.v = v;
     sim::inproc_platform platform;
     platform.add(u);
-    devicelink::reset_for_tests();
-    devicelink::set_platform(&platform);
+    testing_support::attach_link(platform);
     adjust::connected = 1;
 
     std::vector<double> whole;
@@ -96,8 +96,7 @@ void measure(const char* name, std::uint16_t h, std::uint16_t v, int runs)
             }
         }
     }
-    devicelink::close_handles();
-    devicelink::set_platform(nullptr);
+    testing_support::detach_link();
 
     const double per_line = median(whole) / lines;
     const double unit_per_line = median(unit_only) / lines;
