@@ -147,7 +147,8 @@ TEST(command_decoder, turns_a_frame_and_its_reply_into_one_line)
         {{0x06, 0, 0x00, 0x10, 0x1F, 0xF8, 0x0F, 0x00}, {}, false, "checksum_request address=0x1F1000 count=4088"},
         {{}, checksum, false, "status_poll => ready=1 checksum=0x1234"},
         {{0x0F, 1, 9, 9, 9, 9, 9, 9}, base, false, "timing_mode enter=1 => base=0x01D0"},
-        {{0x10, 0, 0xF8, 0x01, 9, 9, 9, 9}, timing, false, "timing_read address=0x01F8 => data=01,02,03,04,05,06,07,08"},
+        {{0x10, 0, 0xF8, 0x01, 9, 9, 9, 9}, timing, false,
+         "timing_read address=0x01F8 => data=01,02,03,04,05,06,07,08"},
         {{0x11, 0, 0x12, 0x02, 0x23, 0x01, 0, 0}, ack, false,
          "timing_write address=0x0212 data=23,01,00,00 => 11 01 00 00 00 00 00 00"},
         {{0x12, 0, 0x12, 0x02, 0x23, 0x01, 0, 0}, {}, false, "timing_apply"},
@@ -170,7 +171,8 @@ TEST(command_decoder, turns_a_frame_and_its_reply_into_one_line)
 
 TEST(command_decoder, trace_line_is_the_name_in_sixteen_columns_then_the_bytes)
 {
-    EXPECT_EQ(devicelink::frame_line({0x10, 0, 0xF8, 0x01, 0, 0, 0, 0}, false), "timing_read      10 00 F8 01 00 00 00 00");
+    EXPECT_EQ(devicelink::frame_line({0x10, 0, 0xF8, 0x01, 0, 0, 0, 0}, false),
+              "timing_read      10 00 F8 01 00 00 00 00");
     EXPECT_EQ(devicelink::frame_line({0x06, 0, 0, 0x10, 0x1F, 0xF8, 0x0F, 0}, false),
               "checksum_request 06 00 00 10 1F F8 0F 00");
     EXPECT_EQ(devicelink::frame_line({0x06, 1, 2, 3, 4, 5, 6, 7}, true), "data             06 01 02 03 04 05 06 07");
