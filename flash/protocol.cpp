@@ -107,7 +107,7 @@ std::optional<std::uint16_t> read_checksum(std::uint32_t address, std::uint32_t 
         if (watch.lost()) {
             return std::nullopt;
         }
-        if (devicelink::input_report.size() > 3 && devicelink::input_report[1] == 1) {
+        if (devicelink::reply_byte(1) == 1) {
             break;
         }
         // An unplugged or stuck unit must not hold the program for ever.
@@ -116,7 +116,7 @@ std::optional<std::uint16_t> read_checksum(std::uint32_t address, std::uint32_t 
         }
     }
     devicelink::wait_ticks(2);
-    return static_cast<std::uint16_t>(devicelink::input_report[2] | (devicelink::input_report[3] << 8));
+    return static_cast<std::uint16_t>(devicelink::reply_byte(2) | (devicelink::reply_byte(3) << 8));
 }
 
 void set_status_poll_limit_for_tests(std::chrono::milliseconds limit)
