@@ -6,21 +6,12 @@
 
 #include "adjust/remote_keys.h"
 #include "cli/common.h"
-#include "cli/version.h"
+#include "numbers/number.h"
+#include "zova_version.h"
 
 namespace cli {
 
 namespace {
-
-// The words after the command: options (with their values) and the rest.
-struct words {
-    QStringList positional;
-    QStringList flags;        // options without a value, as given ("--json")
-    QString output;           // -o / --output
-    QString address;          // --address
-    bool output_given = false;
-    bool address_given = false;
-};
 
 parse_result failure(const QString& text)
 {
@@ -81,35 +72,85 @@ std::optional<QString> split(const QStringList& in, words& out)
     return std::nullopt;
 }
 
-// Checks that only the allowed flags, -o and --address were given, and returns
+// Checks that only the row's flags, -o and --address were given, and returns
 // the first that was not.
-std::optional<QString> unexpected(const words& w, const QStringList& allowed_flags, bool output_allowed,
-                                  bool address_allowed)
+std::optional<QString> unexpected(const words& w, const command_row& row)
 {
     for (const QString& f : w.flags) {
-        if (!allowed_flags.contains(f)) {
+        if (std::ranges::none_of(row.flags, [&](std::string_view allowed) { return f == text_of(allowed); })) {
             return f;
         }
     }
-    if (w.output_given && !output_allowed) {
+    if (w.output_given && !row.output) {
         return QString("-o");
     }
-    if (w.address_given && !address_allowed) {
+    if (w.address_given && !row.address) {
         return QString("--address");
     }
     return std::nullopt;
 }
 
-parse_result one_file(request r, const words& w, const QString& usage)
+parse_result usage_error(const command_row& row, std::size_t line = 0)
+{
+    return failure(QString("usage: zova3 %1").arg(text_of(row.usage[line].usage)));
+}
+
+parse_result one_file(request r, const words& w, const command_row& row, std::size_t line = 0)
 {
     if (w.positional.size() != 1 || w.positional[0].isEmpty()) {
-        return failure(QString("usage: zova3 %1").arg(usage));
+        return usage_error(row, line);
     }
     r.file = w.positional[0];
     return {r, {}};
 }
 
-parse_result parse_timing(const words& w)
+parse_result parse_help(const command_row& row, const words& w)
+{
+    if (!w.positional.isEmpty()) {
+        return usage_error(row);
+    }
+    return {request{}, {}};
+}
+
+// Commands that take nothing but their flags.
+template <command what>
+parse_result parse_bare(const command_row& row, const words& w)
+{
+    if (!w.positional.isEmpty()) {
+        return usage_error(row);
+    }
+    request r;
+    r.what = what;
+    r.json = w.flags.contains("--json");
+    return {r, {}};
+}
+
+parse_result parse_update(const command_row& row, const words& w)
+{
+    request r;
+    r.what = command::update;
+    r.mcu_write = w.flags.contains("--mcu-write");
+    return one_file(r, w, row);
+}
+
+parse_result parse_load(const command_row& row, const words& w)
+{
+    request r;
+    r.what = command::load;
+    if (w.address_given) {
+        const std::optional<std::uint32_t> a = parse_number(w.address, highest_flash_address);
+        if (!a) {
+            return failure(QString("not a flash address (0 to 0xFFFFFF): %1").arg(w.address));
+        }
+        r.address = *a;
+    }
+    return one_file(r, w, row);
+}
+
+// The timing row's usage lines, in the order of its subcommands.
+enum timing_line : std::size_t { timing_show_line, timing_save_line, timing_load_line, timing_set_line };
+
+parse_result parse_timing(const command_row& row, const words& w)
 {
     if (w.positional.isEmpty()) {
         return failure("usage: zova3 timing show|save|load|set ...");
@@ -119,7 +160,7 @@ parse_result parse_timing(const words& w)
     request r;
     if (sub == "show") {
         if (!rest.isEmpty()) {
-            return failure("usage: zova3 timing show [--json]");
+            return usage_error(row, timing_show_line);
         }
         r.what = command::timing_show;
         r.json = w.flags.contains("--json");
@@ -132,11 +173,11 @@ parse_result parse_timing(const words& w)
         r.what = sub == "save" ? command::timing_save : command::timing_load;
         words files = w;
         files.positional = rest;
-        return one_file(r, files, QString("timing %1 FILE").arg(sub));
+        return one_file(r, files, row, sub == "save" ? timing_save_line : timing_load_line);
     }
     if (sub == "set") {
         if (rest.isEmpty()) {
-            return failure("usage: zova3 timing set NAME=VALUE...");
+            return usage_error(row, timing_set_line);
         }
         r.what = command::timing_set;
         for (const QString& s : rest) {
@@ -158,26 +199,134 @@ parse_result parse_timing(const words& w)
     return failure(QString("unknown timing command: %1").arg(sub));
 }
 
+parse_result parse_keys(const command_row& row, const words& w)
+{
+    if (w.positional.isEmpty()) {
+        return usage_error(row);
+    }
+    request r;
+    r.what = command::key;
+    for (const QString& k : w.positional) {
+        const std::optional<std::uint8_t> code = parse_key(k);
+        if (!code) {
+            return failure(QString("not a key of the remote: %1").arg(k));
+        }
+        r.keys.push_back(*code);
+    }
+    return {r, {}};
+}
+
+parse_result parse_capture(const command_row& row, const words& w)
+{
+    request r;
+    r.what = command::capture;
+    r.freeze_only = w.flags.contains("--freeze-only");
+    if (!w.positional.isEmpty()) {
+        return usage_error(row);
+    }
+    if (!w.output_given || w.output.isEmpty()) {
+        return failure("capture needs -o FILE");
+    }
+    r.file = w.output;
+    return {r, {}};
+}
+
+parse_result parse_freeze(const command_row& row, const words& w)
+{
+    if (w.positional.size() != 1 || (w.positional[0] != "on" && w.positional[0] != "off")) {
+        return usage_error(row);
+    }
+    request r;
+    r.what = command::freeze;
+    r.freeze_on = w.positional[0] == "on";
+    return {r, {}};
+}
+
+constexpr std::string_view json_flag[] = {"--json"};
+constexpr std::string_view mcu_write_flag[] = {"--mcu-write"};
+constexpr std::string_view freeze_only_flag[] = {"--freeze-only"};
+
+constexpr usage_line help_usage[] = {{"help", ""}};
+constexpr usage_line list_usage[] = {
+    {"list [--json]", "every HID interface looked at, in discovery order,\n"
+                      "and which one would be used or why not"}};
+constexpr usage_line check_usage[] = {{"check", "the start-up check: does a unit answer?"}};
+constexpr usage_line update_usage[] = {
+    {"update PACKAGE.z3b [--mcu-write]", "run an update package, stopping at the first\n"
+                                         "failure; --mcu-write then starts the\n"
+                                         "microcontroller write"}};
+constexpr usage_line load_usage[] = {
+    {"load FILE [--address ADDR]", "write a command file into flash (default 0xE8000)\n"
+                                   "and verify it"}};
+constexpr usage_line timing_usage[] = {
+    {"timing show [--json]", "the fourteen timing parameters"},
+    {"timing save FILE", "the unit's timing area into a 257-byte file"},
+    {"timing load FILE", "a timing file into the unit"},
+    {"timing set NAME=VALUE...", "change timing parameters (h2pos, clamp_width, ...)"},
+};
+constexpr usage_line key_usage[] = {
+    {"key NAME|CODE...", "press remote keys, by name or by code\n"
+                         "(decimal or 0x hexadecimal: zova3 key 12 0x4B)"}};
+constexpr usage_line capture_usage[] = {
+    {"capture -o FILE [--freeze-only]", "read one frame out of the unit into a 24-bit BMP\n"
+                                        "(a name ending in .png is saved as PNG); the\n"
+                                        "picture is live again afterwards, or stays frozen\n"
+                                        "with --freeze-only"}};
+constexpr usage_line freeze_usage[] = {{"freeze on|off", "hold the unit's picture, or let it run live"}};
+
+constexpr command help_commands[] = {command::help};
+constexpr command list_commands[] = {command::list};
+constexpr command check_commands[] = {command::check};
+constexpr command update_commands[] = {command::update};
+constexpr command load_commands[] = {command::load};
+constexpr command timing_commands[] = {command::timing_show, command::timing_save, command::timing_load,
+                                       command::timing_set};
+constexpr command key_commands[] = {command::key};
+constexpr command capture_commands[] = {command::capture};
+constexpr command freeze_commands[] = {command::freeze};
+
+// In the order --help lists them.
+const command_row table[] = {
+    {.name = "help", .usage = help_usage, .listed = false, .commands = help_commands, .parse = parse_help,
+     .run = run_help},
+    {.name = "list", .flags = json_flag, .usage = list_usage, .commands = list_commands,
+     .parse = parse_bare<command::list>, .run = run_list},
+    {.name = "check", .usage = check_usage, .commands = check_commands, .parse = parse_bare<command::check>,
+     .run = run_check},
+    {.name = "update", .flags = mcu_write_flag, .usage = update_usage, .commands = update_commands,
+     .parse = parse_update, .run = run_update},
+    {.name = "load", .address = true, .usage = load_usage, .commands = load_commands, .parse = parse_load,
+     .run = run_load},
+    {.name = "timing", .flags = json_flag, .usage = timing_usage, .commands = timing_commands, .parse = parse_timing,
+     .run = run_timing},
+    {.name = "key", .usage = key_usage, .commands = key_commands, .parse = parse_keys, .run = run_keys},
+    {.name = "capture", .flags = freeze_only_flag, .output = true, .usage = capture_usage,
+     .commands = capture_commands, .parse = parse_capture, .run = run_capture},
+    {.name = "freeze", .usage = freeze_usage, .commands = freeze_commands, .parse = parse_freeze, .run = run_freeze},
+};
+
 }  // namespace
+
+std::span<const command_row> command_table()
+{
+    return table;
+}
+
+const command_row* row_of(command what)
+{
+    for (const command_row& row : table) {
+        if (std::ranges::find(row.commands, what) != row.commands.end()) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
 
 std::optional<std::uint32_t> parse_number(const QString& text, std::uint32_t max)
 {
-    const bool hex = text.startsWith("0x", Qt::CaseInsensitive);
-    const QString digits = hex ? text.mid(2) : text;
-    // toULongLong would also take a sign or blanks; a number here is ASCII digits only.
-    const auto digit = [hex](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= '0' && u <= '9') || (hex && ((u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')));
-    };
-    if (digits.isEmpty() || digits.size() > (hex ? 16 : 20) || !std::all_of(digits.begin(), digits.end(), digit)) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const qulonglong v = digits.toULongLong(&ok, hex ? 16 : 10);
-    if (!ok || v > max) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(v);
+    // A number here is ASCII digits only: no sign, no blanks, no other script.
+    const std::optional<std::uint64_t> v = numbers::read(text, {.max = max});
+    return v ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*v)) : std::nullopt;
 }
 
 std::optional<std::uint8_t> parse_key(const QString& text)
@@ -212,103 +361,43 @@ parse_result parse(const QStringList& arguments)
     if (const std::optional<QString> e = split(arguments.mid(1), w)) {
         return failure(*e);
     }
-
-    struct allowed {
-        const char* command;
-        QStringList flags;
-        bool output;
-        bool address;
-    };
-    const allowed table[] = {
-        {"help", {}, false, false},       {"list", {"--json"}, false, false},
-        {"check", {}, false, false},      {"update", {"--mcu-write"}, false, false},
-        {"load", {}, false, true},        {"timing", {"--json"}, false, false},
-        {"key", {}, false, false},        {"capture", {"--freeze-only"}, true, false},
-        {"freeze", {}, false, false},
-    };
-    const allowed* entry = nullptr;
-    for (const allowed& a : table) {
-        if (name == a.command) {
-            entry = &a;
-        }
-    }
-    if (entry == nullptr) {
+    const auto row = std::ranges::find_if(table, [&](const command_row& c) { return name == text_of(c.name); });
+    if (row == std::end(table)) {
         return failure(QString("unknown command: %1").arg(name));
     }
-    if (const std::optional<QString> bad = unexpected(w, entry->flags, entry->output, entry->address)) {
+    if (const std::optional<QString> bad = unexpected(w, *row)) {
         return failure(QString("option %1 does not belong to %2").arg(*bad, name));
     }
-
-    if (name == "help") {
-        r.what = command::help;
-        return w.positional.isEmpty() ? parse_result{r, {}} : failure("usage: zova3 help");
-    }
-    if (name == "list" || name == "check") {
-        if (!w.positional.isEmpty()) {
-            return failure(QString("usage: zova3 %1").arg(name == "list" ? "list [--json]" : "check"));
-        }
-        r.what = name == "list" ? command::list : command::check;
-        r.json = w.flags.contains("--json");
-        return {r, {}};
-    }
-    if (name == "update") {
-        r.what = command::update;
-        r.mcu_write = w.flags.contains("--mcu-write");
-        return one_file(r, w, "update PACKAGE.z3b [--mcu-write]");
-    }
-    if (name == "load") {
-        r.what = command::load;
-        if (w.address_given) {
-            const std::optional<std::uint32_t> a = parse_number(w.address, highest_flash_address);
-            if (!a) {
-                return failure(QString("not a flash address (0 to 0xFFFFFF): %1").arg(w.address));
-            }
-            r.address = *a;
-        }
-        return one_file(r, w, "load FILE [--address ADDR]");
-    }
-    if (name == "timing") {
-        return parse_timing(w);
-    }
-    if (name == "key") {
-        if (w.positional.isEmpty()) {
-            return failure("usage: zova3 key NAME|CODE...");
-        }
-        r.what = command::key;
-        for (const QString& k : w.positional) {
-            const std::optional<std::uint8_t> code = parse_key(k);
-            if (!code) {
-                return failure(QString("not a key of the remote: %1").arg(k));
-            }
-            r.keys.push_back(*code);
-        }
-        return {r, {}};
-    }
-    if (name == "capture") {
-        r.what = command::capture;
-        r.freeze_only = w.flags.contains("--freeze-only");
-        if (!w.positional.isEmpty()) {
-            return failure("usage: zova3 capture -o FILE [--freeze-only]");
-        }
-        if (!w.output_given || w.output.isEmpty()) {
-            return failure("capture needs -o FILE");
-        }
-        r.file = w.output;
-        return {r, {}};
-    }
-    // freeze
-    if (w.positional.size() != 1 || (w.positional[0] != "on" && w.positional[0] != "off")) {
-        return failure("usage: zova3 freeze on|off");
-    }
-    r.what = command::freeze;
-    r.freeze_on = w.positional[0] == "on";
-    return {r, {}};
+    return row->parse(*row, w);
 }
 
 QString version_text()
 {
     return QString("zova3 %1").arg(ZOVA_VERSION);
 }
+
+namespace {
+
+// The usage column is this wide; a longer usage has its summary on the lines below.
+constexpr qsizetype usage_width = 31;
+
+void write_usage(QTextStream& out)
+{
+    const QString indent(2 + usage_width, ' ');
+    for (const command_row& row : table) {
+        if (!row.listed) {
+            continue;
+        }
+        for (const usage_line& u : row.usage) {
+            const QString usage = text_of(u.usage);
+            out << "  " << usage;
+            out << (usage.size() < usage_width ? QString(usage_width - usage.size(), ' ') : "\n" + indent);
+            out << text_of(u.summary).replace("\n", "\n" + indent) << "\n";
+        }
+    }
+}
+
+}  // namespace
 
 QString help_text()
 {
@@ -318,29 +407,9 @@ QString help_text()
            "Drives a ZOVA-3 video scan converter from the command line, with the same\n"
            "frames, pacing and checks as vsadjust and vsupdate.\n"
            "\n"
-           "Commands:\n"
-           "  list [--json]                  every HID interface looked at, in discovery order,\n"
-           "                                 and which one would be used or why not\n"
-           "  check                          the start-up check: does a unit answer?\n"
-           "  update PACKAGE.z3b [--mcu-write]\n"
-           "                                 run an update package, stopping at the first\n"
-           "                                 failure; --mcu-write then starts the\n"
-           "                                 microcontroller write\n"
-           "  load FILE [--address ADDR]     write a command file into flash (default 0xE8000)\n"
-           "                                 and verify it\n"
-           "  timing show [--json]           the fourteen timing parameters\n"
-           "  timing save FILE               the unit's timing area into a 257-byte file\n"
-           "  timing load FILE               a timing file into the unit\n"
-           "  timing set NAME=VALUE...       change timing parameters (h2pos, clamp_width, ...)\n"
-           "  key NAME|CODE...               press remote keys, by name or by code\n"
-           "                                 (decimal or 0x hexadecimal: zova3 key 12 0x4B)\n"
-           "  capture -o FILE [--freeze-only]\n"
-           "                                 read one frame out of the unit into a 24-bit BMP\n"
-           "                                 (a name ending in .png is saved as PNG); the\n"
-           "                                 picture is live again afterwards, or stays frozen\n"
-           "                                 with --freeze-only\n"
-           "  freeze on|off                  hold the unit's picture, or let it run live\n"
-           "\n"
+           "Commands:\n";
+    write_usage(out);
+    out << "\n"
            "Options:\n"
            "  -h, --help                     this text\n"
            "  --version                      the program's version\n"

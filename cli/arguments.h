@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace cli {
@@ -51,6 +53,43 @@ struct parse_result {
     std::optional<request> ok;
     QString error;  // one line, without the program name, when ok is empty
 };
+
+struct console;
+
+// The words after the command: options (with their values) and the rest.
+struct words {
+    QStringList positional;
+    QStringList flags;  // options without a value, as given ("--json")
+    QString output;     // -o / --output
+    QString address;    // --address
+    bool output_given = false;
+    bool address_given = false;
+};
+
+// One entry of --help: what to type, and what it does (its further lines
+// after a '\n').
+struct usage_line {
+    std::string_view usage;
+    std::string_view summary;
+};
+
+// One of zova3's commands: what it is called and takes, how --help shows it,
+// how its words become a request and how that request is run.
+struct command_row {
+    std::string_view name;
+    std::span<const std::string_view> flags = {};  // the options without a value it takes
+    bool output = false;                           // -o / --output FILE
+    bool address = false;                          // --address ADDR
+    std::span<const usage_line> usage = {};        // its forms, for --help and usage errors
+    bool listed = true;                            // shown in --help
+    std::span<const command> commands = {};        // the requests its parser makes
+    parse_result (*parse)(const command_row& row, const words& w) = nullptr;
+    int (*run)(const request& r, const console& c) = nullptr;
+};
+
+std::span<const command_row> command_table();
+// The row whose parser makes requests for what; nothing for --version.
+const command_row* row_of(command what);
 
 // arguments: the command line without the program name.
 parse_result parse(const QStringList& arguments);

@@ -36,6 +36,10 @@ std::optional<QString> check_timing_settings(const std::vector<timing_setting>& 
 QStringList timing_parameter_names();
 
 // The commands.
+int run_help(const request& r, const console& c);
+int run_check(const request& r, const console& c);
+int run_keys(const request& r, const console& c);
+int run_freeze(const request& r, const console& c);
 int run_list(const request& r, const console& c);
 int run_update(const request& r, const console& c);
 int run_load(const request& r, const console& c);

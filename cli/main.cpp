@@ -8,7 +8,6 @@
 #include "cli/arguments.h"
 #include "cli/progress.h"
 #include "cli/run.h"
-#include "devicelink/link.h"
 #include "devicelink/linux_platform.h"
 #include "devicelink/tick_clock.h"
 
@@ -26,14 +25,10 @@ int main(int argc, char** argv)
         return cli::exit_usage;
     }
 
-    devicelink::linux_platform platform;
-    devicelink::set_platform(&platform);
+    const devicelink::system_link link;
     devicelink::start_tick_timer(&app);
 
     cli::console c;
     c.terminal = cli::progress::is_terminal(stdout);
-    const int code = cli::run(*parsed.ok, c);
-    devicelink::close_handles();
-    devicelink::set_platform(nullptr);
-    return code;
+    return cli::run(*parsed.ok, c);
 }

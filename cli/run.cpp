@@ -9,9 +9,13 @@
 
 namespace cli {
 
-namespace {
+int run_help(const request&, const console& c)
+{
+    std::fputs(qPrintable(help_text()), c.out);
+    return exit_ok;
+}
 
-int check(const console& c)
+int run_check(const request&, const console& c)
 {
     if (!unit_present(c)) {
         return exit_no_unit;
@@ -20,7 +24,7 @@ int check(const console& c)
     return exit_ok;
 }
 
-int keys(const request& r, const console& c)
+int run_keys(const request& r, const console& c)
 {
     if (!unit_present(c)) {
         return exit_no_unit;
@@ -39,7 +43,7 @@ int keys(const request& r, const console& c)
     return exit_ok;
 }
 
-int freeze(const request& r, const console& c)
+int run_freeze(const request& r, const console& c)
 {
     if (!unit_present(c)) {
         return exit_no_unit;
@@ -54,38 +58,14 @@ int freeze(const request& r, const console& c)
     return exit_ok;
 }
 
-}  // namespace
-
 int run(const request& r, console& c)
 {
-    switch (r.what) {
-    case command::help:
-        std::fputs(qPrintable(help_text()), c.out);
-        return exit_ok;
-    case command::version:
+    if (r.what == command::version) {
         say(c, version_text());
         return exit_ok;
-    case command::check:
-        return check(c);
-    case command::key:
-        return keys(r, c);
-    case command::freeze:
-        return freeze(r, c);
-    case command::list:
-        return run_list(r, c);
-    case command::update:
-        return run_update(r, c);
-    case command::load:
-        return run_load(r, c);
-    case command::timing_show:
-    case command::timing_save:
-    case command::timing_load:
-    case command::timing_set:
-        return run_timing(r, c);
-    case command::capture:
-        return run_capture(r, c);
     }
-    return exit_usage;
+    const command_row* row = row_of(r.what);
+    return row != nullptr ? row->run(r, c) : exit_usage;
 }
 
 }  // namespace cli

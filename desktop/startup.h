@@ -48,8 +48,7 @@ int run_program(int argc, char** argv, const char* program)
     }
     QApplication app(argc, argv);
     present_as(app, program);
-    devicelink::linux_platform platform;
-    devicelink::set_platform(&platform);
+    const devicelink::system_link link;
     Window form;
     form.show();
     return app.exec();

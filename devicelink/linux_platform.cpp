@@ -1,5 +1,7 @@
 #include "devicelink/linux_platform.h"
 
+#include "devicelink/link.h"
+
 namespace devicelink {
 
 linux_platform::linux_platform(std::string class_directory, std::string device_directory)
@@ -98,6 +100,17 @@ void linux_platform::close(int handle)
         it->second.first->close(it->second.second);
         handles_.erase(it);
     }
+}
+
+system_link::system_link()
+{
+    set_platform(&platform_);
+}
+
+system_link::~system_link()
+{
+    close_handles();
+    set_platform(nullptr);
 }
 
 }  // namespace devicelink

@@ -41,4 +41,18 @@ private:
     int next_handle_ = 0;
 };
 
+// A program's link to the unit: while it lives, the link talks through the
+// system's HID interfaces; when it goes, the unit's handles are closed and the
+// link is left without a platform.
+class system_link {
+public:
+    system_link();
+    ~system_link();
+    system_link(const system_link&) = delete;
+    system_link& operator=(const system_link&) = delete;
+
+private:
+    linux_platform platform_;
+};
+
 }  // namespace devicelink

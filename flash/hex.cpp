@@ -1,9 +1,11 @@
 #include <QFile>
 
 #include <algorithm>
+#include <string_view>
 
 #include "flash/flash.h"
 #include "flash/input_file.h"
+#include "numbers/number.h"
 
 namespace flash {
 
@@ -12,23 +14,11 @@ namespace {
 // Records at or above this load offset are not taken.
 constexpr int offset_limit = 0x7D80;
 
-int digit(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
+constexpr numbers::rules two_hex_digits{.written = numbers::form::bare_hex, .max = 0xFF, .digits = 2};
 
 int byte_at(const QByteArray& line, qsizetype i)
 {
-    return digit(line[i]) * 16 + digit(line[i + 1]);
+    return static_cast<int>(*numbers::read(std::string_view(line.constData() + i, 2), two_hex_digits));
 }
 
 // A record: ":" LL AAAA TT data CC, hexadecimal digits only, LL data bytes,
@@ -38,7 +28,7 @@ bool well_formed(const QByteArray& line)
     if (line.size() < 11 || line[0] != ':' || (line.size() - 1) % 2 != 0) {
         return false;
     }
-    if (!std::all_of(line.begin() + 1, line.end(), [](char c) { return digit(c) >= 0; })) {
+    if (!std::all_of(line.begin() + 1, line.end(), [](char c) { return numbers::hex_digit(c) >= 0; })) {
         return false;
     }
     if (line.size() != 11 + 2 * byte_at(line, 1)) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "numbers/number.h"
 #include "sim/server.h"
 
 namespace sim {
@@ -12,15 +13,13 @@ bool option_number(const QCommandLineParser& parser, const QString& name, std::u
     if (!parser.isSet(name)) {
         return true;
     }
-    bool ok = false;
     const QString text = parser.value(name);
-    const qulonglong v = text.startsWith("0x", Qt::CaseInsensitive) ? text.mid(2).toULongLong(&ok, 16)
-                                                                     : text.toULongLong(&ok, 10);
-    if (!ok || v > max) {
+    const std::optional<std::uint64_t> v = numbers::read(text, {.max = max, .c_library = true});
+    if (!v) {
         error = QString("bad value for --%1: %2").arg(name, text);
         return false;
     }
-    out = static_cast<std::uint32_t>(v);
+    out = static_cast<std::uint32_t>(*v);
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "adjust/remote_keys.h"
 #include "adjust/timing.h"
+#include "cli/arguments.h"
 #include "sim/options.h"
 
 namespace {
@@ -66,6 +67,29 @@ TEST(manual_pages, the_command_line_page_lists_the_key_names_zova3_takes)
                      QString::fromUtf8(k.face.data(), static_cast<qsizetype>(k.face.size())));
     }
     EXPECT_EQ(listed, keys);
+}
+
+TEST(manual_pages, the_command_line_page_has_an_entry_for_each_usage_line_of_each_command)
+{
+    const QString page = manual("zova3");
+    const qsizetype from = page.indexOf(".SH COMMANDS");
+    ASSERT_GE(from, 0);
+    const QString section = page.mid(from, page.indexOf("\n.SH ", from + 1) - from);
+    // An entry is ".TP" and then a line whose first word, after its font
+    // macro and any quote, is the command's name.
+    std::multiset<QString> entries;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(R"((?m)^\.TP\n\.B[IR]? "?([a-z]+))").globalMatch(section);
+    while (it.hasNext()) {
+        entries.insert(it.next().captured(1));
+    }
+    std::multiset<QString> commands;
+    for (const cli::command_row& row : cli::command_table()) {
+        for (std::size_t i = 0; i < row.usage.size(); ++i) {
+            commands.insert(QString::fromUtf8(row.name.data(), static_cast<qsizetype>(row.name.size())));
+        }
+    }
+    EXPECT_EQ(entries, commands);
 }
 
 TEST(manual_pages, the_window_pages_give_their_options_and_the_udev_rule)

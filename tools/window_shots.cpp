@@ -70,8 +70,7 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     const QDir folder(QString::fromLocal8Bit(argv[1]));
-    devicelink::linux_platform platform;
-    devicelink::set_platform(&platform);
+    const devicelink::system_link link;
     devicelink::set_tick_interval_for_tests(1);
     desktop::present_as(app, "vsadjust");  // as the programs start: icons, fitted captions
 
