@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "adjust/remote_keys.h"
+#include "remote/keys.h"
 #include "cli/common.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
@@ -33,7 +33,7 @@ int keys(const request& r, const console& c)
             return lost(c);
         }
         say(c, QString("key %1 (0x%2) sent")
-                   .arg(text_of(adjust::remote_key_with_code(code)->name))
+                   .arg(text_of(remote::remote_key_with_code(code)->name))
                    .arg(code, 2, 16, QChar('0')));
     }
     return exit_ok;

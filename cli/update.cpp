@@ -5,7 +5,7 @@
 #include "cli/interrupts.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
-#include "update/package.h"
+#include "package/package.h"
 
 namespace cli {
 

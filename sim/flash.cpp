@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "devicelink/commands.h"
-#include "flash/input_file.h"
+#include "files/input_file.h"
 #include "sim/options.h"
 #include "sim/unit.h"
 
@@ -151,13 +151,13 @@ bool load_flash(unit& u, const std::string& path, QString& error)
     // A FIFO or a device would hold the start up, or never end.
     const QString name = QString::fromStdString(path);
     QFile file;
-    const flash::open_failure failure = flash::open_regular_file(file, name, flash_size);
-    if (failure == flash::open_failure::too_large) {
+    const files::open_failure failure = files::open_regular_file(file, name, flash_size);
+    if (failure == files::open_failure::too_large) {
         error = QString("the flash file %1 is larger than 16 MiB").arg(name);
         return false;
     }
-    if (failure != flash::open_failure::none) {
-        error = QString("cannot read the flash file %1: %2").arg(name, flash::describe(failure));
+    if (failure != files::open_failure::none) {
+        error = QString("cannot read the flash file %1: %2").arg(name, files::describe(failure));
         return false;
     }
     const QByteArray content = file.read(flash_size);

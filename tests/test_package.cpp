@@ -11,7 +11,7 @@
 #include <chrono>
 #include <random>
 
-#include "update/package.h"
+#include "package/package.h"
 
 namespace {
 

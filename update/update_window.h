@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "update/package.h"
+#include "package/package.h"
 
 class QFrame;
 class QLineEdit;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-namespace adjust {
+namespace remote {
 
 struct remote_key {
     std::string_view name;  // lower-case ASCII, what a script types
@@ -77,4 +77,4 @@ constexpr std::optional<remote_key> remote_key_with_code(unsigned code)
     return std::nullopt;
 }
 
-}  // namespace adjust
+}  // namespace remote

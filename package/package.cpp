@@ -1,4 +1,4 @@
-#include "update/package.h"
+#include "package/package.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,7 @@
 #include <array>
 #include <cmath>
 
-#include "flash/input_file.h"
+#include "files/input_file.h"
 
 namespace update {
 
@@ -271,16 +271,16 @@ package parse_package(const QByteArray& content)
 package read_package(const QString& path)
 {
     QFile file;
-    switch (flash::open_regular_file(file, path, package_size_limit)) {
-    case flash::open_failure::none:
+    switch (files::open_regular_file(file, path, package_size_limit)) {
+    case files::open_failure::none:
         break;
-    case flash::open_failure::missing:
+    case files::open_failure::missing:
         return {package_fault::missing, {}};
-    case flash::open_failure::not_regular:
+    case files::open_failure::not_regular:
         return {package_fault::not_regular, {}};
-    case flash::open_failure::too_large:
+    case files::open_failure::too_large:
         return {package_fault::too_large, {}};
-    case flash::open_failure::unreadable:
+    case files::open_failure::unreadable:
         return {package_fault::unreadable, {}};
     }
     // The limit was checked on the open file; read no more than it either way,
