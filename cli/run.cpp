@@ -2,10 +2,10 @@
 
 #include <QString>
 
-#include "remote/keys.h"
+#include "capture/capture.h"
 #include "cli/common.h"
-#include "devicelink/commands.h"
 #include "devicelink/link.h"
+#include "remote/keys.h"
 
 namespace cli {
 
@@ -27,8 +27,7 @@ int keys(const request& r, const console& c)
     }
     const devicelink::loss_watch watch;
     for (const std::uint8_t code : r.keys) {
-        devicelink::build::remote_key(code);
-        devicelink::exchange();
+        remote::send_key(code);
         if (watch.lost()) {
             return lost(c);
         }
@@ -45,8 +44,7 @@ int freeze(const request& r, const console& c)
         return exit_no_unit;
     }
     const devicelink::loss_watch watch;
-    devicelink::build::set_freeze(r.freeze_on);
-    devicelink::exchange();
+    adjust::send_freeze(r.freeze_on ? 1 : 0);
     if (watch.lost()) {
         return lost(c);
     }

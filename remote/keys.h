@@ -1,6 +1,7 @@
 // The key codes of the unit's hand-held remote, with a readable ASCII name for
-// each face, for programs without the picture panel (zova3 key NAME). Free of
-// any window code so that a console program can use it.
+// each face, for programs without the picture panel (zova3 key NAME), and the
+// sending of one key. Free of any window code so that a console program can
+// use it.
 #pragma once
 
 #include <array>
@@ -76,5 +77,8 @@ constexpr std::optional<remote_key> remote_key_with_code(unsigned code)
     }
     return std::nullopt;
 }
+
+// One key's code to the unit, as a press on the remote sends it.
+void send_key(std::uint8_t code);
 
 }  // namespace remote
