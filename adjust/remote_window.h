@@ -77,11 +77,6 @@ inline constexpr std::array<remote_button, 36> remote_buttons{{
 inline constexpr std::uint32_t body_rgb = 0x826151;    // 130, 97, 81
 inline constexpr std::uint32_t cursor_rgb = 0xACAB97;  // 172, 171, 151
 
-// The artwork, painted at run time: the remote's body (225 x 579) and the
-// picture of one key at its size in pixels.
-QPixmap remote_body_picture();
-QPixmap remote_key_picture(const remote_button& button);
-
 class Form2 : public QWidget {
     Q_OBJECT
 public:
