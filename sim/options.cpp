@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "sim/flash_options.h"
 #include "sim/server.h"
 
 namespace sim {
