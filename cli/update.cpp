@@ -6,6 +6,7 @@
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "package/package.h"
+#include "package/run.h"
 
 namespace cli {
 

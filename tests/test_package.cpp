@@ -12,6 +12,7 @@
 #include <random>
 
 #include "package/package.h"
+#include "package/run.h"
 
 namespace {
 

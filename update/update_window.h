@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "package/package.h"
+#include "package/run.h"
 
 class QFrame;
 class QLineEdit;
