@@ -78,6 +78,13 @@ constexpr std::optional<remote_key> remote_key_with_code(unsigned code)
     return std::nullopt;
 }
 
+// The code of the key of that name, for tables built when the program is
+// compiled: a name that is not a key's fails the build.
+consteval std::uint8_t key_code(std::string_view name)
+{
+    return remote_key_named(name).value().code;
+}
+
 // One key's code to the unit, as a press on the remote sends it.
 void send_key(std::uint8_t code);
 
