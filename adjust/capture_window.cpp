@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-#include "adjust/bmp.h"
+#include "capture/bmp.h"
 #include "adjust/busy.h"
 #include "adjust/main_window.h"
 #include "adjust/windows.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "adjust/capture.h"
+#include "capture/capture.h"
 
 class QPlainTextEdit;
 class QPushButton;

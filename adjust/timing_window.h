@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "adjust/timing.h"
+#include "timing/timing.h"
 
 #include <array>
 #include <cstddef>

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "adjust/remote_keys.h"
+#include "remote/keys.h"
 #include "cli/common.h"
 #include "numbers/number.h"
 #include "zova_version.h"
@@ -331,11 +331,11 @@ std::optional<std::uint32_t> parse_number(const QString& text, std::uint32_t max
 
 std::optional<std::uint8_t> parse_key(const QString& text)
 {
-    if (const auto k = adjust::remote_key_named(text.toStdString())) {
+    if (const auto k = remote::remote_key_named(text.toStdString())) {
         return k->code;
     }
     if (const std::optional<std::uint32_t> code = parse_number(text, 0xFF)) {
-        if (const auto k = adjust::remote_key_with_code(*code)) {
+        if (const auto k = remote::remote_key_with_code(*code)) {
             return k->code;
         }
     }
@@ -418,7 +418,7 @@ QString help_text()
            "  " << timing_parameter_names().join(", ") << "\n"
            "\n"
            "Remote keys (name, code, face on the remote):\n";
-    for (const adjust::remote_key& k : adjust::remote_keys) {
+    for (const remote::remote_key& k : remote::remote_keys) {
         out << "  " << QString::fromUtf8(k.name.data(), static_cast<qsizetype>(k.name.size())).leftJustified(13)
             << QString("0x%1").arg(k.code, 2, 16, QChar('0')).toUpper().replace("0X", "0x") << "  "
             << QString::fromUtf8(k.face.data(), static_cast<qsizetype>(k.face.size())) << "\n";

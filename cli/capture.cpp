@@ -4,8 +4,8 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
-#include "adjust/bmp.h"
-#include "adjust/capture.h"
+#include "capture/bmp.h"
+#include "capture/capture.h"
 #include "cli/common.h"
 #include "cli/interrupts.h"
 #include "cli/progress.h"

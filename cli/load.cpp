@@ -5,7 +5,7 @@
 #include "cli/common.h"
 #include "cli/flash_lines.h"
 #include "cli/interrupts.h"
-#include "flash/input_file.h"
+#include "files/input_file.h"
 
 namespace cli {
 
@@ -14,9 +14,9 @@ int run_load(const request& r, const console& c)
     // A file that cannot be opened is refused before the unit is asked anything.
     {
         QFile file;
-        const flash::open_failure f = flash::open_regular_file(file, r.file);
-        if (f != flash::open_failure::none) {
-            fail(c, QString("%1: %2").arg(r.file, flash::describe(f)));
+        const files::open_failure f = files::open_regular_file(file, r.file);
+        if (f != files::open_failure::none) {
+            fail(c, QString("%1: %2").arg(r.file, files::describe(f)));
             return exit_failed;
         }
     }

@@ -2,10 +2,10 @@
 
 #include <QString>
 
-#include "adjust/remote_keys.h"
+#include "capture/capture.h"
 #include "cli/common.h"
-#include "devicelink/commands.h"
 #include "devicelink/link.h"
+#include "remote/keys.h"
 
 namespace cli {
 
@@ -31,13 +31,12 @@ int run_keys(const request& r, const console& c)
     }
     const devicelink::loss_watch watch;
     for (const std::uint8_t code : r.keys) {
-        devicelink::build::remote_key(code);
-        devicelink::exchange();
+        remote::send_key(code);
         if (watch.lost()) {
             return lost(c);
         }
         say(c, QString("key %1 (0x%2) sent")
-                   .arg(text_of(adjust::remote_key_with_code(code)->name))
+                   .arg(text_of(remote::remote_key_with_code(code)->name))
                    .arg(code, 2, 16, QChar('0')));
     }
     return exit_ok;
@@ -49,8 +48,7 @@ int run_freeze(const request& r, const console& c)
         return exit_no_unit;
     }
     const devicelink::loss_watch watch;
-    devicelink::build::set_freeze(r.freeze_on);
-    devicelink::exchange();
+    adjust::send_freeze(r.freeze_on ? 1 : 0);
     if (watch.lost()) {
         return lost(c);
     }

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "adjust/timing.h"
+#include "timing/timing.h"
 #include "cli/common.h"
 #include "devicelink/link.h"
 

@@ -5,7 +5,8 @@
 #include "cli/interrupts.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
-#include "update/package.h"
+#include "package/package.h"
+#include "package/run.h"
 
 namespace cli {
 

@@ -6,7 +6,7 @@
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
 #include "flash/flash.h"
-#include "flash/input_file.h"
+#include "files/input_file.h"
 
 namespace flash {
 
@@ -147,7 +147,7 @@ outcome download_f(reporter& r, const QString& path)
     const auto address = static_cast<std::uint32_t>(flash_address);
 
     QFile file;
-    if (const open_failure opened = open_regular_file(file, path); opened != open_failure::none) {
+    if (const files::open_failure opened = files::open_regular_file(file, path); opened != files::open_failure::none) {
         return refuse(r, fault_of(opened));
     }
     std::uint32_t file_length = limited_length(file);
@@ -188,7 +188,7 @@ outcome download_f(reporter& r, const QString& path)
     // The sum is taken from a second reading, so it describes the file as it
     // is on disk when the check starts.
     QFile again;
-    if (const open_failure opened = open_regular_file(again, path); opened != open_failure::none) {
+    if (const files::open_failure opened = files::open_regular_file(again, path); opened != files::open_failure::none) {
         return refuse(r, fault_of(opened));
     }
     file_length = limited_length(again);
@@ -222,18 +222,18 @@ outcome bindownload_short(reporter& r, const QString& path)
     return image_download(r, path, short_image_length);
 }
 
-file_fault fault_of(open_failure failure)
+file_fault fault_of(files::open_failure failure)
 {
     switch (failure) {
-    case open_failure::none:
+    case files::open_failure::none:
         return file_fault::none;
-    case open_failure::missing:
+    case files::open_failure::missing:
         return file_fault::missing;
-    case open_failure::not_regular:
+    case files::open_failure::not_regular:
         return file_fault::not_regular;
-    case open_failure::too_large:
+    case files::open_failure::too_large:
         return file_fault::too_large;
-    case open_failure::unreadable:
+    case files::open_failure::unreadable:
         return file_fault::unreadable;
     }
     return file_fault::unreadable;

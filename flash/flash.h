@@ -14,7 +14,7 @@
 
 #include <QString>
 
-#include "flash/input_file.h"
+#include "files/input_file.h"
 
 namespace flash {
 
@@ -92,7 +92,7 @@ enum class file_fault {
 };
 
 // The file fault that a refused open stands for.
-file_fault fault_of(open_failure failure);
+file_fault fault_of(files::open_failure failure);
 
 struct outcome {
     bool ok = false;

@@ -1,15 +1,11 @@
 #include "sim/flash.h"
 
-#include <QCommandLineParser>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "devicelink/commands.h"
-#include "flash/input_file.h"
-#include "sim/options.h"
+#include "files/input_file.h"
 #include "sim/unit.h"
 
 namespace sim {
@@ -151,13 +147,13 @@ bool load_flash(unit& u, const std::string& path, QString& error)
     // A FIFO or a device would hold the start up, or never end.
     const QString name = QString::fromStdString(path);
     QFile file;
-    const flash::open_failure failure = flash::open_regular_file(file, name, flash_size);
-    if (failure == flash::open_failure::too_large) {
+    const files::open_failure failure = files::open_regular_file(file, name, flash_size);
+    if (failure == files::open_failure::too_large) {
         error = QString("the flash file %1 is larger than 16 MiB").arg(name);
         return false;
     }
-    if (failure != flash::open_failure::none) {
-        error = QString("cannot read the flash file %1: %2").arg(name, flash::describe(failure));
+    if (failure != files::open_failure::none) {
+        error = QString("cannot read the flash file %1: %2").arg(name, files::describe(failure));
         return false;
     }
     const QByteArray content = file.read(flash_size);
@@ -178,46 +174,6 @@ bool save_flash(const unit& u, const std::string& path)
     const auto last = std::find_if(m.rbegin(), m.rend(), [](std::uint8_t b) { return b != 0xFF; });
     const auto length = static_cast<qint64>(m.rend() - last);
     return file.write(reinterpret_cast<const char*>(m.data()), length) == length;
-}
-
-void add_flash_options(QCommandLineParser& parser)
-{
-    parser.addOptions({
-        {"flash", "Load the flash from this file at start (when it exists) and save it there at the end.", "file"},
-        {"flash-polls", "Status polls answered \"not ready\" before the checksum (default 0).", "n"},
-        {"flash-never-ready", "Never report a checksum as ready."},
-        {"flash-corrupt-at", "Program the byte at this flash address wrongly.", "address"},
-    });
-}
-
-bool apply_flash_options(const QCommandLineParser& parser, unit& u, QString& error)
-{
-    flash_state& s = u.flash;
-    if (!option_number(parser, "flash-polls", 0xFFFFFFFF, s.polls_before_ready, error)) {
-        return false;
-    }
-    if (parser.isSet("flash-corrupt-at")) {
-        std::uint32_t a = 0;
-        if (!option_number(parser, "flash-corrupt-at", address_mask, a, error)) {
-            return false;
-        }
-        s.corrupt_address = a;
-    }
-    s.never_ready = parser.isSet("flash-never-ready");
-    if (parser.isSet("flash")) {
-        s.file = parser.value("flash").toStdString();
-        if (QFileInfo::exists(QString::fromStdString(s.file)) && !load_flash(u, s.file, error)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void finish_flash(unit& u)
-{
-    if (!u.flash.file.empty() && !save_flash(u, u.flash.file)) {
-        std::fprintf(stderr, "zova3-sim: cannot save the flash to %s\n", u.flash.file.c_str());
-    }
 }
 
 }  // namespace sim

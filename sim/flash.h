@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-class QCommandLineParser;
 class QString;
 
 namespace sim {
@@ -61,11 +60,5 @@ bool flash_command(unit& u, std::span<const std::uint8_t, 8> f);
 bool load_flash(unit& u, const std::string& path, QString& error);
 // Writes the flash from address 0 up to its last programmed byte.
 bool save_flash(const unit& u, const std::string& path);
-
-// zova3-sim's options for this part of the unit.
-void add_flash_options(QCommandLineParser& parser);
-bool apply_flash_options(const QCommandLineParser& parser, unit& u, QString& error);
-// Work to do when zova3-sim ends (saving the flash, when asked to).
-void finish_flash(unit& u);
 
 }  // namespace sim

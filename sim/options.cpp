@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "numbers/number.h"
+#include "sim/flash_options.h"
 #include "sim/server.h"
 
 namespace sim {

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "devicelink/commands.h"
-#include "flash/input_file.h"
+#include "files/input_file.h"
 #include "sim/options.h"
 #include "sim/unit.h"
 
@@ -122,9 +122,9 @@ rgb picture_pixel(const picture_state& p, std::uint32_t x, std::uint32_t y)
 bool load_picture_file(picture_state& p, const QString& path, QString& error)
 {
     QFile file;
-    if (const flash::open_failure failure = flash::open_regular_file(file, path);
-        failure != flash::open_failure::none) {
-        error = QString("cannot read a picture from %1: %2").arg(path, flash::describe(failure));
+    if (const files::open_failure failure = files::open_regular_file(file, path);
+        failure != files::open_failure::none) {
+        error = QString("cannot read a picture from %1: %2").arg(path, files::describe(failure));
         return false;
     }
     QImage image;

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "adjust/bmp.h"
-#include "adjust/timing.h"
+#include "capture/bmp.h"
+#include "timing/timing.h"
 
 namespace {
 
@@ -131,16 +131,16 @@ TEST(timing_file_check, files_a_load_refuses_and_the_256_bytes_it_takes)
     struct file_case {
         QString path;
         timing_file_problem problem;
-        flash::open_failure open;
+        files::open_failure open;
     };
     for (const file_case& c : {
              // A FIFO with no writer: refused at once instead of blocking the program.
-             file_case{fifo, timing_file_problem::cannot_open, flash::open_failure::not_regular},
-             file_case{dir.path(), timing_file_problem::cannot_open, flash::open_failure::not_regular},
-             file_case{dir.filePath("missing.bin"), timing_file_problem::cannot_open, flash::open_failure::missing},
-             file_case{dir.filePath("short.bin"), timing_file_problem::too_short, flash::open_failure::none},
-             file_case{dir.filePath("high.bin"), timing_file_problem::out_of_range, flash::open_failure::none},
-             file_case{dir.filePath("long.bin"), timing_file_problem::none, flash::open_failure::none},
+             file_case{fifo, timing_file_problem::cannot_open, files::open_failure::not_regular},
+             file_case{dir.path(), timing_file_problem::cannot_open, files::open_failure::not_regular},
+             file_case{dir.filePath("missing.bin"), timing_file_problem::cannot_open, files::open_failure::missing},
+             file_case{dir.filePath("short.bin"), timing_file_problem::too_short, files::open_failure::none},
+             file_case{dir.filePath("high.bin"), timing_file_problem::out_of_range, files::open_failure::none},
+             file_case{dir.filePath("long.bin"), timing_file_problem::none, files::open_failure::none},
          }) {
         const adjust::timing_file file = adjust::read_timing_file(c.path);
         EXPECT_EQ(file.problem, c.problem) << c.path.toStdString();

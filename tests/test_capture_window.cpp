@@ -14,7 +14,7 @@
 #include <memory>
 #include <mutex>
 
-#include "adjust/bmp.h"
+#include "capture/bmp.h"
 #include "adjust/busy.h"
 #include "adjust/main_window.h"
 #include "adjust/capture_window.h"

@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include "flash/input_file.h"
+#include "files/input_file.h"
 
 namespace {
 
-using flash::open_failure;
+using files::open_failure;
 
 TEST(InputFile, RefusesWhatIsNotARegularFileWithoutBlocking)
 {
@@ -44,7 +44,7 @@ TEST(InputFile, RefusesWhatIsNotARegularFileWithoutBlocking)
     };
     for (const row& r : rows) {
         QFile file;
-        EXPECT_EQ(flash::open_regular_file(file, r.path, r.limit), r.expected) << r.path.toStdString();
+        EXPECT_EQ(files::open_regular_file(file, r.path, r.limit), r.expected) << r.path.toStdString();
         EXPECT_EQ(file.isOpen(), r.expected == open_failure::none) << r.path.toStdString();
     }
 }
@@ -59,7 +59,7 @@ TEST(InputFile, AnOpenedFileReadsNormally)
         f.write("abc\ndef\n");
     }
     QFile file;
-    ASSERT_EQ(flash::open_regular_file(file, path), open_failure::none);
+    ASSERT_EQ(files::open_regular_file(file, path), open_failure::none);
     EXPECT_EQ(file.readLine(), QByteArray("abc\n"));
     EXPECT_EQ(file.readAll(), QByteArray("def\n"));
 }

@@ -7,9 +7,9 @@
 
 #include <set>
 
-#include "adjust/remote_keys.h"
-#include "adjust/timing.h"
 #include "cli/arguments.h"
+#include "remote/keys.h"
+#include "timing/timing.h"
 #include "sim/options.h"
 
 namespace {
@@ -62,7 +62,7 @@ TEST(manual_pages, the_command_line_page_lists_the_key_names_zova3_takes)
         listed.emplace(m.captured(1), m.captured(2).toInt(nullptr, 16), m.captured(3));
     }
     std::set<std::tuple<QString, int, QString>> keys;
-    for (const auto& k : adjust::remote_keys) {
+    for (const auto& k : remote::remote_keys) {
         keys.emplace(QString::fromUtf8(k.name.data(), static_cast<qsizetype>(k.name.size())), k.code,
                      QString::fromUtf8(k.face.data(), static_cast<qsizetype>(k.face.size())));
     }

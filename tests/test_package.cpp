@@ -11,7 +11,8 @@
 #include <chrono>
 #include <random>
 
-#include "update/package.h"
+#include "package/package.h"
+#include "package/run.h"
 
 namespace {
 

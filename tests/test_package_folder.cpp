@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "update/package_folder.h"
+#include "package/package_folder.h"
 
 namespace {
 

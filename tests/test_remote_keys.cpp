@@ -5,7 +5,7 @@
 #include <cctype>
 #include <set>
 
-#include "adjust/remote_keys.h"
+#include "remote/keys.h"
 #include "adjust/remote_window.h"
 #include "cli/arguments.h"
 
@@ -21,7 +21,7 @@ TEST(remote_keys, are_exactly_the_panel_keys_with_unique_plain_names)
     }
     std::multiset<int> named;
     std::set<std::string_view> names;
-    for (const adjust::remote_key& k : adjust::remote_keys) {
+    for (const remote::remote_key& k : remote::remote_keys) {
         named.insert(k.code);
         EXPECT_TRUE(names.insert(k.name).second) << k.name;
         EXPECT_FALSE(k.name.empty());
@@ -33,7 +33,7 @@ TEST(remote_keys, are_exactly_the_panel_keys_with_unique_plain_names)
     }
     EXPECT_EQ(named, panel);
     // The face each name stands for is the panel's face of that code.
-    for (const adjust::remote_key& k : adjust::remote_keys) {
+    for (const remote::remote_key& k : remote::remote_keys) {
         for (const adjust::remote_button& b : adjust::remote_buttons) {
             if (b.code == k.code) {
                 EXPECT_TRUE(k.face.starts_with(b.face)) << k.name;

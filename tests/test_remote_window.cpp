@@ -11,6 +11,7 @@
 #include <set>
 
 #include "adjust/busy.h"
+#include "adjust/remote_artwork.h"
 #include "adjust/remote_window.h"
 #include "adjust/timing_window.h"
 #include "adjust/windows.h"

@@ -7,7 +7,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
-#include "adjust/remote_keys.h"
+#include "remote/keys.h"
 #include "support/zova3_bench.h"
 
 namespace {
@@ -42,16 +42,16 @@ TEST(zova3_program, every_key_name_sends_its_code)
     zova3_bench bench;
     ASSERT_TRUE(bench.start_sim());
     QStringList arguments{"key"};
-    for (const adjust::remote_key& k : adjust::remote_keys) {
+    for (const remote::remote_key& k : remote::remote_keys) {
         arguments << QString::fromUtf8(k.name.data(), static_cast<qsizetype>(k.name.size()));
     }
     const zova3_outcome o = bench.run(arguments);
     EXPECT_EQ(o.exit_code, 0) << shown(o);
     const std::vector<traced_frame> frames = bench.stop_sim();
-    ASSERT_EQ(frames.size(), adjust::remote_keys.size() + 1);
-    for (std::size_t i = 0; i < adjust::remote_keys.size(); ++i) {
+    ASSERT_EQ(frames.size(), remote::remote_keys.size() + 1);
+    for (std::size_t i = 0; i < remote::remote_keys.size(); ++i) {
         EXPECT_EQ(frames[i + 1].bytes[0], 0x13);
-        EXPECT_EQ(frames[i + 1].bytes[1], adjust::remote_keys[i].code) << adjust::remote_keys[i].name;
+        EXPECT_EQ(frames[i + 1].bytes[1], remote::remote_keys[i].code) << remote::remote_keys[i].name;
     }
 }
 
@@ -155,7 +155,7 @@ TEST(zova3_program, help_names_every_key_and_every_exit_code)
     zova3_bench bench;
     const zova3_outcome o = bench.run({"--help"});
     EXPECT_EQ(o.exit_code, 0) << shown(o);
-    for (const adjust::remote_key& k : adjust::remote_keys) {
+    for (const remote::remote_key& k : remote::remote_keys) {
         const QString name = QString::fromUtf8(k.name.data(), static_cast<qsizetype>(k.name.size()));
         const QRegularExpression row(QString("\\n  %1 +0x%2  ").arg(name).arg(k.code, 2, 16, QChar('0')),
                                      QRegularExpression::CaseInsensitiveOption);

@@ -10,7 +10,7 @@
 
 #include <csignal>
 
-#include "adjust/timing.h"
+#include "timing/timing.h"
 #include "cli/arguments.h"
 #include "cli/run.h"
 #include "sim/timing.h"

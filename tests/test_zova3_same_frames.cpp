@@ -27,9 +27,9 @@
 
 #include "adjust/capture_window.h"
 #include "adjust/main_window.h"
-#include "adjust/remote_keys.h"
+#include "remote/keys.h"
 #include "adjust/remote_window.h"
-#include "adjust/timing.h"
+#include "timing/timing.h"
 #include "adjust/timing_window.h"
 #include "adjust/windows.h"
 #include "devicelink/link.h"
@@ -238,7 +238,7 @@ TEST_F(zova3_same_frames, every_operation_sends_what_the_windows_send)
         adjust::Form2* panel = adjust::form2();
         ASSERT_NE(panel, nullptr);
         for (const QString& key : keys) {
-            const std::optional<adjust::remote_key> k = adjust::remote_key_named(key.toStdString());
+            const std::optional<remote::remote_key> k = remote::remote_key_named(key.toStdString());
             ASSERT_TRUE(k) << key.toStdString();
             const auto button = std::find_if(adjust::remote_buttons.begin(), adjust::remote_buttons.end(),
                                              [&](const adjust::remote_button& b) { return b.code == k->code; });

@@ -18,7 +18,7 @@
 #include "desktop/startup.h"
 #include "desktop/unit_texts.h"
 #include "update/mcu_dialog.h"
-#include "update/package_folder.h"
+#include "package/package_folder.h"
 
 namespace update {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "update/package.h"
+#include "package/run.h"
 
 class QFrame;
 class QLineEdit;

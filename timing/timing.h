@@ -14,7 +14,7 @@
 #include <optional>
 #include <string_view>
 
-#include "flash/input_file.h"
+#include "files/input_file.h"
 
 namespace adjust {
 
@@ -104,7 +104,7 @@ enum class timing_file_problem {
 };
 struct timing_file {
     timing_file_problem problem = timing_file_problem::none;
-    flash::open_failure open_failure = flash::open_failure::none;
+    files::open_failure open_failure = files::open_failure::none;
     QByteArray bytes;  // the first 256 bytes when there is no problem
 };
 // Checks the first 256 bytes of a file's content.

@@ -1,4 +1,4 @@
-#include "adjust/bmp.h"
+#include "capture/bmp.h"
 
 #include <QSaveFile>
 

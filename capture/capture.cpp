@@ -1,4 +1,4 @@
-#include "adjust/capture.h"
+#include "capture/capture.h"
 
 #include <algorithm>
 #include <array>

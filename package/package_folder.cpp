@@ -1,4 +1,4 @@
-#include "update/package_folder.h"
+#include "package/package_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>

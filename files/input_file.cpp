@@ -1,4 +1,4 @@
-#include "flash/input_file.h"
+#include "files/input_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace flash {
+namespace files {
 
 open_failure open_regular_file(QFile& file, const QString& path, std::int64_t size_limit)
 {
@@ -60,4 +60,4 @@ const char* describe(open_failure failure)
     return "cannot be read";
 }
 
-}  // namespace flash
+}  // namespace files

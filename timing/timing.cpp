@@ -1,4 +1,4 @@
-#include "adjust/timing.h"
+#include "timing/timing.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -152,8 +152,8 @@ timing_file read_timing_file(const QString& path)
 {
     timing_file result;
     QFile file;
-    result.open_failure = flash::open_regular_file(file, path);
-    if (result.open_failure != flash::open_failure::none) {
+    result.open_failure = files::open_regular_file(file, path);
+    if (result.open_failure != files::open_failure::none) {
         result.problem = timing_file_problem::cannot_open;
         return result;
     }
@@ -171,7 +171,7 @@ const char* describe(const timing_file& file)
     case timing_file_problem::none:
         return "ok";
     case timing_file_problem::cannot_open:
-        return flash::describe(file.open_failure);
+        return files::describe(file.open_failure);
     case timing_file_problem::too_short:
         return "shorter than 256 bytes";
     case timing_file_problem::out_of_range:

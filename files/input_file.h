@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace flash {
+namespace files {
 
 enum class open_failure {
     none,
@@ -29,4 +29,4 @@ open_failure open_regular_file(QFile& file, const QString& path,
 // A short English cause, for messages that name the file ("not a regular file").
 const char* describe(open_failure failure);
 
-}  // namespace flash
+}  // namespace files

@@ -1,6 +1,7 @@
 // The key codes of the unit's hand-held remote, with a readable ASCII name for
-// each face, for programs without the picture panel (zova3 key NAME). Free of
-// any window code so that a console program can use it.
+// each face, for programs without the picture panel (zova3 key NAME), and the
+// sending of one key. Free of any window code so that a console program can
+// use it.
 #pragma once
 
 #include <array>
@@ -8,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-namespace adjust {
+namespace remote {
 
 struct remote_key {
     std::string_view name;  // lower-case ASCII, what a script types
@@ -77,4 +78,14 @@ constexpr std::optional<remote_key> remote_key_with_code(unsigned code)
     return std::nullopt;
 }
 
-}  // namespace adjust
+// The code of the key of that name, for tables built when the program is
+// compiled: a name that is not a key's fails the build.
+consteval std::uint8_t key_code(std::string_view name)
+{
+    return remote_key_named(name).value().code;
+}
+
+// One key's code to the unit, as a press on the remote sends it.
+void send_key(std::uint8_t code);
+
+}  // namespace remote

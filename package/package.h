@@ -1,0 +1,53 @@
+// Reading a "*.z3b" update package: its entries, or why it is no package.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace update {
+
+// A package is a short list of file names; anything larger is not one.
+inline constexpr std::int64_t package_size_limit = 1024 * 1024;
+
+struct entry {
+    QString kind;
+    QString name;     // the image's file name, relative to the package's folder
+    QString address;  // as written in the package
+};
+
+enum class package_fault {
+    none,
+    missing,
+    not_regular,
+    too_large,           // over package_size_limit; refused before reading
+    unreadable,
+    not_text,            // a NUL byte, or neither UTF-8 nor Shift-JIS
+    unterminated_quote,  // a quoted field without its closing quote
+};
+
+struct package {
+    package_fault fault = package_fault::none;
+    std::vector<entry> entries;  // complete entries only; an incomplete last one is dropped
+};
+
+// Reads the package at path: a regular file of at most package_size_limit bytes.
+package read_package(const QString& path);
+// The same checks on a package's bytes.
+package parse_package(const QByteArray& content);
+
+// The fields of a package: separated by commas or line ends, blanks before a
+// field skipped, double quotes around a field not part of it. Nothing when a
+// quoted field has no closing quote.
+std::optional<QStringList> package_fields(const QString& text);
+
+// A package's address field read as a number: blanks skipped, a decimal
+// number with sign and fraction, or "&H" and hexadecimal digits (unsigned);
+// the reading stops at the first character that does not continue the
+// number, and no number at all is 0. Rounded to an integer.
+std::int64_t parse_address(const QString& field);
+
+}  // namespace update
