@@ -1,0 +1,33 @@
+// The virtual unit's frame handling: any sequence of output reports of any
+// length, as a program (or anything else that reaches the socket) may send
+// them. The first two bytes choose the input report length the unit announces.
+#include <cstdlib>
+
+#include "fuzz/reports.h"
+#include "sim/unit.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2) {
+        return 0;
+    }
+    sim::unit u;
+    u.opt.input_length = static_cast<std::uint16_t>(data[0] | (data[1] << 8)) % 1025;
+    std::size_t traced = 0;
+    u.trace = [&](const std::string& line) { traced += line.size(); };
+    const auto reports = fuzzing::split_reports({data + 2, size - 2});
+    for (const auto& r : reports) {
+        sim::receive_output_report(u, r);
+    }
+    if (u.log.size() != reports.size()) {
+        std::abort();
+    }
+    for (const sim::report& r : u.replies) {
+        // Every reply has the length the unit announced, report ID 0 first.
+        if (r.size() != std::max<std::size_t>(u.opt.input_length, 1) || r[0] != 0) {
+            std::abort();
+        }
+    }
+    (void)sim::command_frames(u);
+    return 0;
+}
