@@ -25,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const update::entry& e : parsed.entries) {
         (void)update::parse_address(e.address);
         if (const std::optional<QString> path = update::image_path(folder, e.name)) {
-            if (!QDir::cleanPath(*path).startsWith(folder + u'/')) {
+            // The folder itself (an empty name, ".") is refused later as no
+            // regular file; anything else must lie inside it.
+            const QString clean = QDir::cleanPath(*path);
+            if (clean != folder && !clean.startsWith(folder + u'/')) {
                 std::abort();  // an image outside the package's folder
             }
         }
