@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -56,17 +57,22 @@ void set_up()
     devicelink::set_platform(platform);
 }
 
-// The unit: takes the connection, sends every message, and hangs up.
+// The unit: takes the connection and greets; answers the program's first
+// frame with the other messages (a program drops what came before its frame),
+// and hangs up when the program has.
 void serve(const std::vector<std::span<const std::uint8_t>>& messages)
 {
     const int fd = ::accept(listener, nullptr, nullptr);
     if (fd < 0) {
         return;
     }
-    for (const auto& m : messages) {
-        if (::send(fd, m.data(), m.size(), MSG_NOSIGNAL) < 0) {
-            break;
-        }
+    std::array<std::uint8_t, 256> frame{};
+    bool sending = ::send(fd, messages[0].data(), messages[0].size(), MSG_NOSIGNAL) >= 0 &&
+                   ::recv(fd, frame.data(), frame.size(), 0) > 0;
+    for (std::size_t i = 1; sending && i < messages.size(); ++i) {
+        sending = ::send(fd, messages[i].data(), messages[i].size(), MSG_NOSIGNAL) >= 0;
+    }
+    while (sending && ::recv(fd, frame.data(), frame.size(), 0) > 0) {
     }
     ::close(fd);
 }
@@ -98,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             devicelink::read_report_within(100);
         }
     }
-    unit.join();
     devicelink::close_handles();
     devicelink::reset_for_tests();
+    unit.join();
     return 0;
 }
