@@ -133,4 +133,8 @@ outcome bindownload_short(reporter& r, const QString& path);
 outcome hex_f(reporter& r, const QString& path);
 outcome hex_f_short(reporter& r, const QString& path);
 
+// The HEX loader of hex_f (short_image false) and hex_f_short (true), without
+// a download: reads path into image, which is left alone on failure.
+file_fault load_hex(const QString& path, bool short_image, std::array<std::uint8_t, image_buffer_size>& image);
+
 }  // namespace flash

@@ -64,8 +64,10 @@ void take_record(const QByteArray& line, int& section, bool take_14_byte_records
     }
 }
 
-// Reads the file a line at a time into image, which is left alone on failure.
-file_fault load(const QString& path, bool short_image, std::array<std::uint8_t, image_buffer_size>& image)
+}  // namespace
+
+// Reads the file a line at a time.
+file_fault load_hex(const QString& path, bool short_image, std::array<std::uint8_t, image_buffer_size>& image)
 {
     QFile file;
     if (const files::open_failure opened = files::open_regular_file(file, path, hex_file_limit); opened != files::open_failure::none) {
@@ -99,10 +101,12 @@ file_fault load(const QString& path, bool short_image, std::array<std::uint8_t, 
     return file_fault::none;
 }
 
+namespace {
+
 outcome load_and_download(reporter& r, const QString& path, bool short_image)
 {
     if (!path.isEmpty()) {
-        if (const file_fault fault = load(path, short_image, image_buffer); fault != file_fault::none) {
+        if (const file_fault fault = load_hex(path, short_image, image_buffer); fault != file_fault::none) {
             const outcome result{false, 0, 0, failure::file, fault};
             r.finished(result);
             return result;

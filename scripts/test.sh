@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole suite headless; then
 # builds the Debian package, installs it, checks it and removes it; then builds
-# and runs the suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# and runs the suite once more under AddressSanitizer and UndefinedBehaviorSanitizer;
+# last, runs each fuzz target briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,3 +21,4 @@ cmake --build build-san -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-san --no-tests=error --output-on-failure -j "$jobs"
 
+scripts/fuzz.sh 20

@@ -1,0 +1,8 @@
+// The report-descriptor parser on any descriptor.
+#include "devicelink/report_descriptor.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    (void)devicelink::parse_report_descriptor({data, size});
+    return 0;
+}
