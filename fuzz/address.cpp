@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "update/package.h"
+#include "package/package.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <cstdlib>
 
 #include "fuzz/scratch_file.h"
-#include "update/package.h"
+#include "package/package.h"
+#include "package/run.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
