@@ -6,8 +6,9 @@ set -euo pipefail
 # umockdev: the tests against mocked hidraw nodes (its preload and wrapper).
 # dpkg-dev and file compute the Debian package's dependencies;
 # desktop-file-utils and appstream validate its menu entries and metainfo.
+# qt6-wayland and weston: the windows' tests on a headless Wayland compositor.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev fonts-noto-cjk umockdev libumockdev-dev
-          dpkg-dev file desktop-file-utils appstream)
+          dpkg-dev file desktop-file-utils appstream qt6-qpa-plugins qt6-wayland weston)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
