@@ -1,5 +1,6 @@
-// A link whose unit takes its time: every reply comes a fixed delay after the
-// report that asked for it, and a read blocks meanwhile as a real one does.
+// A link whose unit takes its time: every input report comes a fixed delay
+// after the report that asked for it or the input report before it, and a read
+// blocks meanwhile as a real one does.
 #pragma once
 
 #include <chrono>
@@ -38,10 +39,19 @@ public:
             return 0;
         }
         std::this_thread::sleep_until(due_);
-        return inner_.read(h, buffer, timeout_ms);
+        const int got = inner_.read(h, buffer, timeout_ms);
+        if (got > 0) {
+            ++delivered;
+            due_ = clock::now() + delay_;
+        }
+        return got;
     }
     void discard_pending(int h) override { inner_.discard_pending(h); }
     void close(int h) override { inner_.close(h); }
+
+    void set_delay(std::chrono::milliseconds delay) { delay_ = delay; }
+    // Input reports handed to the link so far.
+    std::size_t delivered = 0;
 
 private:
     using clock = std::chrono::steady_clock;

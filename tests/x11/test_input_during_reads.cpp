@@ -5,18 +5,21 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <functional>
 #include <optional>
 
+#include "adjust/capture_window.h"
 #include "adjust/main_window.h"
 #include "adjust/remote_window.h"
 #include "adjust/timing.h"
@@ -97,7 +100,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : std::initializer_list<QWidget*>{adjust::form6(), adjust::form2()}) {
+        for (QWidget* w : std::initializer_list<QWidget*>{adjust::form6(), adjust::form2(), adjust::form5()}) {
             if (w != nullptr) {
                 w->close();
                 delete w;
@@ -205,6 +208,54 @@ TEST_F(input_during_reads, a_click_in_a_timing_data_load_goes_out_at_its_next_wa
                 20000));
         });
     expect_key_right_after(frames_then, devicelink::code_timing_apply);
+}
+
+// A line's reports come within the capture's own short wait, so its reads
+// hand out no events at all: a click waits for the pump after the line.
+TEST_F(input_during_reads, a_stop_clicked_while_a_picture_line_is_read_ends_the_capture_after_that_line)
+{
+    // The smallest picture taken: 68 pixels by 101 lines of 6 reports each.
+    unit.picture.h = 58;
+    unit.picture.v = 91;
+    constexpr std::size_t reports_per_line = 6;
+    open_main_and_remote();
+    adjust::show_form5();
+    adjust::Form5* capture = adjust::form5();
+    ASSERT_NE(capture, nullptr);
+    capture->move(0, 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(capture));
+    ASSERT_TRUE(capture->Command2->isEnabled());
+    unit.log.clear();
+    slow.set_delay(20ms);
+
+    const auto lines = [this] {
+        const std::vector<sim::frame> frames = frames_of(unit);
+        return static_cast<std::size_t>(std::count_if(frames.begin(), frames.end(), [](const sim::frame& f) {
+            return f[0] == devicelink::code_line_read;
+        }));
+    };
+    std::size_t reports_then = 0;
+    bool clicked = false;
+    QTimer watcher;
+    watcher.setInterval(2);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (clicked || lines() == 0 || slow.delivered < 10) {
+            return;
+        }
+        clicked = true;
+        reports_then = slow.delivered;
+        click_from_outside(*capture->Command3);
+    });
+    watcher.start();
+    click_from_outside(*capture->Command2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicked && capture->Command2->isEnabled(); }, 30000));
+    watcher.stop();
+    ASSERT_TRUE(clicked) << lines() << " lines, " << frames_of(unit).size() << " frames; text: "
+                         << capture->Text1->toPlainText().toStdString();
+    // The line being read at the click was the last: at most the rest of it,
+    // and the freeze given back, came after.
+    EXPECT_LE(slow.delivered - reports_then, reports_per_line + 1)
+        << "the stop was taken " << slow.delivered - reports_then << " reports after the click";
 }
 
 }  // namespace
