@@ -6,9 +6,10 @@ set -euo pipefail
 # umockdev: the tests against mocked hidraw nodes (its preload and wrapper).
 # dpkg-dev and file compute the Debian package's dependencies;
 # desktop-file-utils and appstream validate its menu entries and metainfo.
-# qt6-wayland and weston: the windows' tests on a headless Wayland compositor.
+# qt6-wayland and weston: the windows' tests on a headless Wayland compositor;
+# xvfb and xdotool: the tests that click from outside through an X server.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev fonts-noto-cjk umockdev libumockdev-dev
-          dpkg-dev file desktop-file-utils appstream qt6-qpa-plugins qt6-wayland weston)
+          dpkg-dev file desktop-file-utils appstream qt6-qpa-plugins qt6-wayland weston xvfb xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
