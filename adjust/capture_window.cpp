@@ -99,7 +99,7 @@ Form5::Form5(QWidget* parent) : QWidget(parent)
     using desktop::twips_rect;
     current = this;
     setWindowTitle(QStringLiteral("ZOVA-3 Capture Tool"));
-    setFixedSize(desktop::twips_size(8505, 6240));
+    desktop::fix_size(*this, 8505, 6240);
 
     Picture1 = new picture_box(this);
     Picture1->setGeometry(twips_rect(picture_left, picture_top, picture_design_width, picture_design_height));

@@ -36,7 +36,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     using desktop::twips_rect;
     the_main_window = this;
     setWindowTitle(QStringLiteral("ZOVA-3 映像信号調整TOOL Ver 1.11"));
-    setFixedSize(desktop::twips_size(7395, 1890));
+    desktop::fix_size(*this, 7395, 1890);
 
     Text1 = new QLineEdit(QStringLiteral("Text1"), this);
     Text1->setGeometry(twips_rect(360, 360, 6135, 495));

@@ -113,7 +113,7 @@ Form2::Form2(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("ZOVA-3　リモコン"));
-    setFixedSize(desktop::twips_size(3360, 8685));
+    desktop::fix_size(*this, 3360, 8685);
     setFont(remote_panel_font(12));
 
     QPalette background = palette();

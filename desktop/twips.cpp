@@ -10,7 +10,9 @@
 #include <utility>
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QStringList>
+#include <QWindow>
 
 namespace desktop {
 
@@ -53,7 +55,50 @@ protected:
     }
 };
 
+constexpr Qt::WindowStates beyond_design = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+// Runs as soon as the state was asked for, before the request has left the
+// program. On Wayland the compositor answers a maximize with a size the window
+// cannot take, and a window that then keeps its own size is disconnected;
+// asking for the normal state again is not sent while the maximized one is
+// still unconfirmed, so the surface is dropped and made anew instead.
+void keep_designed_size(QWidget& window)
+{
+    QWindow* handle = window.windowHandle();
+    if (handle == nullptr || !(handle->windowStates() & beyond_design)) {
+        return;
+    }
+    const bool remake = window.isVisible() && QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+    if (remake) {
+        window.hide();
+    }
+    window.setWindowState(window.windowState() & ~beyond_design);
+    if (handle->windowStates() & beyond_design) {
+        handle->setWindowStates(handle->windowStates() & ~beyond_design);
+    }
+    if (remake) {
+        window.show();
+    }
+}
+
 }  // namespace
+
+void fix_size(QWidget& window, int width, int height)
+{
+    window.setFixedSize(twips_size(width, height));
+    Qt::WindowFlags type = window.windowFlags() & Qt::WindowType_Mask;
+    if (type == Qt::Widget) {
+        type = Qt::Window;
+    }
+    window.setWindowFlags(type | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // The state is watched on the window's handle, which must exist before the
+    // first show: a window shown maximized asks for it as it appears.
+    window.createWinId();
+    QWidget* watched = &window;
+    QObject::connect(window.windowHandle(), &QWindow::windowStateChanged, &window,
+                     [watched](Qt::WindowState) { keep_designed_size(*watched); });
+}
 
 void fit_caption(QWidget& control)
 {

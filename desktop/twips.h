@@ -23,6 +23,12 @@ inline QSize twips_size(int width, int height)
     return {px(width), px(height)};
 }
 
+// Gives a window its designed size for good: it cannot be resized, offers no
+// maximize button where the window manager honours the hint, and a request to
+// maximize it or show it full screen (from the program, a title bar or the
+// compositor) leaves it as it was.
+void fix_size(QWidget& window, int width, int height);
+
 // A command button with its caption, placed in twips on parent.
 inline QPushButton* twips_button(QWidget* parent, const QString& caption, int left, int top, int width, int height)
 {

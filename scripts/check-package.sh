@@ -25,6 +25,7 @@ version=$(dpkg-deb -f "$deb" Version)
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q libqt6widgets6 <<<"$depends" || fail "no computed library dependencies"
 grep -q qt6-qpa-plugins <<<"$depends" || fail "no dependency on the platform plugins the windows need"
+dpkg-deb -f "$deb" Recommends | grep -q qt6-wayland || fail "qt6-wayland, the windows' Wayland plugin, is not recommended"
 
 apt-get install -y -qq "$deb" >/dev/null 2>&1 || apt-get install -y "$deb"
 

@@ -24,7 +24,7 @@ Form2::Form2(QWidget* parent) : QWidget(parent)
     using desktop::twips_rect;
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("ZOVA-3 CPU書き込み"));
-    setFixedSize(desktop::twips_size(6195, 1635));
+    desktop::fix_size(*this, 6195, 1635);
 
     Text1 = new QPlainTextEdit(this);
     Text1->setGeometry(twips_rect(120, 120, 5895, 735));

@@ -146,7 +146,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     using desktop::twips_rect;
     the_main_window = this;
     setWindowTitle(QStringLiteral("ZOVA-3 アップデート　ツール　Ver1.21"));
-    setFixedSize(desktop::twips_size(8415, 3240));
+    desktop::fix_size(*this, 8415, 3240);
 
     Text1 = new QLineEdit(this);
     Text1->setGeometry(twips_rect(120, 240, 8175, 375));

@@ -1,0 +1,27 @@
+#!/bin/bash
+# Runs a test program on an Xvfb server of its own and stops the server
+# afterwards. Without Xvfb or xdotool the program runs anyway and its tests
+# skip, saying why.
+set -u
+if ! command -v Xvfb >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1; then
+  ZOVA_NO_XVFB=1 QT_QPA_PLATFORM=offscreen exec "$@"
+fi
+work=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+stop() {
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap stop EXIT INT TERM
+for _ in $(seq 100); do
+  [[ -s $work/display ]] && break
+  sleep 0.05
+done
+if [[ ! -s $work/display ]]; then
+  echo "Xvfb did not start:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+DISPLAY=:$(head -n1 "$work/display") QT_QPA_PLATFORM=xcb "$@"
