@@ -22,7 +22,7 @@
 #include "adjust/capture_window.h"
 #include "adjust/main_window.h"
 #include "adjust/remote_window.h"
-#include "adjust/timing.h"
+#include "timing/timing.h"
 #include "adjust/timing_window.h"
 #include "adjust/windows.h"
 #include "desktop/link_pump.h"
