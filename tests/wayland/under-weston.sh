@@ -3,6 +3,12 @@
 # private runtime folder, and stops the compositor afterwards. Without weston
 # the program runs anyway and its tests skip, saying why.
 set -u
+# The display libraries that a real server brings in (and unloads at exit)
+# keep allocations of their own that a sanitized build cannot attribute; leaks
+# of the programs themselves are checked by every other test.
+case "${ASAN_OPTIONS:-}" in
+  *detect_leaks=1*) export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ;;
+esac
 if ! command -v weston >/dev/null 2>&1; then
   ZOVA_NO_WESTON=1 QT_QPA_PLATFORM=offscreen exec "$@"
 fi
