@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QProcess>
 
 #include "support/zova3_bench.h"
 
@@ -77,6 +78,29 @@ TEST(sim_pace, an_erase_answers_when_it_is_done)
     EXPECT_GE(timer.elapsed(), 800) << "ms";
     EXPECT_EQ(o.exit_code, 0) << shown(o);
     EXPECT_EQ(count_named(bench.stop_sim(), "erase_sector"), 8);
+}
+
+// The times' options, and every numeric option, refuse a value out of range
+// by saying the range; zova3-sim then serves nothing.
+TEST(sim_pace, out_of_range_options_say_their_range)
+{
+    struct option_case {
+        QStringList options;
+        const char* said;
+    };
+    const option_case cases[] = {
+        {{"--flash-sector-erase-ms", "1000"}, "--flash-sector-erase-ms: 1000 (a number from 0 to 999)"},
+        {{"--flash-block-erase-ms", "-1"}, "--flash-block-erase-ms: -1 (a number from 0 to 999)"},
+        {{"--flash-sum-us-per-kib", "100001"}, "--flash-sum-us-per-kib: 100001 (a number from 0 to 100000)"},
+        {{"--vendor", "0x10000"}, "--vendor: 0x10000 (a number from 0 to 65535)"},
+    };
+    for (const option_case& c : cases) {
+        QProcess sim;
+        sim.start(ZOVA_SIM_PROGRAM, c.options + QStringList{"--socket", "/nonexistent/x.sock"});
+        ASSERT_TRUE(sim.waitForFinished(10000));
+        EXPECT_EQ(sim.exitCode(), 2) << c.said;
+        EXPECT_TRUE(QString::fromUtf8(sim.readAllStandardError()).contains(c.said)) << c.said;
+    }
 }
 
 }  // namespace
