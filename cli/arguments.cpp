@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include "cli/arguments.h"
 
 #include <QTextStream>
@@ -372,9 +373,10 @@ bounded_number read_bounded(const QString& name, const QString& text, std::uint3
                                                          return ch >= u'0' && ch <= u'9';
                                                      }));
     if (number) {
-        return {std::nullopt, QString("%1 takes 0 to %2, not %3").arg(name).arg(max).arg(text)};
+        return {std::nullopt,
+                QCoreApplication::translate("zova3", "%1 takes 0 to %2, not %3").arg(name).arg(max).arg(text)};
     }
-    return {std::nullopt, QString("%1=%2: not a number").arg(name, text)};
+    return {std::nullopt, QCoreApplication::translate("zova3", "%1=%2: not a number").arg(name, text)};
 }
 
 QString folded(const QString& name)
@@ -444,7 +446,7 @@ parse_result parse(const QStringList& arguments)
         const bool quiet = f == "-q" || f == "--quiet";
         const bool verbose = f == "-v" || f == "--verbose";
         if ((quiet && talk == verbosity::verbose) || (verbose && talk == verbosity::quiet)) {
-            return failure("options -q and -v exclude each other");
+            return failure(QCoreApplication::translate("zova3", "options -q and -v exclude each other"));
         }
         talk = quiet ? verbosity::quiet : verbose ? verbosity::verbose : talk;
     }

@@ -1,5 +1,6 @@
 // zova3 capture: the capture window's FPGA check and read-out, saved to the
 // file named on the command line.
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
@@ -61,7 +62,8 @@ int run_capture(const request& r, const console& c)
                 known << QString::fromLatin1(f);
             }
         }
-        fail(c, QString("%1: cannot write .%2 pictures; the extension names the format: %3")
+        fail(c, QCoreApplication::translate("zova3", "%1: cannot write .%2 pictures; the extension names the "
+                                                     "format: %3")
                     .arg(r.file, QString::fromLatin1(format), known.join(", ")));
         return exit_failed;
     }

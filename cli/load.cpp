@@ -1,5 +1,6 @@
 // zova3 load: vsadjust's command-file load, a file into flash at 0xE8000 or a
 // given address, verified by the unit's check sum.
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -37,9 +38,10 @@ int run_load(const request& r, const console& c)
             return exit_failed;
         }
         if (!r.raw && looks_like_intel_hex(file)) {
-            fail(c, QString("%1 looks like an Intel HEX file: loading it would write its text into flash. "
-                            "Write HEX images with an update package (zova3 update), or give --raw to "
-                            "load the file as it is")
+            fail(c, QCoreApplication::translate("zova3",
+                                                "%1 looks like an Intel HEX file: loading it would write its "
+                                                "text into flash. Write HEX images with an update package "
+                                                "(zova3 update), or give --raw to load the file as it is")
                         .arg(r.file));
             return exit_failed;
         }

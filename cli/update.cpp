@@ -1,5 +1,6 @@
 // zova3 update: runs an update package as vsupdate does, stopping at the first
 // entry that fails, and optionally starts the microcontroller write after it.
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -149,8 +150,9 @@ int run_update(const request& r, const console& c)
         return result_only("unreadable", exit_failed);
     case update::package_result::stopped: {
         const QStringList names = verified_names(lines);
-        fail(c, QString("update stopped by Ctrl-C; the unit is half updated. Written: %1")
-                    .arg(names.isEmpty() ? QString("nothing") : names.join(", ")));
+        fail(c, QCoreApplication::translate("zova3", "update stopped by Ctrl-C; the unit is half updated. "
+                                                     "Written: %1")
+                    .arg(names.isEmpty() ? QCoreApplication::translate("zova3", "nothing") : names.join(", ")));
         return result_only("stopped", exit_interrupted);
     }
     }
