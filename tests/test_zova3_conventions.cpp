@@ -489,10 +489,42 @@ TEST(zova3_conventions, zsh_completion_is_a_valid_completion_function)
         GTEST_SKIP() << "zsh is not installed";
     }
     ASSERT_TRUE(write_all(bench.file("_zova3"), script.out.toUtf8()));
-    QProcess zsh;
-    zsh.start("zsh", {"-n", bench.file("_zova3")});
-    ASSERT_TRUE(zsh.waitForFinished(10000));
-    EXPECT_EQ(zsh.exitCode(), 0) << zsh.readAllStandardError().toStdString();
+    QProcess syntax;
+    syntax.start("zsh", {"-n", bench.file("_zova3")});
+    ASSERT_TRUE(syntax.waitForFinished(10000));
+    EXPECT_EQ(syntax.exitCode(), 0) << syntax.readAllStandardError().toStdString();
+
+    // The function run with zsh's completion builtins replaced by ones that
+    // print what they were given.
+    struct offer_case {
+        QStringList words;  // the last one is being completed
+        QString offered;    // what the builtins print, one call a line
+    };
+    const offer_case cases[] = {
+        {{"zova3", "freeze", ""}, "compadd -- on off\n"},
+        {{"zova3", "-q", "timing", "set", "h2"},
+         "compadd -S = -- h2pos v2pos h2size v2size clamp_start clamp_width hst vst hsw vsw ph1pos ph1size "
+         "pv1pos pv1size\n"},
+        {{"zova3", "capture", "-o", ""}, "_files\n"},
+        {{"zova3", "update", ""}, "_files -g *.(z3b|Z3B)(-.)\n"},
+        {{"zova3", "update", "x", "--"},
+         "compadd -a options: --mcu-write --json -q --quiet -v --verbose --help\n"},
+    };
+    for (const offer_case& c : cases) {
+        QProcess zsh;
+        zsh.setWorkingDirectory(bench.file(""));
+        zsh.start("zsh", QStringList{"-f", "-c",
+                          "compadd() { if [[ $1 == -a ]]; then print -r -- \"compadd -a $2: ${(P)2}\"; "
+                          "else print -r -- \"compadd $*\"; fi }; _files() { print -r -- \"_files $*\" }; "
+                          "_message() { }; source ./_zova3 > /dev/null; words=(\"$@\"); CURRENT=$#; _zova3",
+                          "zsh"} +
+                             c.words);
+        ASSERT_TRUE(zsh.waitForFinished(10000));
+        EXPECT_EQ(zsh.exitCode(), 0) << zsh.readAllStandardError().toStdString();
+        QString out = QString::fromUtf8(zsh.readAllStandardOutput());
+        out.replace("_files \n", "_files\n");
+        EXPECT_EQ(out, c.offered) << c.words.join(' ').toStdString();
+    }
 }
 
 }  // namespace
