@@ -566,7 +566,7 @@ QString help_text()
         << text_of(common_options) <<
            "\n"
            "Timing parameters (timing set NAME=VALUE, any case, decimal or 0x hexadecimal):\n"
-           "  " << timing_parameter_names().join(", ") << "\n"
+        << wrapped(timing_parameter_names()) <<
            "\n"
            "Remote keys (name, code, face on the remote):\n";
     for (const remote::remote_key& k : remote::remote_keys) {
