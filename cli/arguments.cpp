@@ -216,6 +216,12 @@ parse_result parse_keys(const command_row& row, const words& w)
     r.what = command::key;
     for (const QString& k : w.positional) {
         const std::optional<std::uint8_t> code = parse_key(k);
+        if (!code && numbers::read(k, {})) {
+            // A number, but the remote's codes are a set with gaps, not a range.
+            return failure(QCoreApplication::translate("zova3", "no key of the remote has the code %1 "
+                                                                "(zova3 --help lists the keys and their codes)")
+                               .arg(k));
+        }
         if (!code) {
             return failure(QString("not a key of the remote: %1").arg(k));
         }

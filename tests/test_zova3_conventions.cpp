@@ -170,6 +170,8 @@ TEST(zova3_conventions, out_of_range_values_say_their_range)
         {{"timing", "set", "h2pos=-1"}, "not a number"},
         {{"load", "a.bin", "--address", "0x1000000"}, "0 to 0xFFFFFF"},
         {{"load", "a.bin", "--address", "99999999999"}, "0 to 0xFFFFFF"},
+        {{"key", "up", "0x99"}, "no key of the remote has the code 0x99"},
+        {{"key", "300"}, "no key of the remote has the code 300"},
     };
     zova3_bench bench;
     ASSERT_TRUE(bench.start_sim());
