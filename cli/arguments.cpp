@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include "cli/arguments.h"
 
 #include <QTextStream>
@@ -106,10 +107,17 @@ parse_result one_file(request r, const words& w, const command_row& row, std::si
 
 parse_result parse_help(const command_row& row, const words& w)
 {
-    if (!w.positional.isEmpty()) {
+    if (w.positional.size() > 1) {
         return usage_error(row);
     }
-    return {request{}, {}};
+    request r;
+    if (!w.positional.isEmpty()) {
+        if (command_help_text(w.positional[0]).isEmpty()) {
+            return failure(QString("unknown command: %1").arg(w.positional[0]));
+        }
+        r.help_topic = w.positional[0];
+    }
+    return {r, {}};
 }
 
 // Commands that take nothing but their flags.
@@ -130,6 +138,7 @@ parse_result parse_update(const command_row& row, const words& w)
     request r;
     r.what = command::update;
     r.mcu_write = w.flags.contains("--mcu-write");
+    r.json = w.flags.contains("--json");
     return one_file(r, w, row);
 }
 
@@ -137,6 +146,8 @@ parse_result parse_load(const command_row& row, const words& w)
 {
     request r;
     r.what = command::load;
+    r.json = w.flags.contains("--json");
+    r.raw = w.flags.contains("--raw");
     if (w.address_given) {
         const std::optional<std::uint32_t> a = parse_number(w.address, highest_flash_address);
         if (!a) {
@@ -155,7 +166,7 @@ parse_result parse_timing(const command_row& row, const words& w)
     if (w.positional.isEmpty()) {
         return failure("usage: zova3 timing show|save|load|set ...");
     }
-    const QString sub = w.positional[0];
+    const QString& sub = w.positional[0];
     const QStringList rest = w.positional.mid(1);
     request r;
     if (sub == "show") {
@@ -185,14 +196,11 @@ parse_result parse_timing(const command_row& row, const words& w)
             if (eq <= 0) {
                 return failure(QString("not NAME=VALUE: %1").arg(s));
             }
-            const std::optional<std::uint32_t> v = parse_number(s.mid(eq + 1), 0xFFFF);
-            if (!v) {
-                return failure(QString("not a number in %1").arg(s));
+            timing_setting setting;
+            if (const std::optional<QString> problem = read_timing_setting(s.left(eq), s.mid(eq + 1), setting)) {
+                return failure(*problem);
             }
-            r.settings.push_back({s.left(eq), *v});
-        }
-        if (const std::optional<QString> problem = check_timing_settings(r.settings)) {
-            return failure(*problem);
+            r.settings.push_back(setting);
         }
         return {r, {}};
     }
@@ -208,6 +216,12 @@ parse_result parse_keys(const command_row& row, const words& w)
     r.what = command::key;
     for (const QString& k : w.positional) {
         const std::optional<std::uint8_t> code = parse_key(k);
+        if (!code && numbers::read(k, {})) {
+            // A number, but the remote's codes are a set with gaps, not a range.
+            return failure(QCoreApplication::translate("zova3", "no key of the remote has the code %1 "
+                                                                "(zova3 --help lists the keys and their codes)")
+                               .arg(k));
+        }
         if (!code) {
             return failure(QString("not a key of the remote: %1").arg(k));
         }
@@ -221,6 +235,7 @@ parse_result parse_capture(const command_row& row, const words& w)
     request r;
     r.what = command::capture;
     r.freeze_only = w.flags.contains("--freeze-only");
+    r.json = w.flags.contains("--json");
     if (!w.positional.isEmpty()) {
         return usage_error(row);
     }
@@ -233,31 +248,51 @@ parse_result parse_capture(const command_row& row, const words& w)
 
 parse_result parse_freeze(const command_row& row, const words& w)
 {
-    if (w.positional.size() != 1 || (w.positional[0] != "on" && w.positional[0] != "off")) {
+    const QString word = w.positional.size() == 1 ? folded(w.positional[0]) : QString();
+    if (word != "on" && word != "off") {
         return usage_error(row);
     }
     request r;
     r.what = command::freeze;
-    r.freeze_on = w.positional[0] == "on";
+    r.freeze_on = word == "on";
+    return {r, {}};
+}
+
+parse_result parse_completion(const command_row& row, const words& w)
+{
+    if (w.positional.size() != 1 || (w.positional[0] != "bash" && w.positional[0] != "zsh")) {
+        return usage_error(row);
+    }
+    request r;
+    r.what = command::completion;
+    r.file = w.positional[0];
     return {r, {}};
 }
 
 constexpr std::string_view json_flag[] = {"--json"};
-constexpr std::string_view mcu_write_flag[] = {"--mcu-write"};
-constexpr std::string_view freeze_only_flag[] = {"--freeze-only"};
+constexpr std::string_view update_flags[] = {"--mcu-write", "--json"};
+constexpr std::string_view load_flags[] = {"--raw", "--json"};
+constexpr std::string_view capture_flags[] = {"--freeze-only", "--json"};
 
 constexpr usage_line help_usage[] = {{"help", ""}};
 constexpr usage_line list_usage[] = {
     {"list [--json]", "every HID interface looked at, in discovery order,\n"
                       "and which one would be used or why not"}};
-constexpr usage_line check_usage[] = {{"check", "the start-up check: does a unit answer?"}};
+constexpr usage_line check_usage[] = {{"check [--json]", "the start-up check: does a unit answer?"}};
 constexpr usage_line update_usage[] = {
-    {"update PACKAGE.z3b [--mcu-write]", "run an update package, stopping at the first\n"
-                                         "failure; --mcu-write then starts the\n"
-                                         "microcontroller write"}};
+    {"update PACKAGE.z3b [--mcu-write] [--json]", "run an update package, stopping at the first\n"
+                                                  "failure; --mcu-write then starts the\n"
+                                                  "microcontroller write"}};
+constexpr std::string_view update_details =
+    "Ctrl-C never cuts an image short, and by default not the package either:\n"
+    "the images of a package belong together. The first Ctrl-C says so and the\n"
+    "update goes on to its end. A second Ctrl-C stops it after the image being\n"
+    "written, leaving the unit half updated: no further entry is written, and\n"
+    "zova3 exits with status 130, naming the entries that were written.\n";
 constexpr usage_line load_usage[] = {
-    {"load FILE [--address ADDR]", "write a command file into flash (default 0xE8000)\n"
-                                   "and verify it"}};
+    {"load FILE [--address ADDR] [--raw] [--json]", "write a command file into flash (default 0xE8000)\n"
+                                                    "and verify it; a file that looks like Intel HEX\n"
+                                                    "is refused unless --raw is given"}};
 constexpr usage_line timing_usage[] = {
     {"timing show [--json]", "the fourteen timing parameters"},
     {"timing save FILE", "the unit's timing area into a 257-byte file"},
@@ -268,11 +303,12 @@ constexpr usage_line key_usage[] = {
     {"key NAME|CODE...", "press remote keys, by name or by code\n"
                          "(decimal or 0x hexadecimal: zova3 key 12 0x4B)"}};
 constexpr usage_line capture_usage[] = {
-    {"capture -o FILE [--freeze-only]", "read one frame out of the unit into a 24-bit BMP\n"
-                                        "(a name ending in .png is saved as PNG); the\n"
-                                        "picture is live again afterwards, or stays frozen\n"
-                                        "with --freeze-only"}};
+    {"capture -o FILE [--freeze-only] [--json]", "read one frame out of the unit into FILE, in the\n"
+                                                 "format its extension names (.bmp: 24-bit BMP,\n"
+                                                 ".png, .jpg, ...); the picture is live again\n"
+                                                 "afterwards, or stays frozen with --freeze-only"}};
 constexpr usage_line freeze_usage[] = {{"freeze on|off", "hold the unit's picture, or let it run live"}};
+constexpr usage_line completion_usage[] = {{"completion bash|zsh", "the shell completion script"}};
 
 constexpr command help_commands[] = {command::help};
 constexpr command list_commands[] = {command::list};
@@ -284,6 +320,7 @@ constexpr command timing_commands[] = {command::timing_show, command::timing_sav
 constexpr command key_commands[] = {command::key};
 constexpr command capture_commands[] = {command::capture};
 constexpr command freeze_commands[] = {command::freeze};
+constexpr command completion_commands[] = {command::completion};
 
 // In the order --help lists them.
 const command_row table[] = {
@@ -291,18 +328,21 @@ const command_row table[] = {
      .run = run_help},
     {.name = "list", .flags = json_flag, .usage = list_usage, .commands = list_commands,
      .parse = parse_bare<command::list>, .run = run_list},
-    {.name = "check", .usage = check_usage, .commands = check_commands, .parse = parse_bare<command::check>,
+    {.name = "check", .flags = json_flag, .usage = check_usage, .commands = check_commands, .parse = parse_bare<command::check>,
      .run = run_check},
-    {.name = "update", .flags = mcu_write_flag, .usage = update_usage, .commands = update_commands,
-     .parse = parse_update, .run = run_update},
-    {.name = "load", .address = true, .usage = load_usage, .commands = load_commands, .parse = parse_load,
+    {.name = "update", .flags = update_flags, .usage = update_usage, .details = update_details,
+     .commands = update_commands, .parse = parse_update, .run = run_update},
+    {.name = "load", .flags = load_flags, .address = true, .usage = load_usage, .commands = load_commands, .parse = parse_load,
      .run = run_load},
     {.name = "timing", .flags = json_flag, .usage = timing_usage, .commands = timing_commands, .parse = parse_timing,
      .run = run_timing},
     {.name = "key", .usage = key_usage, .commands = key_commands, .parse = parse_keys, .run = run_keys},
-    {.name = "capture", .flags = freeze_only_flag, .output = true, .usage = capture_usage,
+    {.name = "capture", .flags = capture_flags, .output = true, .usage = capture_usage,
      .commands = capture_commands, .parse = parse_capture, .run = run_capture},
     {.name = "freeze", .usage = freeze_usage, .commands = freeze_commands, .parse = parse_freeze, .run = run_freeze},
+    // For the package's build, which installs the scripts.
+    {.name = "completion", .usage = completion_usage, .listed = false, .commands = completion_commands,
+     .parse = parse_completion, .run = run_completion},
 };
 
 }  // namespace
@@ -329,9 +369,39 @@ std::optional<std::uint32_t> parse_number(const QString& text, std::uint32_t max
     return v ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*v)) : std::nullopt;
 }
 
+bounded_number read_bounded(const QString& name, const QString& text, std::uint32_t max)
+{
+    if (const std::optional<std::uint64_t> v = numbers::read(text, {}); v && *v <= max) {
+        return {static_cast<std::uint32_t>(*v), {}};
+    }
+    // A run of digits too long for 64 bits is still a number that is too big.
+    const bool number = numbers::read(text, {}) || (!text.isEmpty() && std::ranges::all_of(text, [](QChar ch) {
+                                                         return ch >= u'0' && ch <= u'9';
+                                                     }));
+    if (number) {
+        return {std::nullopt,
+                QCoreApplication::translate("zova3", "%1 takes 0 to %2, not %3").arg(name).arg(max).arg(text)};
+    }
+    return {std::nullopt, QCoreApplication::translate("zova3", "%1=%2: not a number").arg(name, text)};
+}
+
+QString folded(const QString& name)
+{
+    return name.toLower();
+}
+
+QStringList remote_key_names()
+{
+    QStringList names;
+    for (const remote::remote_key& k : remote::remote_keys) {
+        names << text_of(k.name);
+    }
+    return names;
+}
+
 std::optional<std::uint8_t> parse_key(const QString& text)
 {
-    if (const auto k = remote::remote_key_named(text.toStdString())) {
+    if (const auto k = remote::remote_key_named(folded(text).toStdString())) {
         return k->code;
     }
     if (const std::optional<std::uint32_t> code = parse_number(text, 0xFF)) {
@@ -347,28 +417,54 @@ parse_result parse(const QStringList& arguments)
     request r;
     if (arguments.contains("--help") || arguments.contains("-h")) {
         r.what = command::help;
+        // zova3 COMMAND --help: that command's usage alone.
+        if (!arguments.isEmpty() && arguments[0] != "help" && !command_help_text(arguments[0]).isEmpty()) {
+            r.help_topic = arguments[0];
+        }
         return {r, {}};
     }
     if (arguments.contains("--version")) {
         r.what = command::version;
         return {r, {}};
     }
-    if (arguments.isEmpty()) {
+    // -q and -v may come before the command as well.
+    QStringList leading;
+    qsizetype first = 0;
+    while (first < arguments.size() && (arguments[first] == "-q" || arguments[first] == "--quiet" ||
+                                        arguments[first] == "-v" || arguments[first] == "--verbose")) {
+        leading << arguments[first++];
+    }
+    if (first >= arguments.size()) {
         return failure("no command given");
     }
-    const QString name = arguments[0];
+    const QString name = arguments[first];
     words w;
-    if (const std::optional<QString> e = split(arguments.mid(1), w)) {
+    if (const std::optional<QString> e = split(leading + arguments.mid(first + 1), w)) {
         return failure(*e);
     }
     const auto row = std::ranges::find_if(table, [&](const command_row& c) { return name == text_of(c.name); });
     if (row == std::end(table)) {
         return failure(QString("unknown command: %1").arg(name));
     }
+    // -q and -v belong to every command.
+    verbosity talk = verbosity::normal;
+    for (const QString& f : std::as_const(w.flags)) {
+        const bool quiet = f == "-q" || f == "--quiet";
+        const bool verbose = f == "-v" || f == "--verbose";
+        if ((quiet && talk == verbosity::verbose) || (verbose && talk == verbosity::quiet)) {
+            return failure(QCoreApplication::translate("zova3", "options -q and -v exclude each other"));
+        }
+        talk = quiet ? verbosity::quiet : verbose ? verbosity::verbose : talk;
+    }
+    w.flags.removeIf([](const QString& f) { return f == "-q" || f == "--quiet" || f == "-v" || f == "--verbose"; });
     if (const std::optional<QString> bad = unexpected(w, *row)) {
         return failure(QString("option %1 does not belong to %2").arg(*bad, name));
     }
-    return row->parse(*row, w);
+    parse_result result = row->parse(*row, w);
+    if (result.ok) {
+        result.ok->talk = talk;
+    }
+    return result;
 }
 
 QString version_text()
@@ -381,23 +477,82 @@ namespace {
 // The usage column is this wide; a longer usage has its summary on the lines below.
 constexpr qsizetype usage_width = 31;
 
-void write_usage(QTextStream& out)
+void write_row_usage(QTextStream& out, const command_row& row)
 {
     const QString indent(2 + usage_width, ' ');
+    for (const usage_line& u : row.usage) {
+        const QString usage = text_of(u.usage);
+        out << "  " << usage;
+        out << (usage.size() < usage_width ? QString(usage_width - usage.size(), ' ') : "\n" + indent);
+        out << text_of(u.summary).replace("\n", "\n" + indent) << "\n";
+    }
+}
+
+void write_usage(QTextStream& out)
+{
     for (const command_row& row : table) {
-        if (!row.listed) {
-            continue;
-        }
-        for (const usage_line& u : row.usage) {
-            const QString usage = text_of(u.usage);
-            out << "  " << usage;
-            out << (usage.size() < usage_width ? QString(usage_width - usage.size(), ' ') : "\n" + indent);
-            out << text_of(u.summary).replace("\n", "\n" + indent) << "\n";
+        if (row.listed) {
+            write_row_usage(out, row);
         }
     }
 }
 
+// Names as indented lines of at most 78 characters.
+QString wrapped(const QStringList& names)
+{
+    QString text;
+    QString line = "  ";
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString word = names[i] + (i + 1 < names.size() ? "," : "");
+        if (line.size() > 2 && line.size() + 1 + word.size() > 78) {
+            text += line + "\n";
+            line = "  ";
+        }
+        line += (line.size() > 2 ? " " : "") + word;
+    }
+    return text + line + "\n";
+}
+
+constexpr std::string_view common_options =
+    "  -q, --quiet                    errors only\n"
+    "  -v, --verbose                  also one line per exchange with the unit, on\n"
+    "                                 stderr\n"
+    "  --json                         the report as one JSON document on stdout\n"
+    "                                 (list, check, timing show, update, load,\n"
+    "                                 capture)\n";
+
 }  // namespace
+
+QString command_help_text(const QString& name)
+{
+    const auto row = std::ranges::find_if(table, [&](const command_row& c) { return name == text_of(c.name); });
+    if (row == std::end(table) || !row->listed) {
+        return {};
+    }
+    QString text;
+    QTextStream out(&text);
+    out << "Usage:\n";
+    for (const usage_line& u : row->usage) {
+        out << "  zova3 " << text_of(u.usage) << "\n";
+        out << "      " << text_of(u.summary).replace("\n", "\n      ") << "\n";
+    }
+    if (!row->details.empty()) {
+        out << "\n" << text_of(row->details);
+    }
+    out << "\nOptions of every command:\n"
+           "  -q, --quiet                    errors only\n"
+           "  -v, --verbose                  also one line per exchange with the unit, on\n"
+           "                                 stderr\n";
+    if (name == "timing") {
+        out << "\nTiming parameters (any case; decimal or 0x hexadecimal, each up to its\n"
+               "maximum):\n"
+            << wrapped(timing_parameter_names());
+    }
+    if (name == "key") {
+        out << "\nRemote keys (any case; zova3 --help shows their codes):\n" << wrapped(remote_key_names());
+    }
+    return text;
+}
 
 QString help_text()
 {
@@ -411,11 +566,13 @@ QString help_text()
     write_usage(out);
     out << "\n"
            "Options:\n"
-           "  -h, --help                     this text\n"
+           "  -h, --help                     this text; zova3 COMMAND --help: that\n"
+           "                                 command's usage alone\n"
            "  --version                      the program's version\n"
+        << text_of(common_options) <<
            "\n"
-           "Timing parameters (timing set NAME=VALUE, decimal or 0x hexadecimal):\n"
-           "  " << timing_parameter_names().join(", ") << "\n"
+           "Timing parameters (timing set NAME=VALUE, any case, decimal or 0x hexadecimal):\n"
+        << wrapped(timing_parameter_names()) <<
            "\n"
            "Remote keys (name, code, face on the remote):\n";
     for (const remote::remote_key& k : remote::remote_keys) {
@@ -428,7 +585,11 @@ QString help_text()
            "  0  success\n"
            "  1  the operation failed (verification, refused file, unit lost)\n"
            "  2  usage error\n"
-           "  3  no unit (none found, or the one found does not answer)\n";
+           "  3  no unit (none found, or the one found does not answer)\n"
+           "  130  update stopped by a second Ctrl-C after the image being written\n"
+           "\n"
+           "Ctrl-C during update: the first says that the update runs to its end; a\n"
+           "second stops it after the image being written (zova3 update --help).\n";
     return text;
 }
 

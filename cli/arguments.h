@@ -27,6 +27,7 @@ enum class command {
     key,
     capture,
     freeze,
+    completion,  // the shell completion script, for packaging
 };
 
 inline constexpr std::uint32_t default_load_address = 0xE8000;
@@ -37,9 +38,19 @@ struct timing_setting {
     std::uint32_t value = 0;
 };
 
+// How much zova3 says on its console.
+enum class verbosity {
+    quiet,    // errors only
+    normal,
+    verbose,  // and one line per exchange with the unit, on stderr
+};
+
 struct request {
     command what = command::help;
+    QString help_topic;  // help: the command whose usage alone is shown; empty for all
+    verbosity talk = verbosity::normal;
     bool json = false;
+    bool raw = false;  // load: write the file as it is, even when it looks like Intel HEX
     bool mcu_write = false;
     bool freeze_only = false;
     bool freeze_on = false;
@@ -82,6 +93,7 @@ struct command_row {
     bool address = false;                          // --address ADDR
     std::span<const usage_line> usage = {};        // its forms, for --help and usage errors
     bool listed = true;                            // shown in --help
+    std::string_view details = {};                 // further paragraphs of its own --help
     std::span<const command> commands = {};        // the requests its parser makes
     parse_result (*parse)(const command_row& row, const words& w) = nullptr;
     int (*run)(const request& r, const console& c) = nullptr;
@@ -97,10 +109,27 @@ parse_result parse(const QStringList& arguments);
 // A decimal or 0x-prefixed hexadecimal number of at most max.
 std::optional<std::uint32_t> parse_number(const QString& text, std::uint32_t max);
 
+// A number for a value that takes 0 to max: the value, or one line saying
+// what is wrong ("NAME takes 0 to MAX, not VALUE" when it is a number out of
+// range, "not a number" when it is none).
+struct bounded_number {
+    std::optional<std::uint32_t> value;
+    QString error;
+};
+bounded_number read_bounded(const QString& name, const QString& text, std::uint32_t max);
+
+// Names of keys and parameters, and on/off, are taken in any case.
+QString folded(const QString& name);
+
+// The remote's key names, in the order of its key table.
+QStringList remote_key_names();
+
 // A remote key by name or code; nothing when it is neither.
 std::optional<std::uint8_t> parse_key(const QString& text);
 
 QString help_text();
+// The usage of one command alone; empty when there is no such command.
+QString command_help_text(const QString& name);
 QString version_text();
 
 }  // namespace cli

@@ -1,6 +1,9 @@
 // zova3 capture: the capture window's FPGA check and read-out, saved to the
 // file named on the command line.
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
+#include <QJsonObject>
 #include <QImageWriter>
 #include <QSaveFile>
 
@@ -15,13 +18,22 @@ namespace cli {
 
 namespace {
 
-bool png_name(const QString& path)
+// The format a picture file's name asks for: its extension, in lower case;
+// a name without one is a BMP, the capture window's own format.
+QByteArray format_of(const QString& path)
 {
-    return path.endsWith(".png", Qt::CaseInsensitive);
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix.isEmpty() ? QByteArray("bmp") : suffix.toLatin1();
 }
 
-// The store as PNG, written beside the final place and renamed into it.
-bool write_png(const QString& path)
+bool can_write(const QByteArray& format)
+{
+    return format == "bmp" || QImageWriter::supportedImageFormats().contains(format);
+}
+
+// The store in a format of Qt's image writer, written beside the final place
+// and renamed into it.
+bool write_image(const QString& path, const QByteArray& format)
 {
     const QImage image(adjust::pixel_store.data(), adjust::store_width, adjust::store_height,
                        static_cast<qsizetype>(adjust::store_width) * 3, QImage::Format_BGR888);
@@ -29,7 +41,7 @@ bool write_png(const QString& path)
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    QImageWriter writer(&file, "png");
+    QImageWriter writer(&file, format);
     if (!writer.write(image)) {
         file.cancelWriting();
         return false;
@@ -41,6 +53,20 @@ bool write_png(const QString& path)
 
 int run_capture(const request& r, const console& c)
 {
+    // What cannot be saved is refused before the unit is touched.
+    const QByteArray format = format_of(r.file);
+    if (!can_write(format)) {
+        QStringList known{"bmp"};
+        for (const QByteArray& f : QImageWriter::supportedImageFormats()) {
+            if (f != "bmp") {
+                known << QString::fromLatin1(f);
+            }
+        }
+        fail(c, QCoreApplication::translate("zova3", "%1: cannot write .%2 pictures; the extension names the "
+                                                     "format: %3")
+                    .arg(r.file, QString::fromLatin1(format), known.join(", ")));
+        return exit_failed;
+    }
     if (!writable(c, r.file)) {
         return exit_failed;
     }
@@ -61,7 +87,7 @@ int run_capture(const request& r, const console& c)
     // A freshly opened window takes the picture as live and gives the unit a
     // live picture back after the read-out; --freeze-only keeps it frozen.
     adjust::freeze_state = r.freeze_only ? 1 : 0;
-    progress bar(c.out, c.terminal);
+    progress bar(c.progress_out(), c.terminal);
     adjust::capture_hooks hooks;
     hooks.accepted = [&] {
         say(c, QString("picture %1 x %2, 24-bit RGB").arg(adjust::picture_width).arg(adjust::picture_height));
@@ -94,14 +120,23 @@ int run_capture(const request& r, const console& c)
         return exit_failed;
     }
 
-    const bool written = png_name(r.file)
-                             ? write_png(r.file)
-                             : adjust::write_bmp(r.file, adjust::pixel_store, adjust::store_width, adjust::store_height);
+    // BMP through the capture window's own writer, byte for byte as it saves.
+    const bool written = format == "bmp" ? adjust::write_bmp(r.file, adjust::pixel_store, adjust::store_width,
+                                                             adjust::store_height)
+                                         : write_image(r.file, format);
     if (!written) {
         fail(c, QString("%1: cannot be written").arg(r.file));
         return exit_failed;
     }
     say(c, QString("picture saved to %1").arg(r.file));
+    if (r.json) {
+        report(c, QJsonObject{
+                      {"file", r.file},
+                      {"format", QString::fromLatin1(format)},
+                      {"width", adjust::picture_width},
+                      {"height", adjust::picture_height},
+                  });
+    }
     return exit_ok;
 }
 

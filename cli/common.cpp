@@ -1,6 +1,7 @@
 #include "cli/common.h"
 
 #include <QFileInfo>
+#include <QJsonDocument>
 
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
@@ -19,7 +20,19 @@ void line(std::FILE* to, const QString& text)
 
 void say(const console& c, const QString& text)
 {
-    line(c.out, text);
+    if (!c.quiet) {
+        line(c.out, text);
+    }
+}
+
+void report(const console& c, const QJsonObject& document)
+{
+    line(c.out, QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)));
+}
+
+void report(const console& c, const QJsonArray& document)
+{
+    line(c.out, QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)));
 }
 
 void fail(const console& c, const QString& text)

@@ -1,6 +1,8 @@
 // What every zova3 command shares: its console lines and the start-up check.
 #pragma once
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -12,9 +14,13 @@
 
 namespace cli {
 
-// One line on out or err (err lines start with the program's name).
+// One line on out or err (err lines start with the program's name); say's
+// lines are dropped when the console is quiet.
 void say(const console& c, const QString& text);
 void fail(const console& c, const QString& text);
+// The JSON document of a command run with --json, on out as one line.
+void report(const console& c, const QJsonObject& document);
+void report(const console& c, const QJsonArray& document);
 
 QString text_of(std::string_view s);
 
@@ -30,9 +36,10 @@ bool writable(const console& c, const QString& path);
 // Reports a lost unit; returns exit_failed.
 int lost(const console& c);
 
-// Timing settings whose names and values the timing table knows; the first
-// problem otherwise, as one line.
-std::optional<QString> check_timing_settings(const std::vector<timing_setting>& settings);
+// NAME=VALUE of timing set into out (the name in the timing table's case);
+// when the table does not know the name or the value is out of the
+// parameter's range, one line that says so (and gives the range).
+std::optional<QString> read_timing_setting(const QString& name, const QString& value, timing_setting& out);
 QStringList timing_parameter_names();
 
 // The commands.
@@ -45,5 +52,6 @@ int run_update(const request& r, const console& c);
 int run_load(const request& r, const console& c);
 int run_timing(const request& r, const console& c);
 int run_capture(const request& r, const console& c);
+int run_completion(const request& r, const console& c);
 
 }  // namespace cli

@@ -40,7 +40,7 @@ const char* describe(flash::file_fault cause)
     return "cannot be used";
 }
 
-flash_lines::flash_lines(const console& c) : console_(c), bar_(c.out, c.terminal) {}
+flash_lines::flash_lines(const console& c) : console_(c), bar_(c.progress_out(), c.terminal) {}
 
 void flash_lines::stage(flash::stage reached, const QString& path)
 {
@@ -68,6 +68,7 @@ void flash_lines::pump()
 void flash_lines::finished(const flash::outcome& result)
 {
     bar_.finish();
+    last = result;
     const QString name = path_;
     switch (result.kind) {
     case flash::failure::none:

@@ -24,6 +24,9 @@ public:
     // A line between downloads; the bar is ended first.
     void line(const QString& text);
 
+    // The outcome of the last download that finished.
+    flash::outcome last;
+
 private:
     const console& console_;
     cli::progress bar_;

@@ -11,15 +11,39 @@ namespace cli {
 namespace {
 
 std::atomic<bool> requested{false};
+std::atomic<bool> stop{false};
 constexpr std::array<int, 3> flash_signals{SIGINT, SIGTERM, SIGHUP};
 std::array<struct sigaction, 3> saved{};
 int installed = 0;
+
+void write_err(const char* text, std::size_t length)
+{
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text, length);
+}
 
 void note_during_flash(int)
 {
     if (!requested.exchange(true)) {
         static constexpr char text[] = "\nzova3: the flash write runs to its end first\n";
-        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text, sizeof text - 1);
+        write_err(text, sizeof text - 1);
+    }
+}
+
+// Only Ctrl-C counts towards stopping: a termination request (a session
+// that ends, a service manager) waits for the package, as during any write.
+std::atomic<int> ctrl_c{0};
+
+void note_during_package(int signal)
+{
+    const bool second_ctrl_c = signal == SIGINT && ctrl_c.fetch_add(1) == 1;
+    if (!requested.exchange(true)) {
+        static constexpr char text[] =
+            "\nzova3: the update runs to its end; a second Ctrl-C stops it after the image being written, "
+            "leaving the unit half updated\n";
+        write_err(text, sizeof text - 1);
+    } else if (second_ctrl_c && !stop.exchange(true)) {
+        static constexpr char text[] = "\nzova3: stopping after the image being written\n";
+        write_err(text, sizeof text - 1);
     }
 }
 
@@ -33,10 +57,12 @@ void note_during_read_out(int)
 interrupt_guard::interrupt_guard(kind k)
 {
     requested.store(false);
+    stop.store(false);
+    ctrl_c.store(0);
     struct sigaction a {};
     sigemptyset(&a.sa_mask);
-    if (k == kind::flash_write) {
-        a.sa_handler = note_during_flash;
+    if (k != kind::read_out) {
+        a.sa_handler = k == kind::package ? note_during_package : note_during_flash;
         installed = static_cast<int>(flash_signals.size());
     } else {
         a.sa_handler = note_during_read_out;
@@ -59,6 +85,15 @@ interrupt_guard::~interrupt_guard()
 bool interrupt_guard::interrupted()
 {
     return requested.load();
+}
+
+}  // namespace cli
+
+namespace cli {
+
+bool interrupt_guard::stop_requested()
+{
+    return stop.load();
 }
 
 }  // namespace cli

@@ -10,7 +10,11 @@ class interrupt_guard {
 public:
     enum class kind {
         flash_write,  // SIGINT, SIGTERM and SIGHUP are noted and wait for the end
-        read_out,     // SIGINT is noted once; a second one ends the program at once
+        // As flash_write, but a second request stops the package after the
+        // image being written (the images of a package belong together, so
+        // the first one only says how to stop).
+        package,
+        read_out,  // SIGINT is noted once; a second one ends the program at once
     };
     explicit interrupt_guard(kind k);
     ~interrupt_guard();
@@ -19,6 +23,8 @@ public:
 
     // Whether a request came since the guard was set up.
     static bool interrupted();
+    // Whether a second request came under a package guard.
+    static bool stop_requested();
 };
 
 }  // namespace cli

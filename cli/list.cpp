@@ -50,14 +50,16 @@ int run_list(const request& r, const console& c)
         for (const devicelink::interface_entry& e : entries) {
             array.append(QJsonObject{
                 {"path", QString::fromStdString(e.path)},
-                {"vendor", e.vendor},
-                {"product", e.product},
+                // As the text shows them, and as lsusb and udev do: four
+                // lower-case hexadecimal digits, no prefix.
+                {"vendor", hex4(e.vendor)},
+                {"product", hex4(e.product)},
                 {"input_length", e.input_length},
                 {"output_length", e.output_length},
                 {"status", json_status(e.status)},
             });
         }
-        say(c, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+        report(c, array);
         return exit_ok;
     }
     if (entries.empty()) {

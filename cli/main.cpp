@@ -4,8 +4,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 #include "cli/arguments.h"
+#include "cli/exchange_log.h"
 #include "cli/progress.h"
 #include "cli/run.h"
 #include "devicelink/linux_platform.h"
@@ -21,14 +23,25 @@ int main(int argc, char** argv)
 
     const cli::parse_result parsed = cli::parse(QCoreApplication::arguments().mid(1));
     if (!parsed.ok) {
-        std::fprintf(stderr, "zova3: %s (zova3 --help shows the usage)\n", qPrintable(parsed.error));
+        const QStringList arguments = QCoreApplication::arguments().mid(1);
+        const QString topic = !arguments.isEmpty() && !cli::command_help_text(arguments[0]).isEmpty()
+                                  ? arguments[0] + " "
+                                  : QString();
+        std::fprintf(stderr, "zova3: %s (zova3 %s--help shows the usage)\n", qPrintable(parsed.error),
+                     qPrintable(topic));
         return cli::exit_usage;
     }
 
-    const devicelink::system_link link;
+    devicelink::system_link link;
+    std::optional<cli::exchange_log> exchanges;
+    if (parsed.ok->talk == cli::verbosity::verbose) {
+        exchanges.emplace(link.platform(), stderr);
+    }
     devicelink::start_tick_timer(&app);
 
     cli::console c;
     c.terminal = cli::progress::is_terminal(stdout);
+    // With --json, stdout carries the document alone.
+    c.quiet = parsed.ok->talk == cli::verbosity::quiet || parsed.ok->json;
     return cli::run(*parsed.ok, c);
 }

@@ -31,6 +31,9 @@ void progress::start(const QString& label)
 
 void progress::update(std::uint64_t n, std::uint64_t total)
 {
+    if (out_ == nullptr) {
+        return;
+    }
     const int percent = total == 0 ? 100 : static_cast<int>(std::min<std::uint64_t>(n, total) * 100 / total);
     if (terminal_) {
         if (percent == shown_) {
@@ -56,6 +59,9 @@ void progress::update(std::uint64_t n, std::uint64_t total)
 void progress::line(const QString& text)
 {
     finish();
+    if (out_ == nullptr) {
+        return;
+    }
     std::fprintf(out_, "%s\n", qPrintable(text));
     std::fflush(out_);
 }

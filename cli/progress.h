@@ -12,7 +12,8 @@ namespace cli {
 
 class progress {
 public:
-    // terminal: whether out is a terminal (decided by the caller, so tests can choose).
+    // terminal: whether out is a terminal (decided by the caller, so tests can
+    // choose). A null out shows nothing (zova3 -q, --json).
     progress(std::FILE* out, bool terminal);
     ~progress();
     progress(const progress&) = delete;

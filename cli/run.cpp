@@ -1,26 +1,31 @@
 #include "cli/run.h"
 
+#include <QJsonObject>
 #include <QString>
 
 #include "capture/capture.h"
 #include "cli/common.h"
+#include "cli/completion.h"
 #include "devicelink/link.h"
 #include "remote/keys.h"
 
 namespace cli {
 
-int run_help(const request&, const console& c)
+int run_help(const request& r, const console& c)
 {
-    std::fputs(qPrintable(help_text()), c.out);
+    std::fputs(qPrintable(r.help_topic.isEmpty() ? help_text() : command_help_text(r.help_topic)), c.out);
     return exit_ok;
 }
 
-int run_check(const request&, const console& c)
+int run_check(const request& r, const console& c)
 {
     if (!unit_present(c)) {
         return exit_no_unit;
     }
     say(c, QString("ZOVA-3 answers at %1").arg(QString::fromStdString(devicelink::device_path)));
+    if (r.json) {
+        report(c, QJsonObject{{"path", QString::fromStdString(devicelink::device_path)}, {"answers", true}});
+    }
     return exit_ok;
 }
 
@@ -53,6 +58,12 @@ int run_freeze(const request& r, const console& c)
         return lost(c);
     }
     say(c, r.freeze_on ? "picture frozen" : "picture live");
+    return exit_ok;
+}
+
+int run_completion(const request& r, const console& c)
+{
+    std::fputs(qPrintable(completion_script(r.file)), c.out);
     return exit_ok;
 }
 

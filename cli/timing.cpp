@@ -94,7 +94,7 @@ int show(const request& r, const console& c)
         for (const adjust::timing_parameter& p : adjust::timing_parameters) {
             values.insert(name_of(p), adjust::timing_value(p));
         }
-        say(c, QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)));
+        report(c, values);
         return exit_ok;
     }
     for (const adjust::timing_parameter& p : adjust::timing_parameters) {
@@ -152,18 +152,19 @@ int set(const request& r, const console& c)
 
 }  // namespace
 
-std::optional<QString> check_timing_settings(const std::vector<timing_setting>& settings)
+std::optional<QString> read_timing_setting(const QString& name, const QString& value, timing_setting& out)
 {
-    for (const timing_setting& s : settings) {
-        const std::optional<std::size_t> index = adjust::timing_parameter_index(s.name.toStdString());
-        if (!index) {
-            return QString("not a timing parameter: %1").arg(s.name);
-        }
-        const int maximum = adjust::timing_maximum(adjust::timing_parameters[*index]);
-        if (s.value > static_cast<std::uint32_t>(maximum)) {
-            return QString("%1 takes 0 to %2, not %3").arg(s.name).arg(maximum).arg(s.value);
-        }
+    const QString key = folded(name);
+    const std::optional<std::size_t> index = adjust::timing_parameter_index(key.toStdString());
+    if (!index) {
+        return QString("not a timing parameter: %1").arg(name);
     }
+    const int maximum = adjust::timing_maximum(adjust::timing_parameters[*index]);
+    const bounded_number v = read_bounded(key, value, static_cast<std::uint32_t>(maximum));
+    if (!v.value) {
+        return v.error;
+    }
+    out = {key, *v.value};
     return std::nullopt;
 }
 

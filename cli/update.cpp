@@ -1,5 +1,11 @@
 // zova3 update: runs an update package as vsupdate does, stopping at the first
 // entry that fails, and optionally starts the microcontroller write after it.
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <vector>
+
 #include "cli/common.h"
 #include "cli/flash_lines.h"
 #include "cli/interrupts.h"
@@ -35,22 +41,38 @@ public:
     void stage(flash::stage reached, const QString& path) override { lines_.stage(reached, path); }
     void progress(std::uint32_t n, std::uint32_t length) override { lines_.progress(n, length); }
     void pump() override { lines_.pump(); }
-    void finished(const flash::outcome& result) override { lines_.finished(result); }
-
-    void writing() override { lines_.line("writing the package: do not switch the ZOVA-3 off"); }
-    void entry_started(const update::entry& e) override
-    {
-        lines_.about_to_write(e.name);
-        lines_.line(QString("%1 %2 at %3").arg(e.kind, e.name, e.address));
-    }
     void entry_refused(const update::entry& e, update::entry_refusal why) override
     {
         fail(console_, why == update::entry_refusal::outside_folder
                            ? QString("%1: not inside the package's folder").arg(e.name)
                            : QString("%1: address %2 is outside the flash").arg(e.name, e.address));
     }
+    void finished(const flash::outcome& result) override
+    {
+        lines_.finished(result);
+        if (!written.empty()) {
+            written.back().result = result;
+            written.back().done = true;
+        }
+    }
+    bool go_on() override { return !interrupt_guard::stop_requested(); }
+
+    void writing() override { lines_.line("writing the package: do not switch the ZOVA-3 off"); }
+    void entry_started(const update::entry& e) override
+    {
+        written.push_back({e, {}, false});
+        lines_.about_to_write(e.name);
+        lines_.line(QString("%1 %2 at %3").arg(e.kind, e.name, e.address));
+    }
     void microcontroller_image_written() override { microcontroller_image = true; }
 
+    // The entries that wrote an image, in order, each with how it ended.
+    struct written_entry {
+        update::entry e;
+        flash::outcome result;
+        bool done = false;  // its download reached its end
+    };
+    std::vector<written_entry> written;
     bool microcontroller_image = false;
 
 private:
@@ -60,45 +82,104 @@ private:
 
 }  // namespace
 
+namespace {
+
+QJsonObject json_entry(const package_lines::written_entry& w)
+{
+    return QJsonObject{
+        {"kind", w.e.kind},
+        {"name", w.e.name},
+        {"address", w.e.address},
+        {"verified", w.done && w.result.ok},
+        {"unit_sum", w.result.unit_sum},
+        {"file_sum", w.result.file_sum},
+    };
+}
+
+// The names of the entries whose images were written and verified.
+QStringList verified_names(const package_lines& lines)
+{
+    QStringList names;
+    for (const package_lines::written_entry& w : lines.written) {
+        if (w.done && w.result.ok) {
+            names << w.e.name;
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
 int run_update(const request& r, const console& c)
 {
     // A package that cannot be read is refused before the unit is asked anything.
-    if (const update::package p = update::read_package(r.file); p.fault != update::package_fault::none) {
+    const update::package p = update::read_package(r.file);
+    if (p.fault != update::package_fault::none) {
         fail(c, QString("%1: %2").arg(r.file, describe(p.fault)));
         return exit_failed;
     }
     if (!unit_present(c)) {
         return exit_no_unit;
     }
-    const interrupt_guard guard(interrupt_guard::kind::flash_write);
+    const interrupt_guard guard(interrupt_guard::kind::package);
     package_lines lines(c);
     const update::package_outcome outcome = update::run_package(r.file, lines);
+
+    QJsonObject document{{"package", r.file}};
+    QJsonArray entries;
+    for (const package_lines::written_entry& w : lines.written) {
+        entries.append(json_entry(w));
+    }
+    document.insert("entries", entries);
+    const auto result_only = [&](const char* result, int code) {
+        if (r.json) {
+            document.insert("result", result);
+            report(c, document);
+        }
+        return code;
+    };
+
     switch (outcome.result) {
     case update::package_result::done:
         break;
     case update::package_result::entry_failed:
         fail(c, "update failed; the entries after the failed one were not written");
-        return exit_failed;
+        return result_only("failed", exit_failed);
     case update::package_result::unreadable:
         fail(c, QString("%1: %2").arg(r.file, describe(outcome.fault)));
-        return exit_failed;
+        return result_only("unreadable", exit_failed);
+    case update::package_result::stopped: {
+        const QStringList names = verified_names(lines);
+        fail(c, QCoreApplication::translate("zova3", "update stopped by Ctrl-C; the unit is half updated. "
+                                                     "Written: %1")
+                    .arg(names.isEmpty() ? QCoreApplication::translate("zova3", "nothing") : names.join(", ")));
+        return result_only("stopped", exit_interrupted);
+    }
     }
     say(c, "update completed");
 
+    const auto finish = [&](const char* microcontroller, int code) {
+        if (r.json) {
+            document.insert("result", "done");
+            document.insert("microcontroller_write", microcontroller);
+            report(c, document);
+        }
+        return code;
+    };
     if (!lines.microcontroller_image) {
         if (r.mcu_write) {
             fail(c, "the package wrote no microcontroller program, so the microcontroller write was not started");
-            return exit_failed;
+            return finish("not_needed", exit_failed);
         }
-        return exit_ok;
+        return finish("not_needed", exit_ok);
     }
     if (r.mcu_write && interrupt_guard::interrupted()) {
         fail(c, "interrupted: the microcontroller write was not started");
-        return exit_failed;
+        return finish("not_started", exit_failed);
     }
     if (!r.mcu_write) {
         say(c, "the microcontroller write is still to be started: run the update again with --mcu-write");
-        return exit_ok;
+        return finish("not_started", exit_ok);
     }
     // The dialog's button: the instructions first, then the one frame, with
     // no reply read and no wait.
@@ -110,7 +191,7 @@ int run_update(const request& r, const console& c)
     if (watch.lost()) {
         return lost(c);
     }
-    return exit_ok;
+    return finish("started", exit_ok);
 }
 
 }  // namespace cli

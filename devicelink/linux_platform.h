@@ -51,6 +51,9 @@ public:
     system_link(const system_link&) = delete;
     system_link& operator=(const system_link&) = delete;
 
+    // The platform it set, for a program that puts something in front of it.
+    hid_platform& platform() { return platform_; }
+
 private:
     linux_platform platform_;
 };

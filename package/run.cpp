@@ -82,6 +82,10 @@ void package_reporter::writing() {}
 void package_reporter::entry_started(const entry&) {}
 void package_reporter::entry_refused(const entry&, entry_refusal) {}
 void package_reporter::microcontroller_image_written() {}
+bool package_reporter::go_on()
+{
+    return true;
+}
 
 std::optional<QString> image_path(const QString& folder, const QString& name)
 {
@@ -132,13 +136,21 @@ package_outcome run_package(const QString& path, package_reporter& r)
     }
     r.writing();
     const QString folder = QFileInfo(path).absolutePath();
+    package_outcome outcome;
     for (const entry& e : p.entries) {
+        if (outcome.entries_run > 0 && !r.go_on()) {
+            outcome.result = package_result::stopped;
+            return outcome;
+        }
         const flash::outcome result = run_entry(folder, e, r);
         if (!result.ok) {
-            return {package_result::entry_failed, package_fault::none, result};
+            outcome.result = package_result::entry_failed;
+            outcome.failed = result;
+            return outcome;
         }
+        ++outcome.entries_run;
     }
-    return {};
+    return outcome;
 }
 
 }  // namespace update

@@ -35,18 +35,23 @@ public:
     virtual void entry_refused(const entry& e, entry_refusal why);
     // The microcontroller's program was written and verified.
     virtual void microcontroller_image_written();
+    // Asked before each entry after the first: false stops the package there,
+    // between two images, never inside one.
+    virtual bool go_on();
 };
 
 enum class package_result {
     done,          // every entry ran and succeeded
     entry_failed,  // the sequence stopped at the first entry that failed
     unreadable,    // the package itself was refused; nothing was sent
+    stopped,       // the reporter asked to stop between two entries
 };
 
 struct package_outcome {
     package_result result = package_result::done;
     package_fault fault = package_fault::none;  // for unreadable
     flash::outcome failed;                      // for entry_failed: the failing entry's outcome
+    std::size_t entries_run = 0;                // entries that ran to their end (the failed one not counted)
 };
 
 // Runs the package at path: every entry in order, stopping at the first that

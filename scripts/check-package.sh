@@ -35,7 +35,8 @@ for p in "${programs[@]}"; do
   [[ $out == "$p $version" ]] || fail "$p --version printed '$out', not '$p $version'"
 done
 
-expected=(/usr/lib/udev/rules.d/60-zova3.rules)
+expected=(/usr/lib/udev/rules.d/60-zova3.rules /usr/share/bash-completion/completions/zova3
+          /usr/share/zsh/vendor-completions/_zova3)
 for p in "${programs[@]}"; do
   expected+=("/usr/bin/$p" "/usr/share/man/man1/$p.1.gz")
 done
@@ -54,6 +55,10 @@ done
 unexpected=$(grep -v -x -F -f <(printf '%s\n' "${expected[@]}") <<<"$installed" | while read -r f; do
   [[ -d $f ]] || echo "$f"; done)
 [[ -z $unexpected ]] || fail "installed beyond the expected files: $unexpected"
+bash -c 'source /usr/share/bash-completion/completions/zova3 && complete -p zova3' >/dev/null ||
+  fail "the bash completion does not register for zova3"
+cmp -s /usr/share/zsh/vendor-completions/_zova3 <(/usr/bin/zova3 completion zsh) ||
+  fail "the installed zsh completion differs from what zova3 writes"
 cmp -s /usr/lib/udev/rules.d/60-zova3.rules "$build/packaging/60-zova3.rules" || fail "installed udev rule differs"
 for page in "${programs[@]}"; do gzip -t "/usr/share/man/man1/$page.1.gz"; done
 

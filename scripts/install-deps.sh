@@ -9,9 +9,10 @@ set -euo pipefail
 # clang and libclang-rt-14-dev build the libFuzzer targets (scripts/fuzz.sh).
 # qt6-wayland and weston: the windows' tests on a headless Wayland compositor;
 # xvfb and xdotool: the tests that click from outside through an X server.
+# zsh runs zova3's zsh completion in its test.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev fonts-noto-cjk umockdev libumockdev-dev
           dpkg-dev file desktop-file-utils appstream clang libclang-rt-14-dev
-          qt6-qpa-plugins qt6-wayland weston xvfb xdotool)
+          qt6-qpa-plugins qt6-wayland weston xvfb xdotool zsh)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -50,7 +50,9 @@ void acknowledge(unit& u, std::uint8_t code)
 void answer_poll(unit& u)
 {
     flash_state& s = u.flash;
-    if (s.checksum_pending && !s.never_ready) {
+    // A sum still being read answers "not ready", however many polls came.
+    const bool summing = std::chrono::steady_clock::now() < s.checksum_ready_at;
+    if (s.checksum_pending && !s.never_ready && !summing) {
         if (s.polls_left == 0) {
             const std::array<std::uint8_t, 3> ready{0x01, static_cast<std::uint8_t>(s.checksum & 0xFF),
                                                     static_cast<std::uint8_t>(s.checksum >> 8)};
@@ -124,12 +126,14 @@ bool flash_command(unit& u, std::span<const std::uint8_t, 8> f)
     case code_erase_block:
         s.checksum_pending = false;
         erase(u, get24(f, 2), f[0] == code_erase_block ? flash_block_size : flash_sector_size);
+        u.busy = f[0] == code_erase_block ? s.block_erase_time : s.sector_erase_time;
         acknowledge(u, f[0]);
         return true;
     case code_checksum_request:
         s.checksum = flash_sum(u, get24(f, 2), get24(f, 5));
         s.checksum_pending = true;
         s.polls_left = s.polls_before_ready;
+        s.checksum_ready_at = std::chrono::steady_clock::now() + s.sum_time_per_kib * get24(f, 5) / 1024;
         return true;
     case code_mcu_write: {
         std::array<std::uint8_t, 8> copy{};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -25,6 +26,11 @@ struct flash_state {
 
     // Status polls that answer "not ready" before the one that carries the sum.
     std::uint32_t polls_before_ready = 0;
+    // How long the flash takes, as a real chip does; zero answers at once.
+    std::chrono::microseconds sector_erase_time{0};
+    std::chrono::microseconds block_erase_time{0};
+    std::chrono::microseconds sum_time_per_kib{0};  // reading the region for a checksum
+    std::chrono::steady_clock::time_point checksum_ready_at{};
     // Fault switches.
     bool never_ready = false;                      // the sum never becomes ready
     std::optional<std::uint32_t> corrupt_address;  // the byte programmed here comes out wrong

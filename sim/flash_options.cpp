@@ -19,6 +19,10 @@ void add_flash_options(QCommandLineParser& parser)
         {"flash-polls", "Status polls answered \"not ready\" before the checksum (default 0).", "n"},
         {"flash-never-ready", "Never report a checksum as ready."},
         {"flash-corrupt-at", "Program the byte at this flash address wrongly.", "address"},
+        {"flash-sector-erase-ms", "Time a 4 KiB sector erase takes (default 45 with --link-pace, else 0).", "ms"},
+        {"flash-block-erase-ms", "Time a 32 KiB block erase takes (default 120 with --link-pace, else 0).", "ms"},
+        {"flash-sum-us-per-kib",
+         "Time the checksum takes per KiB summed (default 100 with --link-pace, else 0).", "us"},
     });
 }
 
@@ -36,6 +40,24 @@ bool apply_flash_options(const QCommandLineParser& parser, unit& u, QString& err
         s.corrupt_address = a;
     }
     s.never_ready = parser.isSet("flash-never-ready");
+    // Typical figures of a serial NOR flash of this size (a 25-series chip's
+    // data sheet: 4 KiB sector erase 45 ms, 32 KiB block erase 120 ms, both
+    // typical, several times that at worst), and a read at about 10 MB/s for
+    // the sum: the unit's controller reads the region back over SPI and adds.
+    // Only a paced unit takes them by default, so the quick tests stay quick.
+    const bool paced = parser.isSet("link-pace");
+    std::uint32_t sector_ms = paced ? 45 : 0;
+    std::uint32_t block_ms = paced ? 120 : 0;
+    std::uint32_t sum_us = paced ? 100 : 0;
+    // Each below the read's one-second time-out, as a unit that answers at all does.
+    if (!option_number(parser, "flash-sector-erase-ms", 999, sector_ms, error) ||
+        !option_number(parser, "flash-block-erase-ms", 999, block_ms, error) ||
+        !option_number(parser, "flash-sum-us-per-kib", 100000, sum_us, error)) {
+        return false;
+    }
+    s.sector_erase_time = std::chrono::milliseconds(sector_ms);
+    s.block_erase_time = std::chrono::milliseconds(block_ms);
+    s.sum_time_per_kib = std::chrono::microseconds(sum_us);
     if (parser.isSet("flash")) {
         s.file = parser.value("flash").toStdString();
         if (QFileInfo::exists(QString::fromStdString(s.file)) && !load_flash(u, s.file, error)) {

@@ -65,5 +65,8 @@ int main(int argc, char** argv)
     ::close(listen_fd);
     ::unlink(socket_path.c_str());
     sim::finish(u);
+    // What crossed the link, for a benchmark's floor of the link's time.
+    std::printf("zova3-sim: %u frames received, %u replies made\n", u.frames_received, u.replies_made);
+    std::fflush(stdout);
     return 0;
 }

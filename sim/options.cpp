@@ -17,7 +17,8 @@ bool option_number(const QCommandLineParser& parser, const QString& name, std::u
     const QString text = parser.value(name);
     const std::optional<std::uint64_t> v = numbers::read(text, {.max = max, .c_library = true});
     if (!v) {
-        error = QString("bad value for --%1: %2").arg(name, text);
+        // The range is said too: a number that is merely too big is no typing mistake.
+        error = QString("bad value for --%1: %2 (a number from 0 to %3)").arg(name, text).arg(max);
         return false;
     }
     out = static_cast<std::uint32_t>(*v);
@@ -48,6 +49,8 @@ void add_options(QCommandLineParser& parser)
         {"input-length", "Input report length, report ID included (default 65).", "bytes"},
         {"output-length", "Output report length, report ID included (default 65).", "bytes"},
         {"silent", "Greet, then never answer a frame."},
+        {"link-pace", "One report per millisecond in each direction, as a full-speed USB link; the flash takes "
+                      "the time a real one does."},
         {"trace", "Print every frame, decoded by command name."},
         {"stop-after", "Stop answering after this many frames (the unit unplugged).", "frames"},
         {"drop-every", "Drop every n-th reply.", "n"},
@@ -73,6 +76,7 @@ std::string apply_options(const QCommandLineParser& parser, unit& u, QString& er
         return {};
     }
     u.opt.silent = parser.isSet("silent");
+    u.opt.link_pace = parser.isSet("link-pace");
     if (parser.isSet("trace")) {
         u.trace = [](const std::string& line) {
             std::printf("%s\n", line.c_str());

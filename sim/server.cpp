@@ -6,8 +6,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "devicelink/virtual_units.h"
@@ -18,9 +22,39 @@ namespace {
 
 constexpr int poll_period_ms = 50;
 
-void send_pending(unit& u, int fd)
+using link_clock = std::chrono::steady_clock;
+constexpr auto link_frame = std::chrono::milliseconds(1);
+
+// When the link may next carry a report each way. A paced link takes one
+// report per millisecond in each direction, and a reply goes back no sooner
+// than the frame after the report it answers.
+struct link_timing {
+    link_clock::time_point next_in{};
+    link_clock::time_point next_out{};
+};
+
+// Waits for the next inbound frame of a paced link.
+void take_inbound(const unit& u, link_timing& t)
+{
+    if (!u.opt.link_pace) {
+        return;
+    }
+    const link_clock::time_point now = link_clock::now();
+    if (now < t.next_in) {
+        std::this_thread::sleep_until(t.next_in);
+    }
+    const link_clock::time_point taken = std::max(now, t.next_in);
+    t.next_in = taken + link_frame;
+    t.next_out = std::max(t.next_out, taken + link_frame);
+}
+
+void send_pending(unit& u, int fd, link_timing& t)
 {
     while (!u.replies.empty()) {
+        if (u.opt.link_pace) {
+            std::this_thread::sleep_until(t.next_out);
+            t.next_out = std::max(link_clock::now(), t.next_out) + link_frame;
+        }
         const report& r = u.replies.front();
         ::send(fd, r.data(), r.size(), MSG_NOSIGNAL);
         u.replies.pop_front();
@@ -40,6 +74,7 @@ void converse(unit& u, int fd, const std::atomic<bool>& stop, std::mutex& guard)
         u.replies.clear();
     }
     std::vector<std::uint8_t> message(65536);
+    link_timing timing;
     while (!stop.load()) {
         pollfd p{fd, POLLIN, 0};
         const int r = ::poll(&p, 1, poll_period_ms);
@@ -53,9 +88,20 @@ void converse(unit& u, int fd, const std::atomic<bool>& stop, std::mutex& guard)
         if (got <= 0) {
             return;
         }
-        std::lock_guard lock(guard);
+        take_inbound(u, timing);
+        std::unique_lock lock(guard);
         receive_output_report(u, {message.data(), static_cast<std::size_t>(got)});
-        send_pending(u, fd);
+        // A busy unit (an erase) answers when it is done and reads nothing
+        // meanwhile; the socket holds what comes, as the USB host would.
+        if (const std::chrono::microseconds busy = std::exchange(u.busy, std::chrono::microseconds{0});
+            busy.count() > 0) {
+            lock.unlock();
+            std::this_thread::sleep_for(busy);
+            lock.lock();
+            timing.next_in = std::max(timing.next_in, link_clock::now());
+            timing.next_out = std::max(timing.next_out, link_clock::now());
+        }
+        send_pending(u, fd, timing);
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -33,6 +34,9 @@ struct options {
     // Answer nothing once this many replies were made (0: never): a unit that
     // falls silent in the middle of a multi-report answer.
     std::uint32_t stop_after_replies = 0;
+    // One report per millisecond in each direction, as a full-speed USB link
+    // with a 1 ms polling interval carries them (served units only).
+    bool link_pace = false;
 };
 
 struct logged_frame {
@@ -47,6 +51,9 @@ struct unit {
     std::uint32_t frames_received = 0;
     std::uint32_t replies_made = 0;
     std::uint32_t data_frames_left = 0;  // of the region announced by write_start
+    // How long the last frame keeps the unit busy before it answers and takes
+    // the next one (a flash erase); the server waits it out and sets it back to 0.
+    std::chrono::microseconds busy{0};
 
     flash_state flash;
     timing_state timing;

@@ -73,8 +73,9 @@ TEST(zova3_arguments, keys_are_names_or_codes_of_the_remote)
     };
     const key_case cases[] = {
         {"up", 0x0C},       {"12", 0x0C},          {"0x0c", 0x0C},       {"mixer_pc", 0x48},
-        {"0x54", 0x54},     {"UP", std::nullopt},  {"power", std::nullopt}, {"0", std::nullopt},
-        {"0x09", std::nullopt}, {"0x55", std::nullopt}, {"", std::nullopt},
+        {"0x54", 0x54},     {"UP", 0x0C},          {"Mixer_PC", 0x48},   {"power", std::nullopt},
+        {"POWER", std::nullopt}, {"0", std::nullopt}, {"0x09", std::nullopt}, {"0x55", std::nullopt},
+        {"", std::nullopt}, {"\uFF35\uFF30", std::nullopt},  // full-width letters are no name
     };
     for (const key_case& c : cases) {
         EXPECT_EQ(cli::parse_key(c.text), c.code) << c.text;

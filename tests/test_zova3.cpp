@@ -135,7 +135,7 @@ TEST(zova3_program, usage_errors_exit_two_and_send_nothing)
         {{"timing", "set", "h2pos"}, "h2pos"},
         {{"timing", "set", "h2pos=ten"}, "h2pos=ten"},
         {{"timing", "save", "a.bin", "--json"}, "--json"},
-        {{"check", "--json"}, "--json"},
+        {{"check", "--raw"}, "--raw"},  // load's option
         {{"list", "extra"}, "list"},
     };
     zova3_bench bench;
@@ -223,23 +223,24 @@ TEST(zova3_program, list_shows_every_interface_in_discovery_order_and_sends_noth
     EXPECT_EQ(o.out.count('\n'), 1) << shown(o);
     const QJsonArray units = listed_units(bench, o.out);
     ASSERT_EQ(units.size(), 4) << shown(o);
+    // Identifiers as the text gives them: four hexadecimal digits.
     struct expected_entry {
         const char* name;
-        int vendor;
-        int product;
+        const char* vendor;
+        const char* product;
         const char* status;
     };
     const expected_entry expected[] = {
-        {"a-stranger", 0x1234, 0x5678, "not_a_unit"},
-        {"b-short", 0x17A7, 0x0002, "unusable"},
-        {"zova3-sim", 0x04D8, 0x0000, "used"},
-        {"zz-spare", 0x17A7, 0x0001, "not_needed"},
+        {"a-stranger", "1234", "5678", "not_a_unit"},
+        {"b-short", "17a7", "0002", "unusable"},
+        {"zova3-sim", "04d8", "0000", "used"},
+        {"zz-spare", "17a7", "0001", "not_needed"},
     };
     for (int i = 0; i < 4; ++i) {
         const QJsonObject u = units[i].toObject();
         EXPECT_EQ(u.value("path").toString(), bench.unit_folder() + "/" + expected[i].name + ".sock");
-        EXPECT_EQ(u.value("vendor").toInt(-1), expected[i].vendor) << expected[i].name;
-        EXPECT_EQ(u.value("product").toInt(-1), expected[i].product) << expected[i].name;
+        EXPECT_EQ(u.value("vendor").toString(), expected[i].vendor) << expected[i].name;
+        EXPECT_EQ(u.value("product").toString(), expected[i].product) << expected[i].name;
         EXPECT_EQ(u.value("status").toString(), expected[i].status) << expected[i].name;
         EXPECT_TRUE(u.value("input_length").isDouble()) << expected[i].name;
         EXPECT_TRUE(u.value("output_length").isDouble()) << expected[i].name;

@@ -1,0 +1,215 @@
+#include "cli/completion.h"
+
+#include <QStringList>
+
+#include "cli/arguments.h"
+#include "cli/common.h"
+
+namespace cli {
+
+namespace {
+
+const QStringList common_options{"-q", "--quiet", "-v", "--verbose", "--help"};
+
+QStringList command_names()
+{
+    QStringList names;
+    for (const command_row& row : command_table()) {
+        if (row.listed) {
+            names << text_of(row.name);
+        }
+    }
+    return names;
+}
+
+QStringList options_of(const command_row& row)
+{
+    QStringList options;
+    for (std::string_view f : row.flags) {
+        options << text_of(f);
+    }
+    if (row.output) {
+        options << "-o" << "--output";
+    }
+    if (row.address) {
+        options << "--address";
+    }
+    return options + common_options;
+}
+
+// One shell "case" arm per command, setting its options: NAME) options="...";;
+// (bash) or NAME) options=(...) ;; (zsh).
+QString option_cases(bool zsh)
+{
+    QString text;
+    for (const command_row& row : command_table()) {
+        if (row.listed) {
+            text += QString(zsh ? "    %1) options=(%2) ;;\n" : "    %1) options=\"%2\" ;;\n")
+                        .arg(text_of(row.name), options_of(row).join(' '));
+        }
+    }
+    return text;
+}
+
+QString bash_script()
+{
+    QString s = R"(# bash completion for zova3                                -*- shell-script -*-
+# Written by zova3 completion bash from its command table.
+
+_zova3()
+{
+    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
+    local commands="@COMMANDS@"
+    local command="" sub="" i
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        case ${COMP_WORDS[i]} in
+        -o | --output | --address) ((i++)) ;;
+        -*) ;;
+        *)
+            if [[ -z $command ]]; then
+                command=${COMP_WORDS[i]}
+            elif [[ -z $sub ]]; then
+                sub=${COMP_WORDS[i]}
+            fi
+            ;;
+        esac
+    done
+
+    case $prev in
+    -o | --output)
+        COMPREPLY=($(compgen -f -- "$cur"))
+        compopt -o filenames 2>/dev/null
+        return
+        ;;
+    --address) return ;;
+    esac
+
+    if [[ -z $command ]]; then
+        COMPREPLY=($(compgen -W "$commands -q --quiet -v --verbose --help --version" -- "$cur"))
+        return
+    fi
+
+    local options=""
+    case $command in
+@OPTIONS@    esac
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        return
+    fi
+
+    case $command in
+    key) COMPREPLY=($(compgen -W "@KEYS@" -- "$cur")) ;;
+    freeze) [[ -z $sub ]] && COMPREPLY=($(compgen -W "on off" -- "$cur")) ;;
+    help) [[ -z $sub ]] && COMPREPLY=($(compgen -W "$commands" -- "$cur")) ;;
+    timing)
+        case $sub in
+        "") COMPREPLY=($(compgen -W "show save load set" -- "$cur")) ;;
+        set)
+            COMPREPLY=($(compgen -W "@PARAMETERS@" -S = -- "$cur"))
+            compopt -o nospace 2>/dev/null
+            ;;
+        save | load)
+            COMPREPLY=($(compgen -f -- "$cur"))
+            compopt -o filenames 2>/dev/null
+            ;;
+        esac
+        ;;
+    update)
+        COMPREPLY=($(compgen -f -X '!*.[zZ]3[bB]' -- "$cur") $(compgen -d -- "$cur"))
+        compopt -o filenames 2>/dev/null
+        ;;
+    load)
+        COMPREPLY=($(compgen -f -- "$cur"))
+        compopt -o filenames 2>/dev/null
+        ;;
+    esac
+}
+complete -F _zova3 zova3
+)";
+    s.replace("@COMMANDS@", command_names().join(' '));
+    s.replace("@OPTIONS@", option_cases(false));
+    s.replace("@KEYS@", remote_key_names().join(' '));
+    s.replace("@PARAMETERS@", timing_parameter_names().join(' '));
+    return s;
+}
+
+QString zsh_script()
+{
+    QString s = R"(#compdef zova3
+# zsh completion for zova3, written by zova3 completion zsh from its command table.
+
+_zova3() {
+    local -a commands options
+    local command="" sub="" i
+    commands=(@COMMANDS@)
+    for ((i = 2; i < CURRENT; i++)); do
+        case ${words[i]} in
+        -o | --output | --address) ((i++)) ;;
+        -*) ;;
+        *)
+            if [[ -z $command ]]; then
+                command=${words[i]}
+            elif [[ -z $sub ]]; then
+                sub=${words[i]}
+            fi
+            ;;
+        esac
+    done
+
+    case ${words[CURRENT-1]} in
+    -o | --output) _files; return ;;
+    --address) _message 'flash address'; return ;;
+    esac
+
+    if [[ -z $command ]]; then
+        compadd -a commands
+        compadd -- -q --quiet -v --verbose --help --version
+        return
+    fi
+
+    case $command in
+@OPTIONS@    esac
+    if [[ ${words[CURRENT]} == -* ]]; then
+        compadd -a options
+        return
+    fi
+
+    case $command in
+    key) compadd -- @KEYS@ ;;
+    freeze) [[ -z $sub ]] && compadd -- on off ;;
+    help) [[ -z $sub ]] && compadd -a commands ;;
+    timing)
+        case $sub in
+        "") compadd -- show save load set ;;
+        set) compadd -S = -- @PARAMETERS@ ;;
+        save | load) _files ;;
+        esac
+        ;;
+    update) _files -g '*.(z3b|Z3B)(-.)' ;;
+    load) _files ;;
+    esac
+}
+
+_zova3 "$@"
+)";
+    s.replace("@COMMANDS@", command_names().join(' '));
+    s.replace("@OPTIONS@", option_cases(true));
+    s.replace("@KEYS@", remote_key_names().join(' '));
+    s.replace("@PARAMETERS@", timing_parameter_names().join(' '));
+    return s;
+}
+
+}  // namespace
+
+QString completion_script(const QString& shell)
+{
+    if (shell == "bash") {
+        return bash_script();
+    }
+    if (shell == "zsh") {
+        return zsh_script();
+    }
+    return {};
+}
+
+}  // namespace cli
