@@ -7,8 +7,11 @@ set -euo pipefail
 # dpkg-dev and file compute the Debian package's dependencies;
 # desktop-file-utils and appstream validate its menu entries and metainfo.
 # clang and libclang-rt-14-dev build the libFuzzer targets (scripts/fuzz.sh).
+# qt6-tools-dev, qt6-l10n-tools and qt6-tools-dev-tools: lrelease and lupdate
+# for the translations.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev fonts-noto-cjk umockdev libumockdev-dev
-          dpkg-dev file desktop-file-utils appstream clang libclang-rt-14-dev)
+          dpkg-dev file desktop-file-utils appstream clang libclang-rt-14-dev
+          qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
