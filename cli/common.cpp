@@ -77,9 +77,7 @@ bool unit_present(const console& c)
     if (devicelink::device_detected) {
         fail(c, QString("the ZOVA-3 at %1 does not answer").arg(QString::fromStdString(devicelink::device_path)));
     } else if (const std::string node = devicelink::denied_path(); !node.empty()) {
-        fail(c, QString("access to the ZOVA-3 at %1 was denied; install the udev rule 60-zova3.rules and re-plug "
-                        "the unit, or log in at the seat")
-                    .arg(QString::fromStdString(node)));
+        fail(c, devicelink::denied_access_note(QString::fromStdString(node)));
     } else {
         fail(c, "no ZOVA-3 found (zova3 list shows the interfaces looked at)");
     }

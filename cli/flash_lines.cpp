@@ -7,24 +7,6 @@
 
 namespace cli {
 
-namespace {
-
-QString hex(std::uint16_t v)
-{
-    return QString::number(v, 16).toUpper();
-}
-
-}  // namespace
-
-QString verification_line(const flash::outcome& result)
-{
-    if (result.ok) {
-        return QString("Check sum=%1  Write OK  rom=%2 file=%3")
-            .arg(hex(result.file_sum).rightJustified(4, '0'), hex(result.unit_sum), hex(result.file_sum));
-    }
-    return QString("Write error  rom=%1 file=%2").arg(hex(result.unit_sum), hex(result.file_sum));
-}
-
 const char* describe(flash::file_fault cause)
 {
     switch (cause) {
@@ -71,10 +53,10 @@ void flash_lines::finished(const flash::outcome& result)
     const QString name = path_;
     switch (result.kind) {
     case flash::failure::none:
-        say(console_, QString("%1: %2").arg(QFileInfo(name).fileName(), verification_line(result)));
+        say(console_, QString("%1: %2").arg(QFileInfo(name).fileName(), flash::verification_line(result)));
         return;
     case flash::failure::mismatch:
-        fail(console_, QString("%1: %2").arg(name, verification_line(result)));
+        fail(console_, QString("%1: %2").arg(name, flash::verification_line(result)));
         return;
     case flash::failure::file:
         fail(console_, QString("%1: %2").arg(name, describe(result.cause)));

@@ -30,8 +30,6 @@ private:
     QString path_;  // of the download being shown
 };
 
-// The verification line of a download whose sums were compared.
-QString verification_line(const flash::outcome& result);
 // A short English cause of a refused file.
 const char* describe(flash::file_fault cause);
 

@@ -37,16 +37,8 @@ QString result_text(const flash::outcome& r, flash_texts texts)
     if (r.kind == flash::failure::lost_unit) {
         return lost_unit_text();
     }
-    if (r.ok) {
-        // "Chack" is the adjustment program's own spelling, kept as its users have always seen it.
-        const QString written = texts == flash_texts::adjust
-                                    ? QCoreApplication::translate("flash", "Chack sum=%1  Write OK  rom=%2 file=%3")
-                                    : QCoreApplication::translate("flash", "Check sum=%1  Write OK  rom=%2 file=%3");
-        return written.arg(hex4(r.file_sum), hex(r.unit_sum), hex(r.file_sum));
-    }
-    // A unit that never reported its sum ready shows as rom=0, the sum of a
-    // read that got no answer.
-    return QCoreApplication::translate("flash", "Write error  rom=%1 file=%2").arg(hex(r.unit_sum), hex(r.file_sum));
+    return flash::verification_line(r, texts == flash_texts::adjust ? flash::sum_spelling::chack
+                                                                    : flash::sum_spelling::check);
 }
 
 flash_screen::flash_screen(QLineEdit* status_box, QLineEdit* result_box, QWidget* progress_bar, flash_texts which)

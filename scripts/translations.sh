@@ -11,8 +11,8 @@ check=0
 
 # catalogue: the folders whose sources it translates
 declare -A sources=(
-  [windows]="adjust update desktop"
-  [zova3]="cli"
+  [windows]="adjust update desktop flash devicelink"
+  [zova3]="cli flash devicelink"
 )
 
 status=0

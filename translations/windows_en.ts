@@ -69,6 +69,13 @@ then restart the ZOVA-3 and this program.</translation>
     </message>
 </context>
 <context>
+    <name>devicelink</name>
+    <message>
+        <source>access to the ZOVA-3 at %1 was denied; install the udev rule 60-zova3.rules and re-plug the unit, or log in at the seat</source>
+        <translation>access to the ZOVA-3 at %1 was denied; install the udev rule 60-zova3.rules and re-plug the unit, or log in at the seat</translation>
+    </message>
+</context>
+<context>
     <name>flash</name>
     <message>
         <source>ファイル オープン&#x3000;エラー</source>
