@@ -1,5 +1,7 @@
 #include "cli/arguments.h"
 
+#include <QCoreApplication>
+
 #include <QTextStream>
 
 #include <algorithm>
@@ -44,26 +46,26 @@ std::optional<QString> split(const QStringList& in, words& out)
         const bool takes_value = name == "-o" || name == "--output" || name == "--address";
         if (!takes_value) {
             if (has_value) {
-                return QString("option %1 takes no value").arg(name);
+                return QCoreApplication::translate("zova3", "option %1 takes no value").arg(name);
             }
             out.flags << name;
             continue;
         }
         if (!has_value) {
             if (i + 1 >= in.size()) {
-                return QString("option %1 needs a value").arg(name);
+                return QCoreApplication::translate("zova3", "option %1 needs a value").arg(name);
             }
             value = in[++i];
         }
         if (name == "--address") {
             if (out.address_given) {
-                return QString("option --address given twice");
+                return QCoreApplication::translate("zova3", "option --address given twice");
             }
             out.address = value;
             out.address_given = true;
         } else {
             if (out.output_given) {
-                return QString("option -o given twice");
+                return QCoreApplication::translate("zova3", "option -o given twice");
             }
             out.output = value;
             out.output_given = true;
@@ -140,7 +142,7 @@ parse_result parse_load(const command_row& row, const words& w)
     if (w.address_given) {
         const std::optional<std::uint32_t> a = parse_number(w.address, highest_flash_address);
         if (!a) {
-            return failure(QString("not a flash address (0 to 0xFFFFFF): %1").arg(w.address));
+            return failure(QCoreApplication::translate("zova3", "not a flash address (0 to 0xFFFFFF): %1").arg(w.address));
         }
         r.address = *a;
     }
@@ -153,7 +155,7 @@ enum timing_line : std::size_t { timing_show_line, timing_save_line, timing_load
 parse_result parse_timing(const command_row& row, const words& w)
 {
     if (w.positional.isEmpty()) {
-        return failure("usage: zova3 timing show|save|load|set ...");
+        return failure(QCoreApplication::translate("zova3", "usage: zova3 timing show|save|load|set ..."));
     }
     const QString sub = w.positional[0];
     const QStringList rest = w.positional.mid(1);
@@ -167,7 +169,7 @@ parse_result parse_timing(const command_row& row, const words& w)
         return {r, {}};
     }
     if (w.flags.contains("--json")) {
-        return failure(QString("option --json belongs to timing show, not timing %1").arg(sub));
+        return failure(QCoreApplication::translate("zova3", "option --json belongs to timing show, not timing %1").arg(sub));
     }
     if (sub == "save" || sub == "load") {
         r.what = sub == "save" ? command::timing_save : command::timing_load;
@@ -183,11 +185,11 @@ parse_result parse_timing(const command_row& row, const words& w)
         for (const QString& s : rest) {
             const qsizetype eq = s.indexOf('=');
             if (eq <= 0) {
-                return failure(QString("not NAME=VALUE: %1").arg(s));
+                return failure(QCoreApplication::translate("zova3", "not NAME=VALUE: %1").arg(s));
             }
             const std::optional<std::uint32_t> v = parse_number(s.mid(eq + 1), 0xFFFF);
             if (!v) {
-                return failure(QString("not a number in %1").arg(s));
+                return failure(QCoreApplication::translate("zova3", "not a number in %1").arg(s));
             }
             r.settings.push_back({s.left(eq), *v});
         }
@@ -196,7 +198,7 @@ parse_result parse_timing(const command_row& row, const words& w)
         }
         return {r, {}};
     }
-    return failure(QString("unknown timing command: %1").arg(sub));
+    return failure(QCoreApplication::translate("zova3", "unknown timing command: %1").arg(sub));
 }
 
 parse_result parse_keys(const command_row& row, const words& w)
@@ -209,7 +211,7 @@ parse_result parse_keys(const command_row& row, const words& w)
     for (const QString& k : w.positional) {
         const std::optional<std::uint8_t> code = parse_key(k);
         if (!code) {
-            return failure(QString("not a key of the remote: %1").arg(k));
+            return failure(QCoreApplication::translate("zova3", "not a key of the remote: %1").arg(k));
         }
         r.keys.push_back(*code);
     }
@@ -225,7 +227,7 @@ parse_result parse_capture(const command_row& row, const words& w)
         return usage_error(row);
     }
     if (!w.output_given || w.output.isEmpty()) {
-        return failure("capture needs -o FILE");
+        return failure(QCoreApplication::translate("zova3", "capture needs -o FILE"));
     }
     r.file = w.output;
     return {r, {}};
@@ -248,31 +250,31 @@ constexpr std::string_view freeze_only_flag[] = {"--freeze-only"};
 
 constexpr usage_line help_usage[] = {{"help", ""}};
 constexpr usage_line list_usage[] = {
-    {"list [--json]", "every HID interface looked at, in discovery order,\n"
-                      "and which one would be used or why not"}};
-constexpr usage_line check_usage[] = {{"check", "the start-up check: does a unit answer?"}};
+    {"list [--json]", QT_TRANSLATE_NOOP("zova3", "every HID interface looked at, in discovery order,\n"
+                      "and which one would be used or why not")}};
+constexpr usage_line check_usage[] = {{"check", QT_TRANSLATE_NOOP("zova3", "the start-up check: does a unit answer?")}};
 constexpr usage_line update_usage[] = {
-    {"update PACKAGE.z3b [--mcu-write]", "run an update package, stopping at the first\n"
+    {"update PACKAGE.z3b [--mcu-write]", QT_TRANSLATE_NOOP("zova3", "run an update package, stopping at the first\n"
                                          "failure; --mcu-write then starts the\n"
-                                         "microcontroller write"}};
+                                         "microcontroller write")}};
 constexpr usage_line load_usage[] = {
-    {"load FILE [--address ADDR]", "write a command file into flash (default 0xE8000)\n"
-                                   "and verify it"}};
+    {"load FILE [--address ADDR]", QT_TRANSLATE_NOOP("zova3", "write a command file into flash (default 0xE8000)\n"
+                                   "and verify it")}};
 constexpr usage_line timing_usage[] = {
-    {"timing show [--json]", "the fourteen timing parameters"},
-    {"timing save FILE", "the unit's timing area into a 257-byte file"},
-    {"timing load FILE", "a timing file into the unit"},
-    {"timing set NAME=VALUE...", "change timing parameters (h2pos, clamp_width, ...)"},
+    {"timing show [--json]", QT_TRANSLATE_NOOP("zova3", "the fourteen timing parameters")},
+    {"timing save FILE", QT_TRANSLATE_NOOP("zova3", "the unit's timing area into a 257-byte file")},
+    {"timing load FILE", QT_TRANSLATE_NOOP("zova3", "a timing file into the unit")},
+    {"timing set NAME=VALUE...", QT_TRANSLATE_NOOP("zova3", "change timing parameters (h2pos, clamp_width, ...)")},
 };
 constexpr usage_line key_usage[] = {
-    {"key NAME|CODE...", "press remote keys, by name or by code\n"
-                         "(decimal or 0x hexadecimal: zova3 key 12 0x4B)"}};
+    {"key NAME|CODE...", QT_TRANSLATE_NOOP("zova3", "press remote keys, by name or by code\n"
+                         "(decimal or 0x hexadecimal: zova3 key 12 0x4B)")}};
 constexpr usage_line capture_usage[] = {
-    {"capture -o FILE [--freeze-only]", "read one frame out of the unit into a 24-bit BMP\n"
+    {"capture -o FILE [--freeze-only]", QT_TRANSLATE_NOOP("zova3", "read one frame out of the unit into a 24-bit BMP\n"
                                         "(a name ending in .png is saved as PNG); the\n"
                                         "picture is live again afterwards, or stays frozen\n"
-                                        "with --freeze-only"}};
-constexpr usage_line freeze_usage[] = {{"freeze on|off", "hold the unit's picture, or let it run live"}};
+                                        "with --freeze-only")}};
+constexpr usage_line freeze_usage[] = {{"freeze on|off", QT_TRANSLATE_NOOP("zova3", "hold the unit's picture, or let it run live")}};
 
 constexpr command help_commands[] = {command::help};
 constexpr command list_commands[] = {command::list};
@@ -354,7 +356,7 @@ parse_result parse(const QStringList& arguments)
         return {r, {}};
     }
     if (arguments.isEmpty()) {
-        return failure("no command given");
+        return failure(QCoreApplication::translate("zova3", "no command given"));
     }
     const QString name = arguments[0];
     words w;
@@ -363,10 +365,10 @@ parse_result parse(const QStringList& arguments)
     }
     const auto row = std::ranges::find_if(table, [&](const command_row& c) { return name == text_of(c.name); });
     if (row == std::end(table)) {
-        return failure(QString("unknown command: %1").arg(name));
+        return failure(QCoreApplication::translate("zova3", "unknown command: %1").arg(name));
     }
     if (const std::optional<QString> bad = unexpected(w, *row)) {
-        return failure(QString("option %1 does not belong to %2").arg(*bad, name));
+        return failure(QCoreApplication::translate("zova3", "option %1 does not belong to %2").arg(*bad, name));
     }
     return row->parse(*row, w);
 }
@@ -392,7 +394,7 @@ void write_usage(QTextStream& out)
             const QString usage = text_of(u.usage);
             out << "  " << usage;
             out << (usage.size() < usage_width ? QString(usage_width - usage.size(), ' ') : "\n" + indent);
-            out << text_of(u.summary).replace("\n", "\n" + indent) << "\n";
+            out << QCoreApplication::translate("zova3", u.summary.data()).replace("\n", "\n" + indent) << "\n";
         }
     }
 }
@@ -403,32 +405,32 @@ QString help_text()
 {
     QString text;
     QTextStream out(&text);
-    out << "Usage: zova3 COMMAND [OPTIONS]\n"
-           "Drives a ZOVA-3 video scan converter from the command line, with the same\n"
-           "frames, pacing and checks as vsadjust and vsupdate.\n"
-           "\n"
-           "Commands:\n";
+    out << QCoreApplication::translate("zova3", "Usage: zova3 COMMAND [OPTIONS]\n"
+                                                "Drives a ZOVA-3 video scan converter from the command line, with the same\n"
+                                                "frames, pacing and checks as vsadjust and vsupdate.\n"
+                                                "\n"
+                                                "Commands:\n");
     write_usage(out);
-    out << "\n"
-           "Options:\n"
-           "  -h, --help                     this text\n"
-           "  --version                      the program's version\n"
-           "\n"
-           "Timing parameters (timing set NAME=VALUE, decimal or 0x hexadecimal):\n"
-           "  " << timing_parameter_names().join(", ") << "\n"
-           "\n"
-           "Remote keys (name, code, face on the remote):\n";
+    out << QCoreApplication::translate("zova3", "\n"
+                                                "Options:\n"
+                                                "  -h, --help                     this text\n"
+                                                "  --version                      the program's version\n"
+                                                "\n"
+                                                "Timing parameters (timing set NAME=VALUE, decimal or 0x hexadecimal):\n")
+        << "  " << timing_parameter_names().join(", ") << "\n"
+        << QCoreApplication::translate("zova3", "\n"
+                                                "Remote keys (name, code, face on the remote):\n");
     for (const remote::remote_key& k : remote::remote_keys) {
         out << "  " << QString::fromUtf8(k.name.data(), static_cast<qsizetype>(k.name.size())).leftJustified(13)
             << QString("0x%1").arg(k.code, 2, 16, QChar('0')).toUpper().replace("0X", "0x") << "  "
             << QString::fromUtf8(k.face.data(), static_cast<qsizetype>(k.face.size())) << "\n";
     }
-    out << "\n"
-           "Exit status:\n"
-           "  0  success\n"
-           "  1  the operation failed (verification, refused file, unit lost)\n"
-           "  2  usage error\n"
-           "  3  no unit (none found, or the one found does not answer)\n";
+    out << QCoreApplication::translate("zova3", "\n"
+                                                "Exit status:\n"
+                                                "  0  success\n"
+                                                "  1  the operation failed (verification, refused file, unit lost)\n"
+                                                "  2  usage error\n"
+                                                "  3  no unit (none found, or the one found does not answer)\n");
     return text;
 }
 

@@ -1,5 +1,6 @@
 // zova3 capture: the capture window's FPGA check and read-out, saved to the
 // file named on the command line.
+#include <QCoreApplication>
 #include <QImage>
 #include <QImageWriter>
 #include <QSaveFile>
@@ -54,7 +55,7 @@ int run_capture(const request& r, const console& c)
         return lost(c);
     }
     if (!ready) {
-        fail(c, "the ZOVA-3 cannot capture: set its FPGA SELECT to B2, then restart it");
+        fail(c, QCoreApplication::translate("zova3", "the ZOVA-3 cannot capture: set its FPGA SELECT to B2, then restart it"));
         return exit_failed;
     }
 
@@ -64,8 +65,8 @@ int run_capture(const request& r, const console& c)
     progress bar(c.out, c.terminal);
     adjust::capture_hooks hooks;
     hooks.accepted = [&] {
-        say(c, QString("picture %1 x %2, 24-bit RGB").arg(adjust::picture_width).arg(adjust::picture_height));
-        bar.start("capture");
+        say(c, QCoreApplication::translate("zova3", "picture %1 x %2, 24-bit RGB").arg(adjust::picture_width).arg(adjust::picture_height));
+        bar.start(QCoreApplication::translate("zova3", "capture"));
     };
     hooks.line_done = [&](std::int32_t y) {
         bar.update(static_cast<std::uint64_t>(y) + 1, static_cast<std::uint64_t>(adjust::picture_height));
@@ -82,15 +83,15 @@ int run_capture(const request& r, const console& c)
     case adjust::capture_end::complete:
         break;
     case adjust::capture_end::stopped:
-        fail(c, QString("capture interrupted; %1 not written").arg(r.file));
+        fail(c, QCoreApplication::translate("zova3", "capture interrupted; %1 not written").arg(r.file));
         return exit_failed;
     case adjust::capture_end::lost_unit:
         return lost(c);
     case adjust::capture_end::no_answer:
-        fail(c, QString("the ZOVA-3 stopped answering during the read-out; %1 not written").arg(r.file));
+        fail(c, QCoreApplication::translate("zova3", "the ZOVA-3 stopped answering during the read-out; %1 not written").arg(r.file));
         return exit_failed;
     case adjust::capture_end::rejected:
-        fail(c, "no input picture, or one whose size cannot be captured");
+        fail(c, QCoreApplication::translate("zova3", "no input picture, or one whose size cannot be captured"));
         return exit_failed;
     }
 
@@ -98,10 +99,10 @@ int run_capture(const request& r, const console& c)
                              ? write_png(r.file)
                              : adjust::write_bmp(r.file, adjust::pixel_store, adjust::store_width, adjust::store_height);
     if (!written) {
-        fail(c, QString("%1: cannot be written").arg(r.file));
+        fail(c, QCoreApplication::translate("zova3", "%1: cannot be written").arg(r.file));
         return exit_failed;
     }
-    say(c, QString("picture saved to %1").arg(r.file));
+    say(c, QCoreApplication::translate("zova3", "picture saved to %1").arg(r.file));
     return exit_ok;
 }
 

@@ -31,6 +31,6 @@ private:
 };
 
 // A short English cause of a refused file.
-const char* describe(flash::file_fault cause);
+QString describe(flash::file_fault cause);
 
 }  // namespace cli

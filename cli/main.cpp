@@ -10,6 +10,7 @@
 #include "cli/run.h"
 #include "devicelink/linux_platform.h"
 #include "devicelink/tick_clock.h"
+#include "translations/language.h"
 
 int main(int argc, char** argv)
 {
@@ -18,10 +19,13 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("zova3");
+    // zova3 is written in English; a Japanese desktop hears its translation.
+    language::install(app, QStringLiteral("zova3"), language::source::english);
 
     const cli::parse_result parsed = cli::parse(QCoreApplication::arguments().mid(1));
     if (!parsed.ok) {
-        std::fprintf(stderr, "zova3: %s (zova3 --help shows the usage)\n", qPrintable(parsed.error));
+        std::fprintf(stderr, "zova3: %s\n",
+                     qPrintable(QCoreApplication::translate("zova3", "%1 (zova3 --help shows the usage)").arg(parsed.error)));
         return cli::exit_usage;
     }
 

@@ -1,6 +1,7 @@
 // zova3 timing: the timing window's opening, file buttons and scroll bars,
 // without the window. Every command opens as the window does and leaves the
 // unit's timing access at the end.
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -46,7 +47,7 @@ int opening_failed(const console& c, opening o)
     if (o == opening::lost_unit) {
         return lost(c);
     }
-    fail(c, "the ZOVA-3 stopped answering while its timing area was read");
+    fail(c, QCoreApplication::translate("zova3", "the ZOVA-3 stopped answering while its timing area was read"));
     return exit_failed;
 }
 
@@ -109,10 +110,10 @@ int save(const request& r, const console& c)
         return code;
     }
     if (!adjust::write_timing_file(r.file)) {
-        fail(c, QString("%1: cannot be written").arg(r.file));
+        fail(c, QCoreApplication::translate("zova3", "%1: cannot be written").arg(r.file));
         return exit_failed;
     }
-    say(c, QString("timing area saved to %1").arg(r.file));
+    say(c, QCoreApplication::translate("zova3", "timing area saved to %1").arg(r.file));
     return exit_ok;
 }
 
@@ -145,7 +146,7 @@ int set(const request& r, const console& c)
             return lost(c);
         }
         say(c, sent ? QString("%1: %2 -> %3").arg(s.name).arg(before).arg(s.value)
-                    : QString("%1: %2, unchanged").arg(s.name).arg(s.value));
+                    : QCoreApplication::translate("zova3", "%1: %2, unchanged").arg(s.name).arg(s.value));
     }
     return leave(c, watch, exit_ok);
 }
@@ -157,11 +158,11 @@ std::optional<QString> check_timing_settings(const std::vector<timing_setting>& 
     for (const timing_setting& s : settings) {
         const std::optional<std::size_t> index = adjust::timing_parameter_index(s.name.toStdString());
         if (!index) {
-            return QString("not a timing parameter: %1").arg(s.name);
+            return QCoreApplication::translate("zova3", "not a timing parameter: %1").arg(s.name);
         }
         const int maximum = adjust::timing_maximum(adjust::timing_parameters[*index]);
         if (s.value > static_cast<std::uint32_t>(maximum)) {
-            return QString("%1 takes 0 to %2, not %3").arg(s.name).arg(maximum).arg(s.value);
+            return QCoreApplication::translate("zova3", "%1 takes 0 to %2, not %3").arg(s.name).arg(maximum).arg(s.value);
         }
     }
     return std::nullopt;
@@ -201,7 +202,7 @@ int run_timing(const request& r, const console& c)
     case command::timing_load: {
         const int code = load(file, c);
         if (code == exit_ok) {
-            say(c, QString("timing area loaded from %1").arg(r.file));
+            say(c, QCoreApplication::translate("zova3", "timing area loaded from %1").arg(r.file));
         }
         return code;
     }

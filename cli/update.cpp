@@ -1,6 +1,8 @@
 // zova3 update: runs an update package as vsupdate does, stopping at the first
 // entry that fails, and optionally starts the microcontroller write after it.
 #include "cli/common.h"
+
+#include <QCoreApplication>
 #include "cli/flash_lines.h"
 #include "cli/interrupts.h"
 #include "devicelink/commands.h"
@@ -12,18 +14,18 @@ namespace cli {
 
 namespace {
 
-const char* describe(update::package_fault fault)
+QString describe(update::package_fault fault)
 {
     switch (fault) {
-    case update::package_fault::none: return "no fault";
-    case update::package_fault::missing: return "no such file";
-    case update::package_fault::not_regular: return "not a regular file";
-    case update::package_fault::too_large: return "too large for an update package";
-    case update::package_fault::unreadable: return "cannot be read";
-    case update::package_fault::not_text: return "not a text file";
-    case update::package_fault::unterminated_quote: return "a quoted field has no closing quote";
+    case update::package_fault::none: return QCoreApplication::translate("zova3", "no fault");
+    case update::package_fault::missing: return QCoreApplication::translate("zova3", "no such file");
+    case update::package_fault::not_regular: return QCoreApplication::translate("zova3", "not a regular file");
+    case update::package_fault::too_large: return QCoreApplication::translate("zova3", "too large for an update package");
+    case update::package_fault::unreadable: return QCoreApplication::translate("zova3", "cannot be read");
+    case update::package_fault::not_text: return QCoreApplication::translate("zova3", "not a text file");
+    case update::package_fault::unterminated_quote: return QCoreApplication::translate("zova3", "a quoted field has no closing quote");
     }
-    return "cannot be used";
+    return QCoreApplication::translate("zova3", "cannot be used");
 }
 
 // The flash procedures' reports go to the same lines as a command-file load;
@@ -37,17 +39,17 @@ public:
     void pump() override { lines_.pump(); }
     void finished(const flash::outcome& result) override { lines_.finished(result); }
 
-    void writing() override { lines_.line("writing the package: do not switch the ZOVA-3 off"); }
+    void writing() override { lines_.line(QCoreApplication::translate("zova3", "writing the package: do not switch the ZOVA-3 off")); }
     void entry_started(const update::entry& e) override
     {
         lines_.about_to_write(e.name);
-        lines_.line(QString("%1 %2 at %3").arg(e.kind, e.name, e.address));
+        lines_.line(QCoreApplication::translate("zova3", "%1 %2 at %3").arg(e.kind, e.name, e.address));
     }
     void entry_refused(const update::entry& e, update::entry_refusal why) override
     {
         fail(console_, why == update::entry_refusal::outside_folder
-                           ? QString("%1: not inside the package's folder").arg(e.name)
-                           : QString("%1: address %2 is outside the flash").arg(e.name, e.address));
+                           ? QCoreApplication::translate("zova3", "%1: not inside the package's folder").arg(e.name)
+                           : QCoreApplication::translate("zova3", "%1: address %2 is outside the flash").arg(e.name, e.address));
     }
     void microcontroller_image_written() override { microcontroller_image = true; }
 
@@ -77,33 +79,33 @@ int run_update(const request& r, const console& c)
     case update::package_result::done:
         break;
     case update::package_result::entry_failed:
-        fail(c, "update failed; the entries after the failed one were not written");
+        fail(c, QCoreApplication::translate("zova3", "update failed; the entries after the failed one were not written"));
         return exit_failed;
     case update::package_result::unreadable:
         fail(c, QString("%1: %2").arg(r.file, describe(outcome.fault)));
         return exit_failed;
     }
-    say(c, "update completed");
+    say(c, QCoreApplication::translate("zova3", "update completed"));
 
     if (!lines.microcontroller_image) {
         if (r.mcu_write) {
-            fail(c, "the package wrote no microcontroller program, so the microcontroller write was not started");
+            fail(c, QCoreApplication::translate("zova3", "the package wrote no microcontroller program, so the microcontroller write was not started"));
             return exit_failed;
         }
         return exit_ok;
     }
     if (r.mcu_write && interrupt_guard::interrupted()) {
-        fail(c, "interrupted: the microcontroller write was not started");
+        fail(c, QCoreApplication::translate("zova3", "interrupted: the microcontroller write was not started"));
         return exit_failed;
     }
     if (!r.mcu_write) {
-        say(c, "the microcontroller write is still to be started: run the update again with --mcu-write");
+        say(c, QCoreApplication::translate("zova3", "the microcontroller write is still to be started: run the update again with --mcu-write"));
         return exit_ok;
     }
     // The dialog's button: the instructions first, then the one frame, with
     // no reply read and no wait.
-    say(c, "microcontroller write started: wait until the ZOVA-3's LED stops blinking, and do not switch it off");
-    say(c, "when the LED has stopped blinking, the update is complete");
+    say(c, QCoreApplication::translate("zova3", "microcontroller write started: wait until the ZOVA-3's LED stops blinking, and do not switch it off"));
+    say(c, QCoreApplication::translate("zova3", "when the LED has stopped blinking, the update is complete"));
     const devicelink::loss_watch watch;
     devicelink::build::mcu_write();
     devicelink::write_report(devicelink::command_frame);
