@@ -1,5 +1,6 @@
 // zova3 load: vsadjust's command-file load, a file into flash at 0xE8000 or a
 // given address, verified by the unit's check sum.
+#include <QCoreApplication>
 #include <QFile>
 
 #include "cli/common.h"
@@ -16,7 +17,7 @@ int run_load(const request& r, const console& c)
         QFile file;
         const files::open_failure f = files::open_regular_file(file, r.file);
         if (f != files::open_failure::none) {
-            fail(c, QString("%1: %2").arg(r.file, files::describe(f)));
+            fail(c, QString("%1: %2").arg(r.file, QCoreApplication::translate("input files", files::describe(f))));
             return exit_failed;
         }
     }

@@ -184,7 +184,7 @@ int run_timing(const request& r, const console& c)
     if (r.what == command::timing_load) {
         file = adjust::read_timing_file(r.file);
         if (file.problem != adjust::timing_file_problem::none) {
-            fail(c, QString("%1: %2").arg(r.file, QString::fromUtf8(adjust::describe(file))));
+            fail(c, QString("%1: %2").arg(r.file, QCoreApplication::translate("input files", adjust::describe(file))));
             return exit_failed;
         }
     }

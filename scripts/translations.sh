@@ -12,7 +12,7 @@ check=0
 # catalogue: the folders whose sources it translates
 declare -A sources=(
   [windows]="adjust update desktop flash devicelink"
-  [zova3]="cli flash devicelink"
+  [zova3]="cli flash devicelink files timing"
 )
 
 status=0

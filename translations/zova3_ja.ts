@@ -24,6 +24,41 @@
     </message>
 </context>
 <context>
+    <name>input files</name>
+    <message>
+        <source>ok</source>
+        <translation>問題なし</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>ファイルが見つかりません</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>通常のファイルではありません</translation>
+    </message>
+    <message>
+        <source>file too large</source>
+        <translation>ファイルが大きすぎます</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>読み込めません</translation>
+    </message>
+    <message>
+        <source>shorter than 256 bytes</source>
+        <translation>256 バイトより短いです</translation>
+    </message>
+    <message>
+        <source>a 12-bit value above 4095</source>
+        <translation>12 ビットの値が 4095 を超えています</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>不明</translation>
+    </message>
+</context>
+<context>
     <name>zova3</name>
     <message>
         <source>option %1 takes no value</source>
