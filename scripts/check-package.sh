@@ -34,7 +34,7 @@ for p in "${programs[@]}"; do
   [[ $out == "$p $version" ]] || fail "$p --version printed '$out', not '$p $version'"
 done
 
-expected=(/usr/lib/udev/rules.d/60-zova3.rules)
+expected=(/usr/lib/udev/rules.d/60-zova3.rules /usr/share/man/ja/man1/zova3.1.gz)
 for p in "${programs[@]}"; do
   expected+=("/usr/bin/$p" "/usr/share/man/man1/$p.1.gz")
 done
@@ -56,7 +56,7 @@ unexpected=$(grep -v -x -F -f <(printf '%s\n' "${expected[@]}") <<<"$installed" 
 [[ -z $unexpected ]] || fail "installed beyond the expected files: $unexpected"
 cmp -s /usr/lib/udev/rules.d/60-zova3.rules "$build/packaging/60-zova3.rules" || fail "installed udev rule differs"
 for page in "${programs[@]}"; do gzip -t "/usr/share/man/man1/$page.1.gz"; done
-for page in vsadjust vsupdate; do gzip -t "/usr/share/man/ja/man1/$page.1.gz"; done
+for page in vsadjust vsupdate zova3; do gzip -t "/usr/share/man/ja/man1/$page.1.gz"; done
 
 desktop-file-validate /usr/share/applications/jp.zova3.vsadjust.desktop /usr/share/applications/jp.zova3.vsupdate.desktop ||
   fail "desktop-file-validate"
