@@ -1,5 +1,6 @@
 #include "adjust/capture_window.h"
 
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QMetaObject>
 #include <QPainter>
@@ -35,12 +36,12 @@ constexpr int picture_design_height = 4500;
 
 QString caption_frozen()
 {
-    return QStringLiteral("静止中");
+    return QCoreApplication::translate("capture", "静止中");
 }
 
 QString caption_live()
 {
-    return QStringLiteral("静止");
+    return QCoreApplication::translate("capture", "静止");
 }
 
 }  // namespace
@@ -98,24 +99,24 @@ Form5::Form5(QWidget* parent) : QWidget(parent)
 {
     using desktop::twips_rect;
     current = this;
-    setWindowTitle(QStringLiteral("ZOVA-3 Capture Tool"));
+    setWindowTitle(QCoreApplication::translate("capture", "ZOVA-3 Capture Tool"));
     desktop::fix_size(*this, 8505, 6240);
 
     Picture1 = new picture_box(this);
     Picture1->setGeometry(twips_rect(picture_left, picture_top, picture_design_width, picture_design_height));
     Command1 = desktop::twips_button(this, caption_live(), 360, 4560, 1215, 855);
-    Command2 = desktop::twips_button(this, QStringLiteral("キャプチャー"), 2040, 4560, 1215, 855);
-    Command3 = desktop::twips_button(this, QStringLiteral("停止"), 3720, 4560, 1095, 855);
-    Command4 = desktop::twips_button(this, QStringLiteral("BMP保存"), 5280, 4560, 1095, 855);
-    Command5 = desktop::twips_button(this, QStringLiteral("終了"), 6840, 4560, 1095, 855);
+    Command2 = desktop::twips_button(this, QCoreApplication::translate("capture", "キャプチャー"), 2040, 4560, 1215, 855);
+    Command3 = desktop::twips_button(this, QCoreApplication::translate("capture", "停止"), 3720, 4560, 1095, 855);
+    Command4 = desktop::twips_button(this, QCoreApplication::translate("capture", "BMP保存"), 5280, 4560, 1095, 855);
+    Command5 = desktop::twips_button(this, QCoreApplication::translate("capture", "終了"), 6840, 4560, 1095, 855);
     Text1 = new QPlainTextEdit(this);
     Text1->setGeometry(twips_rect(480, 5520, 7455, 615));
     Text1->setFont(desktop::japanese_font(QStringLiteral("ＭＳ Ｐゴシック"), 9));
-    Text1->setAccessibleName(QStringLiteral("メッセージ"));
+    Text1->setAccessibleName(QCoreApplication::translate("capture", "メッセージ"));
     // A status text: nothing to type, and no blinking cursor to wake an idle program.
     Text1->setReadOnly(true);
     Text1->setTabChangesFocus(true);  // Tab leaves the box instead of typing into it
-    Picture1->setAccessibleName(QStringLiteral("キャプチャー画像"));
+    Picture1->setAccessibleName(QCoreApplication::translate("capture", "キャプチャー画像"));
 
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { freeze_switch(); });
     QObject::connect(Command2, &QPushButton::clicked, this, [this] { read_out(); });
@@ -169,11 +170,11 @@ void Form5::fpga_check()
     check_pending = false;
     ready = capture_ready();
     if (ready) {
-        Text1->setPlainText(QStringLiteral("ZOVA-3 Capture 準備完了\r\n"
-                                           "キャプチャー操作中は本体やリモコンのボタンを操作しないでください。"));
+        Text1->setPlainText(QCoreApplication::translate("capture", "ZOVA-3 Capture 準備完了\r\n"
+                                                                      "キャプチャー操作中は本体やリモコンのボタンを操作しないでください。"));
     } else {
-        Text1->setPlainText(QStringLiteral("ZOVA-3 FPGA SELECTをB2にしてください。 \r\n"
-                                           "ZOVA-3と本アプリを再スタートしてください。"));
+        Text1->setPlainText(QCoreApplication::translate("capture", "ZOVA-3 FPGA SELECTをB2にしてください。 \r\n"
+                                                                      "ZOVA-3と本アプリを再スタートしてください。"));
     }
     update_buttons();
 }
@@ -193,7 +194,7 @@ void Form5::read_out()
     capture_hooks hooks;
     hooks.accepted = [this] {
         place_picture();
-        Text1->setPlainText(QStringLiteral("画面情報：水平SIZE= %1dot , 垂直SIZE= %2dot , RGB　24bit")
+        Text1->setPlainText(QCoreApplication::translate("capture", "画面情報：水平SIZE= %1dot , 垂直SIZE= %2dot , RGB　24bit")
                                 .arg(picture_width)
                                 .arg(picture_height));
     };
@@ -213,7 +214,7 @@ void Form5::read_out()
     case capture_end::stopped:
         break;
     case capture_end::rejected:
-        Text1->setPlainText(QStringLiteral("入力映像が無いか、不適切です。"));
+        Text1->setPlainText(QCoreApplication::translate("capture", "入力映像が無いか、不適切です。"));
         break;
     case capture_end::lost_unit:
         Text1->setPlainText(desktop::lost_unit_text());
@@ -256,9 +257,9 @@ void Form5::save()
         return;
     }
     desktop::file_request request;
-    request.title = QStringLiteral("ファイルを保存");
+    request.title = QCoreApplication::translate("capture", "ファイルを保存");
     request.start_folder = documents;
-    request.filter = QStringLiteral("24ﾋﾞｯﾄ ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)");
+    request.filter = QCoreApplication::translate("capture", "24ﾋﾞｯﾄ ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)");
     const QString chosen = desktop::dialogs().save_file(request);
     if (chosen.isEmpty()) {
         return;

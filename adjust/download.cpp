@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,7 +72,7 @@ private:
 void download(Form1& form)
 {
     desktop::file_request request;
-    request.title = QStringLiteral("ファイルを開く");
+    request.title = QCoreApplication::translate("vsadjust", "ファイルを開く");
     file_path = desktop::dialogs().open_file(request);
     if (file_path.isEmpty()) {
         return;

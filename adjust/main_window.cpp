@@ -1,5 +1,6 @@
 #include "adjust/main_window.h"
 
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,17 +36,17 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
 {
     using desktop::twips_rect;
     the_main_window = this;
-    setWindowTitle(QStringLiteral("ZOVA-3 映像信号調整TOOL Ver 1.11"));
+    setWindowTitle(QCoreApplication::translate("vsadjust", "ZOVA-3 映像信号調整TOOL Ver 1.11"));
     desktop::fix_size(*this, 7395, 1890);
 
     Text1 = new QLineEdit(QStringLiteral("Text1"), this);
     Text1->setGeometry(twips_rect(360, 360, 6135, 495));
     Text1->setFont(desktop::japanese_font(QStringLiteral("ＭＳ Ｐゴシック"), 11.25));
-    Text1->setAccessibleName(QStringLiteral("接続状態"));
-    Command10 = desktop::twips_button(this, QStringLiteral("zova cmd　load"), 4080, 1200, 1575, 495);
-    Command1 = desktop::twips_button(this, QStringLiteral("入出力映像信号調整"), 240, 1200, 1815, 495);
-    Command2 = desktop::twips_button(this, QStringLiteral("リモートコントロール"), 2160, 1200, 1815, 495);
-    Command3 = desktop::twips_button(this, QStringLiteral("キャプチャー"), 5760, 1200, 1575, 495);
+    Text1->setAccessibleName(QCoreApplication::translate("vsadjust", "接続状態"));
+    Command10 = desktop::twips_button(this, QCoreApplication::translate("vsadjust", "zova cmd　load"), 4080, 1200, 1575, 495);
+    Command1 = desktop::twips_button(this, QCoreApplication::translate("vsadjust", "入出力映像信号調整"), 240, 1200, 1815, 495);
+    Command2 = desktop::twips_button(this, QCoreApplication::translate("vsadjust", "リモートコントロール"), 2160, 1200, 1815, 495);
+    Command3 = desktop::twips_button(this, QCoreApplication::translate("vsadjust", "キャプチャー"), 5760, 1200, 1575, 495);
     // Tab order follows the design, not the left-to-right placement.
     setTabOrder(Text1, Command10);
     setTabOrder(Command10, Command1);
@@ -82,16 +83,15 @@ void Form1::enable_buttons(bool enabled)
 void Form1::connect_check()
 {
     if (!devicelink::unit_answers()) {
-        const QString no_connect = QStringLiteral("ＺＯＶＡ－３　No　Ｃｏｎｎｅｃｔ");
         // A unit that is there but may not be opened must not pass for an absent one.
         const std::string denied = devicelink::device_detected ? std::string() : desktop::report_denied_access();
-        Text1->setText(denied.empty() ? no_connect
-                                      : no_connect + QStringLiteral("　") +
-                                            desktop::denied_access_text(QString::fromStdString(denied)));
+        Text1->setText(denied.empty() ? QCoreApplication::translate("vsadjust", "ＺＯＶＡ－３　No　Ｃｏｎｎｅｃｔ")
+                                      : QCoreApplication::translate("vsadjust", "ＺＯＶＡ－３　No　Ｃｏｎｎｅｃｔ　%1")
+                                            .arg(desktop::denied_access_text(QString::fromStdString(denied))));
         enable_buttons(false);
         connected = 0;
     } else {
-        Text1->setText(QStringLiteral("ＺＯＶＡ－３  Ｃｏｎｎｅｃｔ"));
+        Text1->setText(QCoreApplication::translate("vsadjust", "ＺＯＶＡ－３  Ｃｏｎｎｅｃｔ"));
         enable_buttons(true);
         connected = 1;
     }

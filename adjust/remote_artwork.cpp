@@ -153,7 +153,7 @@ QPixmap remote_key_picture(const remote_button& b)
     const double corner = std::min(size.width(), size.height()) * 0.3;
     p.drawRoundedRect(key, corner, corner);
 
-    const QString face = QString::fromUtf8(b.face);
+    const QString face = face_text(b);
     switch (b.kind) {
     case remote_face::power:
         draw_power(p, key);

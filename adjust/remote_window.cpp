@@ -1,5 +1,6 @@
 #include "adjust/remote_window.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
@@ -22,22 +23,34 @@ namespace {
 
 QPointer<Form2> the_form2;
 
+}  // namespace
+
+QString face_text(const remote_button& b)
+{
+    if (b.kind != remote_face::text) {
+        return QString::fromUtf8(b.face);
+    }
+    return QCoreApplication::translate(b.group == remote_group::headphone ? "remote headphones" : "remote", b.face);
+}
+
+namespace {
+
 QString key_name(const remote_button& b)
 {
     if (b.code == power_key) {
-        return QStringLiteral("電源");
+        return QCoreApplication::translate("remote", "電源");
     }
     // Faces that appear twice are told apart by the label they stand by.
     switch (b.number) {
     case 14:
     case 15:
-        return QStringLiteral("サイズ ") + QString::fromUtf8(b.face);
+        return QCoreApplication::translate("remote", "サイズ %1").arg(face_text(b));
     case 11:
     case 13:
-        return QStringLiteral("音量 ") + QString::fromUtf8(b.face);
+        return QCoreApplication::translate("remote", "音量 %1").arg(face_text(b));
     case 12:
     case 16:
-        return QStringLiteral("ミキサ ") + QString::fromUtf8(b.face);
+        return QCoreApplication::translate("remote", "ミキサ %1").arg(face_text(b));
     default:
         break;
     }
@@ -47,15 +60,18 @@ QString key_name(const remote_button& b)
         const char* name;
     };
     static constexpr spoken arrows[] = {
-        {"↖", "左上"}, {"↗", "右上"}, {"↙", "左下"}, {"↘", "右下"}, {"▲", "上"},
-        {"◀", "左"},   {"▶", "右"},   {"▼", "下"},   {"▲/◀", "上/左"}, {"▼/▶", "下/右"},
+        {"↖", QT_TRANSLATE_NOOP("remote", "左上")}, {"↗", QT_TRANSLATE_NOOP("remote", "右上")},
+        {"↙", QT_TRANSLATE_NOOP("remote", "左下")}, {"↘", QT_TRANSLATE_NOOP("remote", "右下")},
+        {"▲", QT_TRANSLATE_NOOP("remote", "上")},   {"◀", QT_TRANSLATE_NOOP("remote", "左")},
+        {"▶", QT_TRANSLATE_NOOP("remote", "右")},   {"▼", QT_TRANSLATE_NOOP("remote", "下")},
+        {"▲/◀", QT_TRANSLATE_NOOP("remote", "上/左")}, {"▼/▶", QT_TRANSLATE_NOOP("remote", "下/右")},
     };
     for (const spoken& a : arrows) {
         if (std::string_view(b.face) == a.face) {
-            return QString::fromUtf8(a.name);
+            return QCoreApplication::translate("remote", a.name);
         }
     }
-    return QString::fromUtf8(b.face);
+    return face_text(b);
 }
 
 QPixmap focus_outlined(const QPixmap& key)
@@ -112,7 +128,7 @@ Form2::Form2(QWidget* parent) : QWidget(parent)
     using desktop::twips_rect;
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("ZOVA-3　リモコン"));
+    setWindowTitle(QCoreApplication::translate("remote", "ZOVA-3　リモコン"));
     desktop::fix_size(*this, 3360, 8685);
     setFont(remote_panel_font(12));
 
@@ -133,12 +149,12 @@ Form2::Form2(QWidget* parent) : QWidget(parent)
         return g;
     };
     Frame1 = group(QStringLiteral("Frame1"), twips_rect(0, 960, 3350, 975), remote_rgb(body_rgb));
-    Frame1->setTitle(QStringLiteral("入力切替"));
+    Frame1->setTitle(QCoreApplication::translate("remote", "入力切替"));
     Frame2 = group(QStringLiteral("Frame2"), twips_rect(40, 2040, 3260, 2055), remote_rgb(cursor_rgb));
     Frame3 = group(QStringLiteral("Frame3"), twips_rect(120, 7560, 2415, 1095), remote_rgb(body_rgb));
     // The two groups without a caption still tell a screen reader what they hold.
-    Frame2->setAccessibleName(QStringLiteral("カーソル"));
-    Frame3->setAccessibleName(QStringLiteral("ヘッドホン"));
+    Frame2->setAccessibleName(QCoreApplication::translate("remote", "カーソル"));
+    Frame3->setAccessibleName(QCoreApplication::translate("remote", "ヘッドホン"));
 
     auto label = [](QWidget* owner, const QString& name, const QString& caption, QRect r) {
         auto* l = new QLabel(caption, owner);
@@ -150,10 +166,10 @@ Form2::Form2(QWidget* parent) : QWidget(parent)
         l->setAutoFillBackground(false);
         return l;
     };
-    Label1 = label(this, QStringLiteral("Label1"), QStringLiteral("サイズ"), twips_rect(1400, 4640, 735, 255));
-    Label2 = label(Frame3, QStringLiteral("Label2"), QStringLiteral("ヘッドホン"), twips_rect(240, 720, 1095, 375));
-    Label3 = label(Frame3, QStringLiteral("Label3"), QStringLiteral("音量"), twips_rect(1680, 550, 375, 255));
-    Label4 = label(this, QStringLiteral("Label4"), QStringLiteral("ミキサ"), twips_rect(2680, 8110, 615, 255));
+    Label1 = label(this, QStringLiteral("Label1"), QCoreApplication::translate("remote", "サイズ"), twips_rect(1400, 4640, 735, 255));
+    Label2 = label(Frame3, QStringLiteral("Label2"), QCoreApplication::translate("remote", "ヘッドホン"), twips_rect(240, 720, 1095, 375));
+    Label3 = label(Frame3, QStringLiteral("Label3"), QCoreApplication::translate("remote", "音量"), twips_rect(1680, 550, 375, 255));
+    Label4 = label(this, QStringLiteral("Label4"), QCoreApplication::translate("remote", "ミキサ"), twips_rect(2680, 8110, 615, 255));
 
     for (std::size_t i = 0; i < remote_buttons.size(); ++i) {
         const remote_button& b = remote_buttons[i];

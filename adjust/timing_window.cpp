@@ -1,5 +1,6 @@
 #include "adjust/timing_window.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -35,10 +36,10 @@ struct group_box {
 };
 
 constexpr std::array<group_box, 4> group_boxes{{
-    {"入力信号タイミング", 120, 120, 3855, 2295},
-    {"入力信号Clamp", 4320, 240, 3735, 1455},
-    {"出力同期タイミング", 4320, 1920, 3855, 2295},
-    {"出力信号タイミング", 120, 2520, 3855, 2295},
+    {QT_TRANSLATE_NOOP("timing", "入力信号タイミング"), 120, 120, 3855, 2295},
+    {QT_TRANSLATE_NOOP("timing", "入力信号Clamp"), 4320, 240, 3735, 1455},
+    {QT_TRANSLATE_NOOP("timing", "出力同期タイミング"), 4320, 1920, 3855, 2295},
+    {QT_TRANSLATE_NOOP("timing", "出力信号タイミング"), 120, 2520, 3855, 2295},
 }};
 
 constexpr std::array<QScrollBar* Form6::*, timing_parameters.size()> bar_members{
@@ -144,7 +145,7 @@ void save_timing_file(Form6& form)
     }
     form.dialog_file_name = QStringLiteral("zova3_syc*.bin");
     const QString path = desktop::dialogs().save_file(
-        {QStringLiteral("ZOVA-3 入出力映像タイミングDataを保存"), folder, form.dialog_file_name, {}});
+        {QCoreApplication::translate("timing", "ZOVA-3 入出力映像タイミングDataを保存"), folder, form.dialog_file_name, {}});
     if (path.isEmpty()) {
         return;
     }
@@ -159,7 +160,7 @@ void load_timing_file(Form6& form)
         return;
     }
     const QString path = desktop::dialogs().open_file(
-        {QStringLiteral("ZOVA-3 入出力映像タイミングDataを読込"), folder, form.dialog_file_name, {}});
+        {QCoreApplication::translate("timing", "ZOVA-3 入出力映像タイミングDataを読込"), folder, form.dialog_file_name, {}});
     if (!path.isEmpty()) {
         form.dialog_file_name = path;
         // Checked before anything changes: a bad file leaves the table, the
@@ -188,14 +189,14 @@ Form6::Form6(QWidget* parent) : QWidget(parent)
     using desktop::twips_rect;
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("Form6"));
-    setWindowTitle(QStringLiteral("入出力映像信号調整"));
+    setWindowTitle(QCoreApplication::translate("timing", "入出力映像信号調整"));
     desktop::fix_size(*this, 8280, 5100);
     setFont(desktop::japanese_font(QStringLiteral("ＭＳ Ｐゴシック"), 9));
 
     std::array<QGroupBox*, group_boxes.size()> frames{};
     for (std::size_t g = 0; g < group_boxes.size(); ++g) {
         const group_box& b = group_boxes[g];
-        frames[g] = new QGroupBox(QString::fromUtf8(b.caption), this);
+        frames[g] = new QGroupBox(QCoreApplication::translate("timing", b.caption), this);
         frames[g]->setObjectName(QStringLiteral("Frame%1").arg(g + 1));
         frames[g]->setGeometry(twips_rect(b.left, b.top, b.width, b.height));
     }
@@ -245,9 +246,9 @@ Form6::Form6(QWidget* parent) : QWidget(parent)
         QObject::connect(bar, &QScrollBar::valueChanged, this, [this, i](int value) { timing_changed(*this, i, value); });
     }
 
-    Command1 = desktop::twips_button(this, QStringLiteral("data save"), 4440, 4440, 1695, 495);
+    Command1 = desktop::twips_button(this, QCoreApplication::translate("timing", "data save"), 4440, 4440, 1695, 495);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command2 = desktop::twips_button(this, QStringLiteral("data load"), 6480, 4440, 1695, 495);
+    Command2 = desktop::twips_button(this, QCoreApplication::translate("timing", "data load"), 6480, 4440, 1695, 495);
     Command2->setObjectName(QStringLiteral("Command2"));
     tab_in_reading_order(*this);
     // A scroll bar draws no mark when it has the focus: its label shows it.

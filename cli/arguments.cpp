@@ -1,6 +1,6 @@
-#include <QCoreApplication>
 #include "cli/arguments.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
 
 #include <algorithm>
@@ -45,26 +45,26 @@ std::optional<QString> split(const QStringList& in, words& out)
         const bool takes_value = name == "-o" || name == "--output" || name == "--address";
         if (!takes_value) {
             if (has_value) {
-                return QString("option %1 takes no value").arg(name);
+                return QCoreApplication::translate("zova3", "option %1 takes no value").arg(name);
             }
             out.flags << name;
             continue;
         }
         if (!has_value) {
             if (i + 1 >= in.size()) {
-                return QString("option %1 needs a value").arg(name);
+                return QCoreApplication::translate("zova3", "option %1 needs a value").arg(name);
             }
             value = in[++i];
         }
         if (name == "--address") {
             if (out.address_given) {
-                return QString("option --address given twice");
+                return QCoreApplication::translate("zova3", "option --address given twice");
             }
             out.address = value;
             out.address_given = true;
         } else {
             if (out.output_given) {
-                return QString("option -o given twice");
+                return QCoreApplication::translate("zova3", "option -o given twice");
             }
             out.output = value;
             out.output_given = true;
@@ -113,7 +113,7 @@ parse_result parse_help(const command_row& row, const words& w)
     request r;
     if (!w.positional.isEmpty()) {
         if (command_help_text(w.positional[0]).isEmpty()) {
-            return failure(QString("unknown command: %1").arg(w.positional[0]));
+            return failure(QCoreApplication::translate("zova3", "unknown command: %1").arg(w.positional[0]));
         }
         r.help_topic = w.positional[0];
     }
@@ -151,7 +151,7 @@ parse_result parse_load(const command_row& row, const words& w)
     if (w.address_given) {
         const std::optional<std::uint32_t> a = parse_number(w.address, highest_flash_address);
         if (!a) {
-            return failure(QString("not a flash address (0 to 0xFFFFFF): %1").arg(w.address));
+            return failure(QCoreApplication::translate("zova3", "not a flash address (0 to 0xFFFFFF): %1").arg(w.address));
         }
         r.address = *a;
     }
@@ -164,7 +164,7 @@ enum timing_line : std::size_t { timing_show_line, timing_save_line, timing_load
 parse_result parse_timing(const command_row& row, const words& w)
 {
     if (w.positional.isEmpty()) {
-        return failure("usage: zova3 timing show|save|load|set ...");
+        return failure(QCoreApplication::translate("zova3", "usage: zova3 timing show|save|load|set ..."));
     }
     const QString& sub = w.positional[0];
     const QStringList rest = w.positional.mid(1);
@@ -178,7 +178,7 @@ parse_result parse_timing(const command_row& row, const words& w)
         return {r, {}};
     }
     if (w.flags.contains("--json")) {
-        return failure(QString("option --json belongs to timing show, not timing %1").arg(sub));
+        return failure(QCoreApplication::translate("zova3", "option --json belongs to timing show, not timing %1").arg(sub));
     }
     if (sub == "save" || sub == "load") {
         r.what = sub == "save" ? command::timing_save : command::timing_load;
@@ -194,7 +194,7 @@ parse_result parse_timing(const command_row& row, const words& w)
         for (const QString& s : rest) {
             const qsizetype eq = s.indexOf('=');
             if (eq <= 0) {
-                return failure(QString("not NAME=VALUE: %1").arg(s));
+                return failure(QCoreApplication::translate("zova3", "not NAME=VALUE: %1").arg(s));
             }
             timing_setting setting;
             if (const std::optional<QString> problem = read_timing_setting(s.left(eq), s.mid(eq + 1), setting)) {
@@ -204,7 +204,7 @@ parse_result parse_timing(const command_row& row, const words& w)
         }
         return {r, {}};
     }
-    return failure(QString("unknown timing command: %1").arg(sub));
+    return failure(QCoreApplication::translate("zova3", "unknown timing command: %1").arg(sub));
 }
 
 parse_result parse_keys(const command_row& row, const words& w)
@@ -223,7 +223,7 @@ parse_result parse_keys(const command_row& row, const words& w)
                                .arg(k));
         }
         if (!code) {
-            return failure(QString("not a key of the remote: %1").arg(k));
+            return failure(QCoreApplication::translate("zova3", "not a key of the remote: %1").arg(k));
         }
         r.keys.push_back(*code);
     }
@@ -240,7 +240,7 @@ parse_result parse_capture(const command_row& row, const words& w)
         return usage_error(row);
     }
     if (!w.output_given || w.output.isEmpty()) {
-        return failure("capture needs -o FILE");
+        return failure(QCoreApplication::translate("zova3", "capture needs -o FILE"));
     }
     r.file = w.output;
     return {r, {}};
@@ -276,39 +276,39 @@ constexpr std::string_view capture_flags[] = {"--freeze-only", "--json"};
 
 constexpr usage_line help_usage[] = {{"help", ""}};
 constexpr usage_line list_usage[] = {
-    {"list [--json]", "every HID interface looked at, in discovery order,\n"
-                      "and which one would be used or why not"}};
-constexpr usage_line check_usage[] = {{"check [--json]", "the start-up check: does a unit answer?"}};
+    {"list [--json]", QT_TRANSLATE_NOOP("zova3", "every HID interface looked at, in discovery order,\n"
+                                                 "and which one would be used or why not")}};
+constexpr usage_line check_usage[] = {{"check [--json]", QT_TRANSLATE_NOOP("zova3", "the start-up check: does a unit answer?")}};
 constexpr usage_line update_usage[] = {
-    {"update PACKAGE.z3b [--mcu-write] [--json]", "run an update package, stopping at the first\n"
-                                                  "failure; --mcu-write then starts the\n"
-                                                  "microcontroller write"}};
-constexpr std::string_view update_details =
+    {"update PACKAGE.z3b [--mcu-write] [--json]", QT_TRANSLATE_NOOP("zova3", "run an update package, stopping at the first\n"
+                                                                     "failure; --mcu-write then starts the\n"
+                                                                     "microcontroller write")}};
+constexpr std::string_view update_details = QT_TRANSLATE_NOOP("zova3",
     "Ctrl-C never cuts an image short, and by default not the package either:\n"
     "the images of a package belong together. The first Ctrl-C says so and the\n"
     "update goes on to its end. A second Ctrl-C stops it after the image being\n"
     "written, leaving the unit half updated: no further entry is written, and\n"
-    "zova3 exits with status 130, naming the entries that were written.\n";
+    "zova3 exits with status 130, naming the entries that were written.\n");
 constexpr usage_line load_usage[] = {
-    {"load FILE [--address ADDR] [--raw] [--json]", "write a command file into flash (default 0xE8000)\n"
-                                                    "and verify it; a file that looks like Intel HEX\n"
-                                                    "is refused unless --raw is given"}};
+    {"load FILE [--address ADDR] [--raw] [--json]", QT_TRANSLATE_NOOP("zova3", "write a command file into flash (default 0xE8000)\n"
+                                                                       "and verify it; a file that looks like Intel HEX\n"
+                                                                       "is refused unless --raw is given")}};
 constexpr usage_line timing_usage[] = {
-    {"timing show [--json]", "the fourteen timing parameters"},
-    {"timing save FILE", "the unit's timing area into a 257-byte file"},
-    {"timing load FILE", "a timing file into the unit"},
-    {"timing set NAME=VALUE...", "change timing parameters (h2pos, clamp_width, ...)"},
+    {"timing show [--json]", QT_TRANSLATE_NOOP("zova3", "the fourteen timing parameters")},
+    {"timing save FILE", QT_TRANSLATE_NOOP("zova3", "the unit's timing area into a 257-byte file")},
+    {"timing load FILE", QT_TRANSLATE_NOOP("zova3", "a timing file into the unit")},
+    {"timing set NAME=VALUE...", QT_TRANSLATE_NOOP("zova3", "change timing parameters (h2pos, clamp_width, ...)")},
 };
 constexpr usage_line key_usage[] = {
-    {"key NAME|CODE...", "press remote keys, by name or by code\n"
-                         "(decimal or 0x hexadecimal: zova3 key 12 0x4B)"}};
+    {"key NAME|CODE...", QT_TRANSLATE_NOOP("zova3", "press remote keys, by name or by code\n"
+                         "(decimal or 0x hexadecimal: zova3 key 12 0x4B)")}};
 constexpr usage_line capture_usage[] = {
-    {"capture -o FILE [--freeze-only] [--json]", "read one frame out of the unit into FILE, in the\n"
-                                                 "format its extension names (.bmp: 24-bit BMP,\n"
-                                                 ".png, .jpg, ...); the picture is live again\n"
-                                                 "afterwards, or stays frozen with --freeze-only"}};
-constexpr usage_line freeze_usage[] = {{"freeze on|off", "hold the unit's picture, or let it run live"}};
-constexpr usage_line completion_usage[] = {{"completion bash|zsh", "the shell completion script"}};
+    {"capture -o FILE [--freeze-only] [--json]", QT_TRANSLATE_NOOP("zova3", "read one frame out of the unit into FILE, in the\n"
+                                                                    "format its extension names (.bmp: 24-bit BMP,\n"
+                                                                    ".png, .jpg, ...); the picture is live again\n"
+                                                                    "afterwards, or stays frozen with --freeze-only")}};
+constexpr usage_line freeze_usage[] = {{"freeze on|off", QT_TRANSLATE_NOOP("zova3", "hold the unit's picture, or let it run live")}};
+constexpr usage_line completion_usage[] = {{"completion bash|zsh", QT_TRANSLATE_NOOP("zova3", "the shell completion script")}};
 
 constexpr command help_commands[] = {command::help};
 constexpr command list_commands[] = {command::list};
@@ -435,7 +435,7 @@ parse_result parse(const QStringList& arguments)
         leading << arguments[first++];
     }
     if (first >= arguments.size()) {
-        return failure("no command given");
+        return failure(QCoreApplication::translate("zova3", "no command given"));
     }
     const QString name = arguments[first];
     words w;
@@ -444,7 +444,7 @@ parse_result parse(const QStringList& arguments)
     }
     const auto row = std::ranges::find_if(table, [&](const command_row& c) { return name == text_of(c.name); });
     if (row == std::end(table)) {
-        return failure(QString("unknown command: %1").arg(name));
+        return failure(QCoreApplication::translate("zova3", "unknown command: %1").arg(name));
     }
     // -q and -v belong to every command.
     verbosity talk = verbosity::normal;
@@ -458,7 +458,7 @@ parse_result parse(const QStringList& arguments)
     }
     w.flags.removeIf([](const QString& f) { return f == "-q" || f == "--quiet" || f == "-v" || f == "--verbose"; });
     if (const std::optional<QString> bad = unexpected(w, *row)) {
-        return failure(QString("option %1 does not belong to %2").arg(*bad, name));
+        return failure(QCoreApplication::translate("zova3", "option %1 does not belong to %2").arg(*bad, name));
     }
     parse_result result = row->parse(*row, w);
     if (result.ok) {
@@ -484,7 +484,7 @@ void write_row_usage(QTextStream& out, const command_row& row)
         const QString usage = text_of(u.usage);
         out << "  " << usage;
         out << (usage.size() < usage_width ? QString(usage_width - usage.size(), ' ') : "\n" + indent);
-        out << text_of(u.summary).replace("\n", "\n" + indent) << "\n";
+        out << QCoreApplication::translate("zova3", u.summary.data()).replace("\n", "\n" + indent) << "\n";
     }
 }
 
@@ -513,13 +513,13 @@ QString wrapped(const QStringList& names)
     return text + line + "\n";
 }
 
-constexpr std::string_view common_options =
+constexpr std::string_view common_options = QT_TRANSLATE_NOOP("zova3",
     "  -q, --quiet                    errors only\n"
     "  -v, --verbose                  also one line per exchange with the unit, on\n"
     "                                 stderr\n"
     "  --json                         the report as one JSON document on stdout\n"
     "                                 (list, check, timing show, update, load,\n"
-    "                                 capture)\n";
+    "                                 capture)\n");
 
 }  // namespace
 
@@ -531,25 +531,25 @@ QString command_help_text(const QString& name)
     }
     QString text;
     QTextStream out(&text);
-    out << "Usage:\n";
+    out << QCoreApplication::translate("zova3", "Usage:\n");
     for (const usage_line& u : row->usage) {
         out << "  zova3 " << text_of(u.usage) << "\n";
-        out << "      " << text_of(u.summary).replace("\n", "\n      ") << "\n";
+        out << "      " << QCoreApplication::translate("zova3", u.summary.data()).replace("\n", "\n      ") << "\n";
     }
     if (!row->details.empty()) {
-        out << "\n" << text_of(row->details);
+        out << "\n" << QCoreApplication::translate("zova3", row->details.data());
     }
-    out << "\nOptions of every command:\n"
-           "  -q, --quiet                    errors only\n"
-           "  -v, --verbose                  also one line per exchange with the unit, on\n"
-           "                                 stderr\n";
+    out << QCoreApplication::translate("zova3", "\nOptions of every command:\n"
+                                                "  -q, --quiet                    errors only\n"
+                                                "  -v, --verbose                  also one line per exchange with the unit, on\n"
+                                                "                                 stderr\n");
     if (name == "timing") {
-        out << "\nTiming parameters (any case; decimal or 0x hexadecimal, each up to its\n"
-               "maximum):\n"
+        out << QCoreApplication::translate("zova3", "\nTiming parameters (any case; decimal or 0x hexadecimal, each up to its\n"
+                                                    "maximum):\n")
             << wrapped(timing_parameter_names());
     }
     if (name == "key") {
-        out << "\nRemote keys (any case; zova3 --help shows their codes):\n" << wrapped(remote_key_names());
+        out << QCoreApplication::translate("zova3", "\nRemote keys (any case; zova3 --help shows their codes):\n") << wrapped(remote_key_names());
     }
     return text;
 }
@@ -558,38 +558,38 @@ QString help_text()
 {
     QString text;
     QTextStream out(&text);
-    out << "Usage: zova3 COMMAND [OPTIONS]\n"
-           "Drives a ZOVA-3 video scan converter from the command line, with the same\n"
-           "frames, pacing and checks as vsadjust and vsupdate.\n"
-           "\n"
-           "Commands:\n";
+    out << QCoreApplication::translate("zova3", "Usage: zova3 COMMAND [OPTIONS]\n"
+                                                "Drives a ZOVA-3 video scan converter from the command line, with the same\n"
+                                                "frames, pacing and checks as vsadjust and vsupdate.\n"
+                                                "\n"
+                                                "Commands:\n");
     write_usage(out);
-    out << "\n"
-           "Options:\n"
-           "  -h, --help                     this text; zova3 COMMAND --help: that\n"
-           "                                 command's usage alone\n"
-           "  --version                      the program's version\n"
-        << text_of(common_options) <<
-           "\n"
-           "Timing parameters (timing set NAME=VALUE, any case, decimal or 0x hexadecimal):\n"
-        << wrapped(timing_parameter_names()) <<
-           "\n"
-           "Remote keys (name, code, face on the remote):\n";
+    out << QCoreApplication::translate("zova3", "\n"
+                                                "Options:\n"
+                                                "  -h, --help                     this text; zova3 COMMAND --help: that\n"
+                                                "                                 command's usage alone\n"
+                                                "  --version                      the program's version\n")
+        << QCoreApplication::translate("zova3", common_options.data())
+        << QCoreApplication::translate("zova3", "\n"
+                                                "Timing parameters (timing set NAME=VALUE, any case, decimal or 0x hexadecimal):\n")
+        << wrapped(timing_parameter_names())
+        << QCoreApplication::translate("zova3", "\n"
+                                                "Remote keys (name, code, face on the remote):\n");
     for (const remote::remote_key& k : remote::remote_keys) {
         out << "  " << QString::fromUtf8(k.name.data(), static_cast<qsizetype>(k.name.size())).leftJustified(13)
             << QString("0x%1").arg(k.code, 2, 16, QChar('0')).toUpper().replace("0X", "0x") << "  "
             << QString::fromUtf8(k.face.data(), static_cast<qsizetype>(k.face.size())) << "\n";
     }
-    out << "\n"
-           "Exit status:\n"
-           "  0  success\n"
-           "  1  the operation failed (verification, refused file, unit lost)\n"
-           "  2  usage error\n"
-           "  3  no unit (none found, or the one found does not answer)\n"
-           "  130  update stopped by a second Ctrl-C after the image being written\n"
-           "\n"
-           "Ctrl-C during update: the first says that the update runs to its end; a\n"
-           "second stops it after the image being written (zova3 update --help).\n";
+    out << QCoreApplication::translate("zova3", "\n"
+                                                "Exit status:\n"
+                                                "  0  success\n"
+                                                "  1  the operation failed (verification, refused file, unit lost)\n"
+                                                "  2  usage error\n"
+                                                "  3  no unit (none found, or the one found does not answer)\n"
+                                                "  130  update stopped by a second Ctrl-C after the image being written\n"
+                                                "\n"
+                                                "Ctrl-C during update: the first says that the update runs to its end; a\n"
+                                                "second stops it after the image being written (zova3 update --help).\n");
     return text;
 }
 

@@ -80,7 +80,7 @@ int run_capture(const request& r, const console& c)
         return lost(c);
     }
     if (!ready) {
-        fail(c, "the ZOVA-3 cannot capture: set its FPGA SELECT to B2, then restart it");
+        fail(c, QCoreApplication::translate("zova3", "the ZOVA-3 cannot capture: set its FPGA SELECT to B2, then restart it"));
         return exit_failed;
     }
 
@@ -90,8 +90,8 @@ int run_capture(const request& r, const console& c)
     progress bar(c.progress_out(), c.terminal);
     adjust::capture_hooks hooks;
     hooks.accepted = [&] {
-        say(c, QString("picture %1 x %2, 24-bit RGB").arg(adjust::picture_width).arg(adjust::picture_height));
-        bar.start("capture");
+        say(c, QCoreApplication::translate("zova3", "picture %1 x %2, 24-bit RGB").arg(adjust::picture_width).arg(adjust::picture_height));
+        bar.start(QCoreApplication::translate("zova3", "capture"));
     };
     hooks.line_done = [&](std::int32_t y) {
         bar.update(static_cast<std::uint64_t>(y) + 1, static_cast<std::uint64_t>(adjust::picture_height));
@@ -108,15 +108,15 @@ int run_capture(const request& r, const console& c)
     case adjust::capture_end::complete:
         break;
     case adjust::capture_end::stopped:
-        fail(c, QString("capture interrupted; %1 not written").arg(r.file));
+        fail(c, QCoreApplication::translate("zova3", "capture interrupted; %1 not written").arg(r.file));
         return exit_failed;
     case adjust::capture_end::lost_unit:
         return lost(c);
     case adjust::capture_end::no_answer:
-        fail(c, QString("the ZOVA-3 stopped answering during the read-out; %1 not written").arg(r.file));
+        fail(c, QCoreApplication::translate("zova3", "the ZOVA-3 stopped answering during the read-out; %1 not written").arg(r.file));
         return exit_failed;
     case adjust::capture_end::rejected:
-        fail(c, "no input picture, or one whose size cannot be captured");
+        fail(c, QCoreApplication::translate("zova3", "no input picture, or one whose size cannot be captured"));
         return exit_failed;
     }
 
@@ -125,10 +125,10 @@ int run_capture(const request& r, const console& c)
                                                              adjust::store_height)
                                          : write_image(r.file, format);
     if (!written) {
-        fail(c, QString("%1: cannot be written").arg(r.file));
+        fail(c, QCoreApplication::translate("zova3", "%1: cannot be written").arg(r.file));
         return exit_failed;
     }
-    say(c, QString("picture saved to %1").arg(r.file));
+    say(c, QCoreApplication::translate("zova3", "picture saved to %1").arg(r.file));
     if (r.json) {
         report(c, QJsonObject{
                       {"file", r.file},

@@ -1,5 +1,7 @@
 #include "cli/common.h"
 
+#include <QCoreApplication>
+
 #include <QFileInfo>
 #include <QJsonDocument>
 
@@ -51,22 +53,22 @@ std::optional<QString> why_unwritable(const QString& path)
 {
     const QFileInfo file(path);
     if (file.isDir()) {
-        return QStringLiteral("is a folder");
+        return QCoreApplication::translate("zova3", "is a folder");
     }
     if (file.exists() && !file.isFile()) {
-        return QStringLiteral("not a regular file");
+        return QCoreApplication::translate("zova3", "not a regular file");
     }
     const QFileInfo folder(file.absolutePath());
     if (!folder.exists()) {
-        return QStringLiteral("its folder does not exist");
+        return QCoreApplication::translate("zova3", "its folder does not exist");
     }
     if (!folder.isDir()) {
-        return QStringLiteral("its folder is not a folder");
+        return QCoreApplication::translate("zova3", "its folder is not a folder");
     }
     // The file is written beside its place and renamed into it, so the folder
     // must take a new file even when the file itself is writable.
     if (!folder.isWritable()) {
-        return QStringLiteral("no permission to write in its folder");
+        return QCoreApplication::translate("zova3", "no permission to write in its folder");
     }
     return std::nullopt;
 }
@@ -76,7 +78,7 @@ std::optional<QString> why_unwritable(const QString& path)
 bool writable(const console& c, const QString& path)
 {
     if (const auto why = why_unwritable(path)) {
-        fail(c, QString("%1: cannot be written: %2").arg(path, *why));
+        fail(c, QCoreApplication::translate("zova3", "%1: cannot be written: %2").arg(path, *why));
         return false;
     }
     return true;
@@ -88,20 +90,18 @@ bool unit_present(const console& c)
         return true;
     }
     if (devicelink::device_detected) {
-        fail(c, QString("the ZOVA-3 at %1 does not answer").arg(QString::fromStdString(devicelink::device_path)));
+        fail(c, QCoreApplication::translate("zova3", "the ZOVA-3 at %1 does not answer").arg(QString::fromStdString(devicelink::device_path)));
     } else if (const std::string node = devicelink::denied_path(); !node.empty()) {
-        fail(c, QString("access to the ZOVA-3 at %1 was denied; install the udev rule 60-zova3.rules and re-plug "
-                        "the unit, or log in at the seat")
-                    .arg(QString::fromStdString(node)));
+        fail(c, devicelink::denied_access_note(QString::fromStdString(node)));
     } else {
-        fail(c, "no ZOVA-3 found (zova3 list shows the interfaces looked at)");
+        fail(c, QCoreApplication::translate("zova3", "no ZOVA-3 found (zova3 list shows the interfaces looked at)"));
     }
     return false;
 }
 
 int lost(const console& c)
 {
-    fail(c, "the connection to the ZOVA-3 was lost");
+    fail(c, QCoreApplication::translate("zova3", "the connection to the ZOVA-3 was lost"));
     return exit_failed;
 }
 

@@ -1,5 +1,7 @@
 #include "cli/flash_lines.h"
 
+#include <QCoreApplication>
+
 #include <QFileInfo>
 
 #include "cli/common.h"
@@ -7,37 +9,19 @@
 
 namespace cli {
 
-namespace {
-
-QString hex(std::uint16_t v)
-{
-    return QString::number(v, 16).toUpper();
-}
-
-}  // namespace
-
-QString verification_line(const flash::outcome& result)
-{
-    if (result.ok) {
-        return QString("Check sum=%1  Write OK  rom=%2 file=%3")
-            .arg(hex(result.file_sum).rightJustified(4, '0'), hex(result.unit_sum), hex(result.file_sum));
-    }
-    return QString("Write error  rom=%1 file=%2").arg(hex(result.unit_sum), hex(result.file_sum));
-}
-
-const char* describe(flash::file_fault cause)
+QString describe(flash::file_fault cause)
 {
     switch (cause) {
-    case flash::file_fault::none: return "no fault";
-    case flash::file_fault::missing: return "no such file";
-    case flash::file_fault::not_regular: return "not a regular file";
-    case flash::file_fault::too_large: return "too large";
-    case flash::file_fault::unreadable: return "cannot be read";
-    case flash::file_fault::empty: return "empty";
-    case flash::file_fault::malformed: return "not an Intel HEX file";
-    case flash::file_fault::changed: return "changed while it was being written";
+    case flash::file_fault::none: return QCoreApplication::translate("zova3", "no fault");
+    case flash::file_fault::missing: return QCoreApplication::translate("zova3", "no such file");
+    case flash::file_fault::not_regular: return QCoreApplication::translate("zova3", "not a regular file");
+    case flash::file_fault::too_large: return QCoreApplication::translate("zova3", "too large");
+    case flash::file_fault::unreadable: return QCoreApplication::translate("zova3", "cannot be read");
+    case flash::file_fault::empty: return QCoreApplication::translate("zova3", "empty");
+    case flash::file_fault::malformed: return QCoreApplication::translate("zova3", "not an Intel HEX file");
+    case flash::file_fault::changed: return QCoreApplication::translate("zova3", "changed while it was being written");
     }
-    return "cannot be used";
+    return QCoreApplication::translate("zova3", "cannot be used");
 }
 
 flash_lines::flash_lines(const console& c) : console_(c), bar_(c.progress_out(), c.terminal) {}
@@ -72,19 +56,19 @@ void flash_lines::finished(const flash::outcome& result)
     const QString name = path_;
     switch (result.kind) {
     case flash::failure::none:
-        say(console_, QString("%1: %2").arg(QFileInfo(name).fileName(), verification_line(result)));
+        say(console_, QString("%1: %2").arg(QFileInfo(name).fileName(), flash::verification_line(result)));
         return;
     case flash::failure::mismatch:
-        fail(console_, QString("%1: %2").arg(name, verification_line(result)));
+        fail(console_, QString("%1: %2").arg(name, flash::verification_line(result)));
         return;
     case flash::failure::file:
         fail(console_, QString("%1: %2").arg(name, describe(result.cause)));
         return;
     case flash::failure::lost_unit:
-        fail(console_, "the connection to the ZOVA-3 was lost");
+        fail(console_, QCoreApplication::translate("zova3", "the connection to the ZOVA-3 was lost"));
         return;
     case flash::failure::not_ready:
-        fail(console_, QString("%1: the ZOVA-3 never reported its check sum ready").arg(name));
+        fail(console_, QCoreApplication::translate("zova3", "%1: the ZOVA-3 never reported its check sum ready").arg(name));
         return;
     }
 }

@@ -33,9 +33,7 @@ private:
     QString path_;  // of the download being shown
 };
 
-// The verification line of a download whose sums were compared.
-QString verification_line(const flash::outcome& result);
 // A short English cause of a refused file.
-const char* describe(flash::file_fault cause);
+QString describe(flash::file_fault cause);
 
 }  // namespace cli

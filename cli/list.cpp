@@ -1,5 +1,6 @@
 // zova3 list: every interface discovery looks at, and what it makes of each.
 // Sends nothing, so it works with no unit and with a unit that is busy.
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,16 +24,16 @@ const char* json_status(devicelink::interface_status s)
     return "unknown";
 }
 
-const char* readable_status(devicelink::interface_status s)
+QString readable_status(devicelink::interface_status s)
 {
     switch (s) {
-    case devicelink::interface_status::used: return "ZOVA-3, would be used";
-    case devicelink::interface_status::not_a_unit: return "not a ZOVA-3";
-    case devicelink::interface_status::no_permission: return "ZOVA-3, no permission to open it";
-    case devicelink::interface_status::unusable: return "ZOVA-3, unusable (reports too short or unreadable)";
-    case devicelink::interface_status::not_needed: return "ZOVA-3, not needed (an earlier one is used)";
+    case devicelink::interface_status::used: return QCoreApplication::translate("zova3", "ZOVA-3, would be used");
+    case devicelink::interface_status::not_a_unit: return QCoreApplication::translate("zova3", "not a ZOVA-3");
+    case devicelink::interface_status::no_permission: return QCoreApplication::translate("zova3", "ZOVA-3, no permission to open it");
+    case devicelink::interface_status::unusable: return QCoreApplication::translate("zova3", "ZOVA-3, unusable (reports too short or unreadable)");
+    case devicelink::interface_status::not_needed: return QCoreApplication::translate("zova3", "ZOVA-3, not needed (an earlier one is used)");
     }
-    return "unknown";
+    return QCoreApplication::translate("zova3", "unknown");
 }
 
 QString hex4(std::uint16_t v)
@@ -63,13 +64,13 @@ int run_list(const request& r, const console& c)
         return exit_ok;
     }
     if (entries.empty()) {
-        say(c, "no HID interfaces found");
+        say(c, QCoreApplication::translate("zova3", "no HID interfaces found"));
         return exit_ok;
     }
     for (const devicelink::interface_entry& e : entries) {
         const QString lengths = e.input_length == 0 && e.output_length == 0
-                                    ? QString("reports unknown")
-                                    : QString("in %1 out %2").arg(e.input_length).arg(e.output_length);
+                                    ? QCoreApplication::translate("zova3", "reports unknown")
+                                    : QCoreApplication::translate("zova3", "in %1 out %2").arg(e.input_length).arg(e.output_length);
         say(c, QString("%1  %2:%3  %4  %5")
                    .arg(QString::fromStdString(e.path), hex4(e.vendor), hex4(e.product), lengths,
                         readable_status(e.status)));

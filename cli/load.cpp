@@ -34,7 +34,7 @@ int run_load(const request& r, const console& c)
         QFile file;
         const files::open_failure f = files::open_regular_file(file, r.file);
         if (f != files::open_failure::none) {
-            fail(c, QString("%1: %2").arg(r.file, files::describe(f)));
+            fail(c, QString("%1: %2").arg(r.file, QCoreApplication::translate("input files", files::describe(f))));
             return exit_failed;
         }
         if (!r.raw && looks_like_intel_hex(file)) {

@@ -12,6 +12,7 @@
 #include "cli/run.h"
 #include "devicelink/linux_platform.h"
 #include "devicelink/tick_clock.h"
+#include "translations/language.h"
 
 int main(int argc, char** argv)
 {
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("zova3");
+    // zova3 is written in English; a Japanese desktop hears its translation.
+    language::install(app, QStringLiteral("zova3"), language::source::english);
 
     const cli::parse_result parsed = cli::parse(QCoreApplication::arguments().mid(1));
     if (!parsed.ok) {
@@ -27,8 +30,9 @@ int main(int argc, char** argv)
         const QString topic = !arguments.isEmpty() && !cli::command_help_text(arguments[0]).isEmpty()
                                   ? arguments[0] + " "
                                   : QString();
-        std::fprintf(stderr, "zova3: %s (zova3 %s--help shows the usage)\n", qPrintable(parsed.error),
-                     qPrintable(topic));
+        std::fprintf(stderr, "zova3: %s\n",
+                     qPrintable(QCoreApplication::translate("zova3", "%1 (zova3 %2--help shows the usage)")
+                                    .arg(parsed.error, topic)));
         return cli::exit_usage;
     }
 

@@ -1,5 +1,6 @@
 #include "cli/run.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QString>
 
@@ -22,7 +23,7 @@ int run_check(const request& r, const console& c)
     if (!unit_present(c)) {
         return exit_no_unit;
     }
-    say(c, QString("ZOVA-3 answers at %1").arg(QString::fromStdString(devicelink::device_path)));
+    say(c, QCoreApplication::translate("zova3", "ZOVA-3 answers at %1").arg(QString::fromStdString(devicelink::device_path)));
     if (r.json) {
         report(c, QJsonObject{{"path", QString::fromStdString(devicelink::device_path)}, {"answers", true}});
     }
@@ -40,7 +41,7 @@ int run_keys(const request& r, const console& c)
         if (watch.lost()) {
             return lost(c);
         }
-        say(c, QString("key %1 (0x%2) sent")
+        say(c, QCoreApplication::translate("zova3", "key %1 (0x%2) sent")
                    .arg(text_of(remote::remote_key_with_code(code)->name))
                    .arg(code, 2, 16, QChar('0')));
     }
@@ -57,7 +58,7 @@ int run_freeze(const request& r, const console& c)
     if (watch.lost()) {
         return lost(c);
     }
-    say(c, r.freeze_on ? "picture frozen" : "picture live");
+    say(c, r.freeze_on ? QCoreApplication::translate("zova3", "picture frozen") : QCoreApplication::translate("zova3", "picture live"));
     return exit_ok;
 }
 

@@ -1,6 +1,7 @@
 // zova3 timing: the timing window's opening, file buttons and scroll bars,
 // without the window. Every command opens as the window does and leaves the
 // unit's timing access at the end.
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -46,7 +47,7 @@ int opening_failed(const console& c, opening o)
     if (o == opening::lost_unit) {
         return lost(c);
     }
-    fail(c, "the ZOVA-3 stopped answering while its timing area was read");
+    fail(c, QCoreApplication::translate("zova3", "the ZOVA-3 stopped answering while its timing area was read"));
     return exit_failed;
 }
 
@@ -109,10 +110,10 @@ int save(const request& r, const console& c)
         return code;
     }
     if (!adjust::write_timing_file(r.file)) {
-        fail(c, QString("%1: cannot be written").arg(r.file));
+        fail(c, QCoreApplication::translate("zova3", "%1: cannot be written").arg(r.file));
         return exit_failed;
     }
-    say(c, QString("timing area saved to %1").arg(r.file));
+    say(c, QCoreApplication::translate("zova3", "timing area saved to %1").arg(r.file));
     return exit_ok;
 }
 
@@ -145,7 +146,7 @@ int set(const request& r, const console& c)
             return lost(c);
         }
         say(c, sent ? QString("%1: %2 -> %3").arg(s.name).arg(before).arg(s.value)
-                    : QString("%1: %2, unchanged").arg(s.name).arg(s.value));
+                    : QCoreApplication::translate("zova3", "%1: %2, unchanged").arg(s.name).arg(s.value));
     }
     return leave(c, watch, exit_ok);
 }
@@ -157,7 +158,7 @@ std::optional<QString> read_timing_setting(const QString& name, const QString& v
     const QString key = folded(name);
     const std::optional<std::size_t> index = adjust::timing_parameter_index(key.toStdString());
     if (!index) {
-        return QString("not a timing parameter: %1").arg(name);
+        return QCoreApplication::translate("zova3", "not a timing parameter: %1").arg(name);
     }
     const int maximum = adjust::timing_maximum(adjust::timing_parameters[*index]);
     const bounded_number v = read_bounded(key, value, static_cast<std::uint32_t>(maximum));
@@ -184,7 +185,7 @@ int run_timing(const request& r, const console& c)
     if (r.what == command::timing_load) {
         file = adjust::read_timing_file(r.file);
         if (file.problem != adjust::timing_file_problem::none) {
-            fail(c, QString("%1: %2").arg(r.file, QString::fromUtf8(adjust::describe(file))));
+            fail(c, QString("%1: %2").arg(r.file, QCoreApplication::translate("input files", adjust::describe(file))));
             return exit_failed;
         }
     }
@@ -202,7 +203,7 @@ int run_timing(const request& r, const console& c)
     case command::timing_load: {
         const int code = load(file, c);
         if (code == exit_ok) {
-            say(c, QString("timing area loaded from %1").arg(r.file));
+            say(c, QCoreApplication::translate("zova3", "timing area loaded from %1").arg(r.file));
         }
         return code;
     }

@@ -18,18 +18,18 @@ namespace cli {
 
 namespace {
 
-const char* describe(update::package_fault fault)
+QString describe(update::package_fault fault)
 {
     switch (fault) {
-    case update::package_fault::none: return "no fault";
-    case update::package_fault::missing: return "no such file";
-    case update::package_fault::not_regular: return "not a regular file";
-    case update::package_fault::too_large: return "too large for an update package";
-    case update::package_fault::unreadable: return "cannot be read";
-    case update::package_fault::not_text: return "not a text file";
-    case update::package_fault::unterminated_quote: return "a quoted field has no closing quote";
+    case update::package_fault::none: return QCoreApplication::translate("zova3", "no fault");
+    case update::package_fault::missing: return QCoreApplication::translate("zova3", "no such file");
+    case update::package_fault::not_regular: return QCoreApplication::translate("zova3", "not a regular file");
+    case update::package_fault::too_large: return QCoreApplication::translate("zova3", "too large for an update package");
+    case update::package_fault::unreadable: return QCoreApplication::translate("zova3", "cannot be read");
+    case update::package_fault::not_text: return QCoreApplication::translate("zova3", "not a text file");
+    case update::package_fault::unterminated_quote: return QCoreApplication::translate("zova3", "a quoted field has no closing quote");
     }
-    return "cannot be used";
+    return QCoreApplication::translate("zova3", "cannot be used");
 }
 
 // The flash procedures' reports go to the same lines as a command-file load;
@@ -44,8 +44,8 @@ public:
     void entry_refused(const update::entry& e, update::entry_refusal why) override
     {
         fail(console_, why == update::entry_refusal::outside_folder
-                           ? QString("%1: not inside the package's folder").arg(e.name)
-                           : QString("%1: address %2 is outside the flash").arg(e.name, e.address));
+                           ? QCoreApplication::translate("zova3", "%1: not inside the package's folder").arg(e.name)
+                           : QCoreApplication::translate("zova3", "%1: address %2 is outside the flash").arg(e.name, e.address));
     }
     void finished(const flash::outcome& result) override
     {
@@ -57,12 +57,12 @@ public:
     }
     bool go_on() override { return !interrupt_guard::stop_requested(); }
 
-    void writing() override { lines_.line("writing the package: do not switch the ZOVA-3 off"); }
+    void writing() override { lines_.line(QCoreApplication::translate("zova3", "writing the package: do not switch the ZOVA-3 off")); }
     void entry_started(const update::entry& e) override
     {
         written.push_back({e, {}, false});
         lines_.about_to_write(e.name);
-        lines_.line(QString("%1 %2 at %3").arg(e.kind, e.name, e.address));
+        lines_.line(QCoreApplication::translate("zova3", "%1 %2 at %3").arg(e.kind, e.name, e.address));
     }
     void microcontroller_image_written() override { microcontroller_image = true; }
 
@@ -143,7 +143,7 @@ int run_update(const request& r, const console& c)
     case update::package_result::done:
         break;
     case update::package_result::entry_failed:
-        fail(c, "update failed; the entries after the failed one were not written");
+        fail(c, QCoreApplication::translate("zova3", "update failed; the entries after the failed one were not written"));
         return result_only("failed", exit_failed);
     case update::package_result::unreadable:
         fail(c, QString("%1: %2").arg(r.file, describe(outcome.fault)));
@@ -156,7 +156,7 @@ int run_update(const request& r, const console& c)
         return result_only("stopped", exit_interrupted);
     }
     }
-    say(c, "update completed");
+    say(c, QCoreApplication::translate("zova3", "update completed"));
 
     const auto finish = [&](const char* microcontroller, int code) {
         if (r.json) {
@@ -168,23 +168,25 @@ int run_update(const request& r, const console& c)
     };
     if (!lines.microcontroller_image) {
         if (r.mcu_write) {
-            fail(c, "the package wrote no microcontroller program, so the microcontroller write was not started");
+            fail(c, QCoreApplication::translate(
+                        "zova3", "the package wrote no microcontroller program, so the microcontroller write was not started"));
             return finish("not_needed", exit_failed);
         }
         return finish("not_needed", exit_ok);
     }
     if (r.mcu_write && interrupt_guard::interrupted()) {
-        fail(c, "interrupted: the microcontroller write was not started");
+        fail(c, QCoreApplication::translate("zova3", "interrupted: the microcontroller write was not started"));
         return finish("not_started", exit_failed);
     }
     if (!r.mcu_write) {
-        say(c, "the microcontroller write is still to be started: run the update again with --mcu-write");
+        say(c, QCoreApplication::translate(
+                   "zova3", "the microcontroller write is still to be started: run the update again with --mcu-write"));
         return finish("not_started", exit_ok);
     }
     // The dialog's button: the instructions first, then the one frame, with
     // no reply read and no wait.
-    say(c, "microcontroller write started: wait until the ZOVA-3's LED stops blinking, and do not switch it off");
-    say(c, "when the LED has stopped blinking, the update is complete");
+    say(c, QCoreApplication::translate("zova3", "microcontroller write started: wait until the ZOVA-3's LED stops blinking, and do not switch it off"));
+    say(c, QCoreApplication::translate("zova3", "when the LED has stopped blinking, the update is complete"));
     const devicelink::loss_watch watch;
     devicelink::build::mcu_write();
     devicelink::write_report(devicelink::command_frame);

@@ -1,5 +1,6 @@
 #include "desktop/flash_screen.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -18,7 +19,7 @@ constexpr int progress_scale = 5000;
 
 QString open_error_text()
 {
-    return QStringLiteral("ファイル オープン　エラー");
+    return QCoreApplication::translate("flash", "ファイル オープン　エラー");
 }
 
 QString hex(std::uint32_t v)
@@ -36,15 +37,8 @@ QString result_text(const flash::outcome& r, flash_texts texts)
     if (r.kind == flash::failure::lost_unit) {
         return lost_unit_text();
     }
-    if (r.ok) {
-        // "Chack" is the adjustment program's own spelling, kept as its users have always seen it.
-        const QString check = texts == flash_texts::adjust ? QStringLiteral("Chack sum=") : QStringLiteral("Check sum=");
-        return check + hex4(r.file_sum) + QStringLiteral("  Write OK  rom=") + hex(r.unit_sum) +
-               QStringLiteral(" file=") + hex(r.file_sum);
-    }
-    // A unit that never reported its sum ready shows as rom=0, the sum of a
-    // read that got no answer.
-    return QStringLiteral("Write error  rom=") + hex(r.unit_sum) + QStringLiteral(" file=") + hex(r.file_sum);
+    return flash::verification_line(r, texts == flash_texts::adjust ? flash::sum_spelling::chack
+                                                                    : flash::sum_spelling::check);
 }
 
 flash_screen::flash_screen(QLineEdit* status_box, QLineEdit* result_box, QWidget* progress_bar, flash_texts which)
@@ -57,16 +51,17 @@ void flash_screen::stage(flash::stage reached, const QString& path)
     switch (reached) {
     case flash::stage::erased_block:
         // "Erace" is the programs' own spelling, kept as their users have always seen it.
-        status->setText(QStringLiteral("Erace"));
+        status->setText(QCoreApplication::translate("flash", "Erace"));
         break;
     case flash::stage::downloading:
-        status->setText(texts == flash_texts::adjust ? QStringLiteral("Download") : path + QStringLiteral("  Download"));
+        status->setText(texts == flash_texts::adjust ? QCoreApplication::translate("flash", "Download")
+                                                     : QCoreApplication::translate("flash", "%1  Download").arg(path));
         break;
     case flash::stage::download_end:
-        status->setText(QStringLiteral("Download End"));
+        status->setText(QCoreApplication::translate("flash", "Download End"));
         break;
     case flash::stage::checksum_start:
-        status->setText(QStringLiteral("check sum start"));
+        status->setText(QCoreApplication::translate("flash", "check sum start"));
         break;
     }
 }
@@ -74,7 +69,7 @@ void flash_screen::stage(flash::stage reached, const QString& path)
 void flash_screen::frame(std::uint32_t n)
 {
     if (texts == flash_texts::adjust) {
-        status->setText(hex(n) + QStringLiteral("byte"));
+        status->setText(QCoreApplication::translate("flash", "%1byte").arg(hex(n)));
     }
 }
 

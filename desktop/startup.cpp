@@ -40,8 +40,7 @@ bool local_x_display_missing(const std::string& display)
 
 std::string denied_access_line(const std::string& program, const std::string& node)
 {
-    return program + ": access to the ZOVA-3 at " + node +
-           " was denied; install the udev rule 60-zova3.rules and re-plug the unit, or log in at the seat\n";
+    return program + ": " + devicelink::denied_access_note(QString::fromStdString(node)).toStdString() + "\n";
 }
 
 std::string report_denied_access()

@@ -9,6 +9,7 @@
 
 #include "devicelink/link.h"
 #include "devicelink/linux_platform.h"
+#include "translations/language.h"
 
 namespace desktop {
 
@@ -47,6 +48,9 @@ int run_program(int argc, char** argv, const char* program)
         return 1;
     }
     QApplication app(argc, argv);
+    // The windows are written in Japanese; another desktop language hears
+    // their translation.
+    language::install(app, QStringLiteral("windows"), language::source::japanese);
     present_as(app, program);
     const devicelink::system_link link;
     Window form;

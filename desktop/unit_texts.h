@@ -2,25 +2,26 @@
 // middle of an operation, or when it is there but may not be opened.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace desktop {
 
 inline QString lost_unit_text()
 {
-    return QStringLiteral("ZOVA-3との接続が切れました。");
+    return QCoreApplication::translate("unit", "ZOVA-3との接続が切れました。");
 }
 
 inline QString no_answer_text()
 {
-    return QStringLiteral("ZOVA-3から応答がありません。");
+    return QCoreApplication::translate("unit", "ZOVA-3から応答がありません。");
 }
 
 // The cause shown after the start-up check's "not connected" text when the
 // unit's node refused to open.
 inline QString denied_access_text(const QString& node)
 {
-    return node + QStringLiteral(" へのアクセスが拒否されました。");
+    return QCoreApplication::translate("unit", "%1 へのアクセスが拒否されました。").arg(node);
 }
 
 }  // namespace desktop

@@ -2,6 +2,8 @@
 // spoken to through 8-byte command frames.
 #pragma once
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -100,6 +102,9 @@ std::vector<interface_entry> survey_interfaces();
 // The node of an accepted unit that discovery found but was not allowed to open
 // (empty when there is none): what the windows and zova3 name in their note.
 std::string denied_path();
+// What zova3 and the windowed programs' start-up say about that node: whose
+// access was denied and the way out.
+QString denied_access_note(const QString& node);
 
 // Whether the last read_report got no input report within its time-out (or
 // none could be read): a unit that is there but does not answer.

@@ -1,5 +1,7 @@
 #include "files/input_file.h"
 
+#include <QtGlobal>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,17 +49,17 @@ const char* describe(open_failure failure)
 {
     switch (failure) {
     case open_failure::none:
-        return "ok";
+        return QT_TRANSLATE_NOOP("input files", "ok");
     case open_failure::missing:
-        return "no such file";
+        return QT_TRANSLATE_NOOP("input files", "no such file");
     case open_failure::not_regular:
-        return "not a regular file";
+        return QT_TRANSLATE_NOOP("input files", "not a regular file");
     case open_failure::too_large:
-        return "file too large";
+        return QT_TRANSLATE_NOOP("input files", "file too large");
     case open_failure::unreadable:
-        return "cannot be read";
+        return QT_TRANSLATE_NOOP("input files", "cannot be read");
     }
-    return "cannot be read";
+    return QT_TRANSLATE_NOOP("input files", "cannot be read");
 }
 
 }  // namespace files

@@ -27,6 +27,7 @@ open_failure open_regular_file(QFile& file, const QString& path,
                                std::int64_t size_limit = std::numeric_limits<std::int64_t>::max());
 
 // A short English cause, for messages that name the file ("not a regular file").
+// A short English text, translated in context "input files".
 const char* describe(open_failure failure);
 
 }  // namespace files

@@ -102,6 +102,11 @@ struct outcome {
     file_fault cause = file_fault::none;  // for failure::file
 };
 
+// The line that tells how a download ended: both sums, and whether they
+// agree. vsadjust has always spelled it "Chack sum".
+enum class sum_spelling { check, chack };
+QString verification_line(const outcome& result, sum_spelling spelling = sum_spelling::check);
+
 // What a download tells the program that runs it. Every call happens on the
 // user-interface thread at a fixed point of the download.
 class reporter {

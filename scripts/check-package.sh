@@ -36,11 +36,12 @@ for p in "${programs[@]}"; do
 done
 
 expected=(/usr/lib/udev/rules.d/60-zova3.rules /usr/share/bash-completion/completions/zova3
-          /usr/share/zsh/vendor-completions/_zova3)
+          /usr/share/zsh/vendor-completions/_zova3 /usr/share/man/ja/man1/zova3.1.gz)
 for p in "${programs[@]}"; do
   expected+=("/usr/bin/$p" "/usr/share/man/man1/$p.1.gz")
 done
 for app in vsadjust vsupdate; do
+  expected+=("/usr/share/man/ja/man1/$app.1.gz")
   expected+=("/usr/share/applications/jp.zova3.$app.desktop" "/usr/share/metainfo/jp.zova3.$app.metainfo.xml"
              "/usr/share/icons/hicolor/scalable/apps/$app.svg")
   for size in 16 24 32 48 64 128 256; do
@@ -61,6 +62,7 @@ cmp -s /usr/share/zsh/vendor-completions/_zova3 <(/usr/bin/zova3 completion zsh)
   fail "the installed zsh completion differs from what zova3 writes"
 cmp -s /usr/lib/udev/rules.d/60-zova3.rules "$build/packaging/60-zova3.rules" || fail "installed udev rule differs"
 for page in "${programs[@]}"; do gzip -t "/usr/share/man/man1/$page.1.gz"; done
+for page in vsadjust vsupdate zova3; do gzip -t "/usr/share/man/ja/man1/$page.1.gz"; done
 
 desktop-file-validate /usr/share/applications/jp.zova3.vsadjust.desktop /usr/share/applications/jp.zova3.vsupdate.desktop ||
   fail "desktop-file-validate"

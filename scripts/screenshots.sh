@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Takes the screenshots in docs/screenshots/: all six windows, drawn on an X
+# Takes the screenshots in docs/screenshots/: all six windows, in Japanese and
+# in English (NAME-en.png), drawn on an X
 # server without a screen (Xvfb) against the virtual unit, with the fonts the
 # run command installs. Installs Xvfb when it is missing.
 set -euo pipefail
@@ -24,4 +25,7 @@ start_xvfb
 for _ in $(seq 50); do [[ -S "$XDG_RUNTIME_DIR/zova3/zova3-sim.sock" ]] && break; sleep 0.1; done
 
 mkdir -p docs/screenshots
-DISPLAY=$display QT_QPA_PLATFORM=xcb build/tools/window_shots docs/screenshots "$PWD/examples/example.z3b"
+for lang in "LC_ALL=C.UTF-8" "LANG=en_US.UTF-8 LANGUAGE=en"; do
+  env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG $lang DISPLAY=$display QT_QPA_PLATFORM=xcb \
+    build/tools/window_shots docs/screenshots "$PWD/examples/example.z3b"
+done

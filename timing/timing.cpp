@@ -1,5 +1,6 @@
 #include "timing/timing.h"
 
+#include <QtGlobal>
 #include <QFile>
 #include <QSaveFile>
 
@@ -169,15 +170,15 @@ const char* describe(const timing_file& file)
 {
     switch (file.problem) {
     case timing_file_problem::none:
-        return "ok";
+        return QT_TRANSLATE_NOOP("input files", "ok");
     case timing_file_problem::cannot_open:
         return files::describe(file.open_failure);
     case timing_file_problem::too_short:
-        return "shorter than 256 bytes";
+        return QT_TRANSLATE_NOOP("input files", "shorter than 256 bytes");
     case timing_file_problem::out_of_range:
-        return "a 12-bit value above 4095";
+        return QT_TRANSLATE_NOOP("input files", "a 12-bit value above 4095");
     }
-    return "unknown";
+    return QT_TRANSLATE_NOOP("input files", "unknown");
 }
 
 void take_timing_file(const timing_file& file)

@@ -113,6 +113,7 @@ timing_file_problem check_timing_bytes(const QByteArray& bytes);
 // device is refused at once instead of blocking the program.
 timing_file read_timing_file(const QString& path);
 // A short English cause for messages that name the file.
+// A short English text, translated in context "input files".
 const char* describe(const timing_file& file);
 // Copies a checked file's 256 bytes into the table; entry 256 keeps its value.
 void take_timing_file(const timing_file& file);

@@ -1,6 +1,8 @@
 // window_shots: opens each of the six windows against the unit it finds (the
 // virtual unit, for scripts/screenshots.sh), drives it to a state worth
-// showing, and saves what it draws as a PNG in the folder given.
+// showing, and saves what it draws as a PNG in the folder given. The windows
+// speak the desktop's language; a translation adds its code to the names
+// (vsadjust-main-en.png).
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include "devicelink/link.h"
 #include "devicelink/linux_platform.h"
 #include "devicelink/tick_clock.h"
+#include "translations/language.h"
 #include "update/mcu_dialog.h"
 #include "update/update_window.h"
 
@@ -42,6 +45,8 @@ void settle()
     }
 }
 
+QString suffix;
+
 bool shoot(QWidget* window, const QDir& folder, const char* name)
 {
     if (window == nullptr) {
@@ -51,7 +56,7 @@ bool shoot(QWidget* window, const QDir& folder, const char* name)
     window->show();
     window->raise();
     settle();
-    const QString path = folder.filePath(QString::fromLatin1(name) + ".png");
+    const QString path = folder.filePath(QString::fromLatin1(name) + suffix + ".png");
     if (!window->grab().save(path)) {
         std::fprintf(stderr, "window_shots: cannot write %s\n", qPrintable(path));
         return false;
@@ -72,6 +77,10 @@ int main(int argc, char** argv)
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     const devicelink::system_link link;
     devicelink::set_tick_interval_for_tests(1);
+    const QString chosen = language::install(app, QStringLiteral("windows"), language::source::japanese);
+    if (!chosen.isEmpty()) {
+        suffix = u'-' + chosen;
+    }
     desktop::present_as(app, "vsadjust");  // as the programs start: icons, fitted captions
 
     bool ok = true;

@@ -1,5 +1,6 @@
 #include "update/mcu_dialog.h"
 
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -23,20 +24,20 @@ Form2::Form2(QWidget* parent) : QWidget(parent)
 {
     using desktop::twips_rect;
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("ZOVA-3 CPU書き込み"));
+    setWindowTitle(QCoreApplication::translate("microcontroller", "ZOVA-3 CPU書き込み"));
     desktop::fix_size(*this, 6195, 1635);
 
     Text1 = new QPlainTextEdit(this);
     Text1->setGeometry(twips_rect(120, 120, 5895, 735));
     // Instructions: nothing to type, and no blinking cursor to wake an idle program.
     Text1->setReadOnly(true);
-    Text1->setPlainText(QStringLiteral("マイコン書き込みボタンを押してください。\n"
-                                       "マイコン書き込み中はZOVA-3の電源を切らないでください\n"
-                                       "。\n"));
-    Command1 = desktop::twips_button(this, QStringLiteral("マイコン　書き込み"), 120, 960, 1695, 495);
-    Command3 = desktop::twips_button(this, QStringLiteral("終了"), 2160, 960, 1695, 495);
-    Command2 = desktop::twips_button(this, QStringLiteral("キャンセル"), 4320, 960, 1695, 495);
-    Text1->setAccessibleName(QStringLiteral("案内"));
+    Text1->setPlainText(QCoreApplication::translate("microcontroller", "マイコン書き込みボタンを押してください。\n"
+                                                            "マイコン書き込み中はZOVA-3の電源を切らないでください\n"
+                                                            "。\n"));
+    Command1 = desktop::twips_button(this, QCoreApplication::translate("microcontroller", "マイコン　書き込み"), 120, 960, 1695, 495);
+    Command3 = desktop::twips_button(this, QCoreApplication::translate("microcontroller", "終了"), 2160, 960, 1695, 495);
+    Command2 = desktop::twips_button(this, QCoreApplication::translate("microcontroller", "キャンセル"), 4320, 960, 1695, 495);
+    Text1->setAccessibleName(QCoreApplication::translate("microcontroller", "案内"));
     Text1->setTabChangesFocus(true);  // Tab leaves the box instead of typing into it
 
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { write_mcu(); });
@@ -66,8 +67,8 @@ void Form2::set_update_writing(bool writing)
 
 void Form2::write_mcu()
 {
-    Text1->setPlainText(QStringLiteral("ZOVA-3のLEDが点滅終了するまでお待ちください。\n"));
-    Text1->setPlainText(Text1->toPlainText() + QStringLiteral("点滅終了後、本ソフトを終了してください。"));
+    Text1->setPlainText(QCoreApplication::translate("microcontroller", "ZOVA-3のLEDが点滅終了するまでお待ちください。\n"
+                                                        "点滅終了後、本ソフトを終了してください。"));
     written_ = true;
     Command2->setEnabled(false);
     Command1->setEnabled(false);

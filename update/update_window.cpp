@@ -33,22 +33,22 @@ QString file_cause(flash::file_fault fault)
 {
     switch (fault) {
     case flash::file_fault::missing:
-        return QStringLiteral("ファイルが見つかりません。");
+        return QCoreApplication::translate("vsupdate", "ファイルが見つかりません。");
     case flash::file_fault::not_regular:
-        return QStringLiteral("通常のファイルではありません。");
+        return QCoreApplication::translate("vsupdate", "通常のファイルではありません。");
     case flash::file_fault::too_large:
-        return QStringLiteral("ファイルが大きすぎます。");
+        return QCoreApplication::translate("vsupdate", "ファイルが大きすぎます。");
     case flash::file_fault::empty:
-        return QStringLiteral("ファイルが空です。");
+        return QCoreApplication::translate("vsupdate", "ファイルが空です。");
     case flash::file_fault::malformed:
-        return QStringLiteral("ファイルの形式が正しくありません。");
+        return QCoreApplication::translate("vsupdate", "ファイルの形式が正しくありません。");
     case flash::file_fault::changed:
-        return QStringLiteral("書き込み中にファイルが変わりました。");
+        return QCoreApplication::translate("vsupdate", "書き込み中にファイルが変わりました。");
     case flash::file_fault::none:
     case flash::file_fault::unreadable:
         break;
     }
-    return QStringLiteral("ファイルを読み込めません。");
+    return QCoreApplication::translate("vsupdate", "ファイルを読み込めません。");
 }
 
 QString package_cause(package_fault fault)
@@ -61,9 +61,9 @@ QString package_cause(package_fault fault)
     case package_fault::too_large:
         return file_cause(flash::file_fault::too_large);
     case package_fault::not_text:
-        return QStringLiteral("テキストファイルではありません。");
+        return QCoreApplication::translate("vsupdate", "テキストファイルではありません。");
     case package_fault::unterminated_quote:
-        return QStringLiteral("引用符が閉じていません。");
+        return QCoreApplication::translate("vsupdate", "引用符が閉じていません。");
     case package_fault::none:
     case package_fault::unreadable:
         break;
@@ -73,8 +73,8 @@ QString package_cause(package_fault fault)
 
 QString refusal_cause(entry_refusal why)
 {
-    return why == entry_refusal::outside_folder ? QStringLiteral("パッケージのフォルダの外にあります。")
-                                                : QStringLiteral("アドレスが正しくありません。");
+    return why == entry_refusal::outside_folder ? QCoreApplication::translate("vsupdate", "パッケージのフォルダの外にあります。")
+                                                : QCoreApplication::translate("vsupdate", "アドレスが正しくありません。");
 }
 
 // One line that says which file and what was wrong with it. A name with a line
@@ -103,7 +103,7 @@ public:
 
     void writing() override
     {
-        form_.Text2->setText(QStringLiteral("ZOVA-3の電源を切らないでください。"));
+        form_.Text2->setText(QCoreApplication::translate("vsupdate", "ZOVA-3の電源を切らないでください。"));
         form_.set_updating(true);
     }
     void entry_started(const entry& e) override { current_ = e.name; }
@@ -145,7 +145,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
 {
     using desktop::twips_rect;
     the_main_window = this;
-    setWindowTitle(QStringLiteral("ZOVA-3 アップデート　ツール　Ver1.21"));
+    setWindowTitle(QCoreApplication::translate("vsupdate", "ZOVA-3 アップデート　ツール　Ver1.21"));
     desktop::fix_size(*this, 8415, 3240);
 
     Text1 = new QLineEdit(this);
@@ -166,11 +166,11 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     QPalette bar = Shape1->palette();
     bar.setColor(QPalette::Window, QColor(0, 0, 255));
     Shape1->setPalette(bar);
-    Command21 = desktop::twips_button(this, QStringLiteral("アップデート"), 1680, 2520, 2895, 375);
-    Command1 = desktop::twips_button(this, QStringLiteral("終了"), 6840, 2520, 1095, 375);
-    Text1->setAccessibleName(QStringLiteral("状態"));
-    Text2->setAccessibleName(QStringLiteral("メッセージ"));
-    Picture1->setAccessibleName(QStringLiteral("進行状況"));
+    Command21 = desktop::twips_button(this, QCoreApplication::translate("vsupdate", "アップデート"), 1680, 2520, 2895, 375);
+    Command1 = desktop::twips_button(this, QCoreApplication::translate("vsupdate", "終了"), 6840, 2520, 1095, 375);
+    Text1->setAccessibleName(QCoreApplication::translate("vsupdate", "状態"));
+    Text2->setAccessibleName(QCoreApplication::translate("vsupdate", "メッセージ"));
+    Picture1->setAccessibleName(QCoreApplication::translate("vsupdate", "進行状況"));
 
     QObject::connect(Command21, &QPushButton::clicked, this, [this] { run_update(); });
     QObject::connect(Command1, &QPushButton::clicked, this, [] { desktop::ending().end_now(); });
@@ -190,15 +190,15 @@ Form1::~Form1()
 void Form1::recognise()
 {
     if (!devicelink::unit_answers()) {
-        Text1->setText(QStringLiteral("ZOVA-3を認識できません。"));
+        Text1->setText(QCoreApplication::translate("vsupdate", "ZOVA-3を認識できません。"));
         Command21->setEnabled(false);
         // A unit that is there but may not be opened needs no switching on.
         const std::string denied = devicelink::device_detected ? std::string() : desktop::report_denied_access();
-        Text2->setText(denied.empty() ? QStringLiteral("ZOVA-3の電源を入れて本ソフトを再起動してください。")
+        Text2->setText(denied.empty() ? QCoreApplication::translate("vsupdate", "ZOVA-3の電源を入れて本ソフトを再起動してください。")
                                       : desktop::denied_access_text(QString::fromStdString(denied)));
     } else {
-        Text1->setText(QStringLiteral("ZOVA-3を認識しました。"));
-        Text2->setText(QStringLiteral("正常接続されています。"));
+        Text1->setText(QCoreApplication::translate("vsupdate", "ZOVA-3を認識しました。"));
+        Text2->setText(QCoreApplication::translate("vsupdate", "正常接続されています。"));
     }
 }
 
@@ -218,7 +218,7 @@ void Form1::run_update()
         return;
     }
     desktop::file_request request;
-    request.title = QStringLiteral("ファイルを開く");
+    request.title = QCoreApplication::translate("vsupdate", "ファイルを開く");
     request.start_folder = package_dialog_folder();
     request.initial_name = QStringLiteral("*.z3b");
     request.filter = QStringLiteral("*.z3b");
@@ -235,8 +235,8 @@ void Form1::run_update()
         Text2->setText(cause_line(QFileInfo(package_path).fileName(), package_cause(outcome.fault)));
         return;
     }
-    Text1->setText(outcome.result == package_result::done ? QStringLiteral("アップデート　正常終了")
-                                                          : QStringLiteral("書き込みエラーが発生しました。"));
+    Text1->setText(outcome.result == package_result::done ? QCoreApplication::translate("vsupdate", "アップデート　正常終了")
+                                                          : QCoreApplication::translate("vsupdate", "書き込みエラーが発生しました。"));
     set_updating(false);
 }
 
@@ -245,7 +245,7 @@ void Form1::closeEvent(QCloseEvent* event)
     // Ending here would leave the unit's flash erased and half written.
     if (updating()) {
         event->ignore();
-        Text2->setText(QStringLiteral("ZOVA-3の電源を切らないでください。"));
+        Text2->setText(QCoreApplication::translate("vsupdate", "ZOVA-3の電源を切らないでください。"));
         return;
     }
     devicelink::close_handles();

@@ -1,0 +1,545 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>capture</name>
+    <message>
+        <source>静止中</source>
+        <translation>Frozen</translation>
+    </message>
+    <message>
+        <source>静止</source>
+        <translation>Freeze</translation>
+    </message>
+    <message>
+        <source>ZOVA-3 Capture Tool</source>
+        <translation>ZOVA-3 Capture Tool</translation>
+    </message>
+    <message>
+        <source>キャプチャー</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>BMP保存</source>
+        <translation>Save BMP</translation>
+    </message>
+    <message>
+        <source>終了</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>メッセージ</source>
+        <translation>Messages</translation>
+    </message>
+    <message>
+        <source>キャプチャー画像</source>
+        <translation>Captured picture</translation>
+    </message>
+    <message>
+        <source>ZOVA-3 Capture 準備完了<byte value="xd"/>
+キャプチャー操作中は本体やリモコンのボタンを操作しないでください。</source>
+        <translation>ZOVA-3 Capture ready.<byte value="xd"/>
+Do not press any key on the unit or the remote while capturing.</translation>
+    </message>
+    <message>
+        <source>ZOVA-3 FPGA SELECTをB2にしてください。 <byte value="xd"/>
+ZOVA-3と本アプリを再スタートしてください。</source>
+        <translation>Set FPGA SELECT on the ZOVA-3 to B2,<byte value="xd"/>
+then restart the ZOVA-3 and this program.</translation>
+    </message>
+    <message>
+        <source>画面情報：水平SIZE= %1dot , 垂直SIZE= %2dot , RGB&#x3000;24bit</source>
+        <translation>Picture: %1 x %2 dots, 24-bit RGB</translation>
+    </message>
+    <message>
+        <source>入力映像が無いか、不適切です。</source>
+        <translation>No video input, or the input cannot be captured.</translation>
+    </message>
+    <message>
+        <source>ファイルを保存</source>
+        <translation>Save File</translation>
+    </message>
+    <message>
+        <source>24ﾋﾞｯﾄ ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)</source>
+        <translation>24-bit Bitmap (*.bmp)</translation>
+    </message>
+</context>
+<context>
+    <name>devicelink</name>
+    <message>
+        <source>access to the ZOVA-3 at %1 was denied; install the udev rule 60-zova3.rules and re-plug the unit, or log in at the seat</source>
+        <translation>access to the ZOVA-3 at %1 was denied; install the udev rule 60-zova3.rules and re-plug the unit, or log in at the seat</translation>
+    </message>
+</context>
+<context>
+    <name>flash</name>
+    <message>
+        <source>ファイル オープン&#x3000;エラー</source>
+        <translation>Cannot open the file</translation>
+    </message>
+    <message>
+        <source>Chack sum=%1  Write OK  rom=%2 file=%3</source>
+        <translation>Checksum=%1  Write OK  rom=%2 file=%3</translation>
+    </message>
+    <message>
+        <source>Check sum=%1  Write OK  rom=%2 file=%3</source>
+        <translation>Checksum=%1  Write OK  rom=%2 file=%3</translation>
+    </message>
+    <message>
+        <source>Write error  rom=%1 file=%2</source>
+        <translation>Write error  rom=%1 file=%2</translation>
+    </message>
+    <message>
+        <source>Erace</source>
+        <translation>Erasing</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Downloading</translation>
+    </message>
+    <message>
+        <source>%1  Download</source>
+        <translation>%1  Downloading</translation>
+    </message>
+    <message>
+        <source>Download End</source>
+        <translation>Download finished</translation>
+    </message>
+    <message>
+        <source>check sum start</source>
+        <translation>Verifying checksum</translation>
+    </message>
+    <message>
+        <source>%1byte</source>
+        <translation>%1 bytes</translation>
+    </message>
+</context>
+<context>
+    <name>microcontroller</name>
+    <message>
+        <source>ZOVA-3 CPU書き込み</source>
+        <translation>ZOVA-3 CPU Write</translation>
+    </message>
+    <message>
+        <source>マイコン書き込みボタンを押してください。
+マイコン書き込み中はZOVA-3の電源を切らないでください
+。
+</source>
+        <translation>Press Write CPU.
+Do not switch off the ZOVA-3 while its CPU is being written.
+</translation>
+    </message>
+    <message>
+        <source>マイコン&#x3000;書き込み</source>
+        <translation>Write CPU</translation>
+    </message>
+    <message>
+        <source>終了</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>案内</source>
+        <translation>Instructions</translation>
+    </message>
+    <message>
+        <source>ZOVA-3のLEDが点滅終了するまでお待ちください。
+点滅終了後、本ソフトを終了してください。</source>
+        <translation>Wait until the ZOVA-3 LED stops blinking.
+Then exit this program.</translation>
+    </message>
+</context>
+<context>
+    <name>remote</name>
+    <message>
+        <source>電源</source>
+        <translation>Power</translation>
+    </message>
+    <message>
+        <source>サイズ %1</source>
+        <translation>Size %1</translation>
+    </message>
+    <message>
+        <source>音量 %1</source>
+        <translation>Volume %1</translation>
+    </message>
+    <message>
+        <source>ミキサ %1</source>
+        <translation>Mixer %1</translation>
+    </message>
+    <message>
+        <source>左上</source>
+        <translation>Up left</translation>
+    </message>
+    <message>
+        <source>右上</source>
+        <translation>Up right</translation>
+    </message>
+    <message>
+        <source>左下</source>
+        <translation>Down left</translation>
+    </message>
+    <message>
+        <source>右下</source>
+        <translation>Down right</translation>
+    </message>
+    <message>
+        <source>上</source>
+        <translation>Up</translation>
+    </message>
+    <message>
+        <source>左</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>右</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>下</source>
+        <translation>Down</translation>
+    </message>
+    <message>
+        <source>上/左</source>
+        <translation>Up/Left</translation>
+    </message>
+    <message>
+        <source>下/右</source>
+        <translation>Down/Right</translation>
+    </message>
+    <message>
+        <source>ZOVA-3&#x3000;リモコン</source>
+        <translation>ZOVA-3 Remote</translation>
+    </message>
+    <message>
+        <source>入力切替</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>カーソル</source>
+        <translation>Cursor</translation>
+    </message>
+    <message>
+        <source>ヘッドホン</source>
+        <translation>Headphones</translation>
+    </message>
+    <message>
+        <source>サイズ</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>音量</source>
+        <translation>Vol</translation>
+    </message>
+    <message>
+        <source>ミキサ</source>
+        <translation>Mixer</translation>
+    </message>
+    <message>
+        <source>ステータス</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>PC/AV</source>
+        <translation>PC/AV</translation>
+    </message>
+    <message>
+        <source>ビデオ1</source>
+        <translation>Video 1</translation>
+    </message>
+    <message>
+        <source>ビデオ2</source>
+        <translation>Video 2</translation>
+    </message>
+    <message>
+        <source>S入力1</source>
+        <translation>S-Video 1</translation>
+    </message>
+    <message>
+        <source>S入力2</source>
+        <translation>S-Video 2</translation>
+    </message>
+    <message>
+        <source>D入力1</source>
+        <translation>D-In 1</translation>
+    </message>
+    <message>
+        <source>D入力2</source>
+        <translation>D-In 2</translation>
+    </message>
+    <message>
+        <source>D入力3</source>
+        <translation>D-In 3</translation>
+    </message>
+    <message>
+        <source>ゲーム</source>
+        <translation>Game</translation>
+    </message>
+    <message>
+        <source>PCinP</source>
+        <translation>PCinP</translation>
+    </message>
+    <message>
+        <source>小</source>
+        <translation>Small</translation>
+    </message>
+    <message>
+        <source>大</source>
+        <translation>Large</translation>
+    </message>
+    <message>
+        <source>ガイド</source>
+        <translation>Guide</translation>
+    </message>
+    <message>
+        <source>静止</source>
+        <translation>Freeze</translation>
+    </message>
+    <message>
+        <source>PCマッチ</source>
+        <translation>PC Match</translation>
+    </message>
+    <message>
+        <source>アスペクト</source>
+        <translation>Aspect</translation>
+    </message>
+    <message>
+        <source>メニュー</source>
+        <translation>Menu</translation>
+    </message>
+    <message>
+        <source>AV</source>
+        <translation>AV</translation>
+    </message>
+    <message>
+        <source>PC</source>
+        <translation>PC</translation>
+    </message>
+</context>
+<context>
+    <name>remote headphones</name>
+    <message>
+        <source>ラウド</source>
+        <translation>Loud</translation>
+    </message>
+    <message>
+        <source>消音</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>大</source>
+        <translation>Up</translation>
+    </message>
+    <message>
+        <source>小</source>
+        <translation>Down</translation>
+    </message>
+</context>
+<context>
+    <name>timing</name>
+    <message>
+        <source>入力信号タイミング</source>
+        <translation>Input timing</translation>
+    </message>
+    <message>
+        <source>入力信号Clamp</source>
+        <translation>Input clamp</translation>
+    </message>
+    <message>
+        <source>出力同期タイミング</source>
+        <translation>Output sync timing</translation>
+    </message>
+    <message>
+        <source>出力信号タイミング</source>
+        <translation>Output timing</translation>
+    </message>
+    <message>
+        <source>ZOVA-3 入出力映像タイミングDataを保存</source>
+        <translation>Save ZOVA-3 Timing Data</translation>
+    </message>
+    <message>
+        <source>ZOVA-3 入出力映像タイミングDataを読込</source>
+        <translation>Load ZOVA-3 Timing Data</translation>
+    </message>
+    <message>
+        <source>入出力映像信号調整</source>
+        <translation>Video Timing</translation>
+    </message>
+    <message>
+        <source>data save</source>
+        <translation>Save data</translation>
+    </message>
+    <message>
+        <source>data load</source>
+        <translation>Load data</translation>
+    </message>
+</context>
+<context>
+    <name>unit</name>
+    <message>
+        <source>ZOVA-3との接続が切れました。</source>
+        <translation>ZOVA-3 disconnected.</translation>
+    </message>
+    <message>
+        <source>ZOVA-3から応答がありません。</source>
+        <translation>ZOVA-3 is not responding.</translation>
+    </message>
+    <message>
+        <source>%1 へのアクセスが拒否されました。</source>
+        <translation>Access to %1 denied.</translation>
+    </message>
+</context>
+<context>
+    <name>vsadjust</name>
+    <message>
+        <source>ファイルを開く</source>
+        <translation>Open File</translation>
+    </message>
+    <message>
+        <source>ZOVA-3 映像信号調整TOOL Ver 1.11</source>
+        <translation>ZOVA-3 Video Adjustment Tool Ver 1.11</translation>
+    </message>
+    <message>
+        <source>接続状態</source>
+        <translation>Connection</translation>
+    </message>
+    <message>
+        <source>zova cmd&#x3000;load</source>
+        <translation>Load commands</translation>
+    </message>
+    <message>
+        <source>入出力映像信号調整</source>
+        <translation>Video timing</translation>
+    </message>
+    <message>
+        <source>リモートコントロール</source>
+        <translation>Remote control</translation>
+    </message>
+    <message>
+        <source>キャプチャー</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>ＺＯＶＡ－３&#x3000;No&#x3000;Ｃｏｎｎｅｃｔ</source>
+        <translation>ZOVA-3 not connected</translation>
+    </message>
+    <message>
+        <source>ＺＯＶＡ－３&#x3000;No&#x3000;Ｃｏｎｎｅｃｔ&#x3000;%1</source>
+        <translation>ZOVA-3 not connected. %1</translation>
+    </message>
+    <message>
+        <source>ＺＯＶＡ－３  Ｃｏｎｎｅｃｔ</source>
+        <translation>ZOVA-3 connected</translation>
+    </message>
+</context>
+<context>
+    <name>vsupdate</name>
+    <message>
+        <source>ファイルが見つかりません。</source>
+        <translation>File not found.</translation>
+    </message>
+    <message>
+        <source>通常のファイルではありません。</source>
+        <translation>Not a regular file.</translation>
+    </message>
+    <message>
+        <source>ファイルが大きすぎます。</source>
+        <translation>File too large.</translation>
+    </message>
+    <message>
+        <source>ファイルが空です。</source>
+        <translation>File is empty.</translation>
+    </message>
+    <message>
+        <source>ファイルの形式が正しくありません。</source>
+        <translation>Invalid file format.</translation>
+    </message>
+    <message>
+        <source>書き込み中にファイルが変わりました。</source>
+        <translation>File changed while being written.</translation>
+    </message>
+    <message>
+        <source>ファイルを読み込めません。</source>
+        <translation>Cannot read the file.</translation>
+    </message>
+    <message>
+        <source>テキストファイルではありません。</source>
+        <translation>Not a text file.</translation>
+    </message>
+    <message>
+        <source>引用符が閉じていません。</source>
+        <translation>Unclosed quotation mark.</translation>
+    </message>
+    <message>
+        <source>パッケージのフォルダの外にあります。</source>
+        <translation>Outside the package folder.</translation>
+    </message>
+    <message>
+        <source>アドレスが正しくありません。</source>
+        <translation>Invalid address.</translation>
+    </message>
+    <message>
+        <source>ZOVA-3の電源を切らないでください。</source>
+        <translation>Do not switch off the ZOVA-3.</translation>
+    </message>
+    <message>
+        <source>ZOVA-3 アップデート&#x3000;ツール&#x3000;Ver1.21</source>
+        <translation>ZOVA-3 Update Tool Ver1.21</translation>
+    </message>
+    <message>
+        <source>アップデート</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>終了</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>状態</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>メッセージ</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>進行状況</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>ZOVA-3を認識できません。</source>
+        <translation>ZOVA-3 not found.</translation>
+    </message>
+    <message>
+        <source>ZOVA-3の電源を入れて本ソフトを再起動してください。</source>
+        <translation>Switch on the ZOVA-3 and restart this program.</translation>
+    </message>
+    <message>
+        <source>ZOVA-3を認識しました。</source>
+        <translation>ZOVA-3 connected.</translation>
+    </message>
+    <message>
+        <source>正常接続されています。</source>
+        <translation>Connection OK.</translation>
+    </message>
+    <message>
+        <source>ファイルを開く</source>
+        <translation>Open File</translation>
+    </message>
+    <message>
+        <source>アップデート&#x3000;正常終了</source>
+        <translation>Update complete</translation>
+    </message>
+    <message>
+        <source>書き込みエラーが発生しました。</source>
+        <translation>A write error occurred.</translation>
+    </message>
+</context>
+</TS>

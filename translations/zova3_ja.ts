@@ -1,0 +1,590 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja" sourcelanguage="en">
+<context>
+    <name>devicelink</name>
+    <message>
+        <source>access to the ZOVA-3 at %1 was denied; install the udev rule 60-zova3.rules and re-plug the unit, or log in at the seat</source>
+        <translation>%1 の ZOVA-3 へのアクセスが拒否されました。udev ルール 60-zova3.rules をインストールして ZOVA-3 を挿し直すか、この端末の前でログインしてください</translation>
+    </message>
+</context>
+<context>
+    <name>flash</name>
+    <message>
+        <source>Chack sum=%1  Write OK  rom=%2 file=%3</source>
+        <translation>Chack sum=%1  Write OK  rom=%2 file=%3</translation>
+    </message>
+    <message>
+        <source>Check sum=%1  Write OK  rom=%2 file=%3</source>
+        <translation>Check sum=%1  Write OK  rom=%2 file=%3</translation>
+    </message>
+    <message>
+        <source>Write error  rom=%1 file=%2</source>
+        <translation>Write error  rom=%1 file=%2</translation>
+    </message>
+</context>
+<context>
+    <name>input files</name>
+    <message>
+        <source>ok</source>
+        <translation>問題なし</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>ファイルが見つかりません</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>通常のファイルではありません</translation>
+    </message>
+    <message>
+        <source>file too large</source>
+        <translation>ファイルが大きすぎます</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>読み込めません</translation>
+    </message>
+    <message>
+        <source>shorter than 256 bytes</source>
+        <translation>256 バイトより短いです</translation>
+    </message>
+    <message>
+        <source>a 12-bit value above 4095</source>
+        <translation>12 ビットの値が 4095 を超えています</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>不明</translation>
+    </message>
+</context>
+<context>
+    <name>zova3</name>
+    <message>
+        <source>option %1 takes no value</source>
+        <translation>オプション %1 は値をとりません</translation>
+    </message>
+    <message>
+        <source>option %1 needs a value</source>
+        <translation>オプション %1 には値が必要です</translation>
+    </message>
+    <message>
+        <source>option --address given twice</source>
+        <translation>オプション --address が二度指定されました</translation>
+    </message>
+    <message>
+        <source>option -o given twice</source>
+        <translation>オプション -o が二度指定されました</translation>
+    </message>
+    <message>
+        <source>not a flash address (0 to 0xFFFFFF): %1</source>
+        <translation>フラッシュのアドレス (0 から 0xFFFFFF) ではありません: %1</translation>
+    </message>
+    <message>
+        <source>usage: zova3 timing show|save|load|set ...</source>
+        <translation>使い方: zova3 timing show|save|load|set ...</translation>
+    </message>
+    <message>
+        <source>option --json belongs to timing show, not timing %1</source>
+        <translation>オプション --json は timing show のもので、timing %1 では使えません</translation>
+    </message>
+    <message>
+        <source>not NAME=VALUE: %1</source>
+        <translation>名前=値 の形ではありません: %1</translation>
+    </message>
+    <message>
+        <source>unknown timing command: %1</source>
+        <translation>timing のコマンドではありません: %1</translation>
+    </message>
+    <message>
+        <source>not a key of the remote: %1</source>
+        <translation>リモコンのキーではありません: %1</translation>
+    </message>
+    <message>
+        <source>capture needs -o FILE</source>
+        <translation>capture には -o ファイル が必要です</translation>
+    </message>
+    <message>
+        <source>every HID interface looked at, in discovery order,
+and which one would be used or why not</source>
+        <translation>調べた HID インターフェースを順に一覧し、
+どれを使うか、使わない理由を示します</translation>
+    </message>
+    <message>
+        <source>the start-up check: does a unit answer?</source>
+        <translation>起動時の確認: ZOVA-3 が応答するか</translation>
+    </message>
+    <message>
+        <source>run an update package, stopping at the first
+failure; --mcu-write then starts the
+microcontroller write</source>
+        <translation>アップデートパッケージを実行します。最初の失敗で
+止まります。--mcu-write を付けると続けて
+マイコン書き込みを始めます</translation>
+    </message>
+    <message>
+        <source>the fourteen timing parameters</source>
+        <translation>十四のタイミングパラメーター</translation>
+    </message>
+    <message>
+        <source>the unit&apos;s timing area into a 257-byte file</source>
+        <translation>ZOVA-3 のタイミング領域を 257 バイトのファイルに保存</translation>
+    </message>
+    <message>
+        <source>a timing file into the unit</source>
+        <translation>タイミングファイルを ZOVA-3 に読み込み</translation>
+    </message>
+    <message>
+        <source>change timing parameters (h2pos, clamp_width, ...)</source>
+        <translation>タイミングパラメーターを変更 (h2pos, clamp_width, ...)</translation>
+    </message>
+    <message>
+        <source>press remote keys, by name or by code
+(decimal or 0x hexadecimal: zova3 key 12 0x4B)</source>
+        <translation>リモコンのキーを名前かコードで押します
+(10 進か 0x 付き 16 進: zova3 key 12 0x4B)</translation>
+    </message>
+    <message>
+        <source>hold the unit&apos;s picture, or let it run live</source>
+        <translation>ZOVA-3 の映像を静止、または静止を解除</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>コマンドがありません</translation>
+    </message>
+    <message>
+        <source>unknown command: %1</source>
+        <translation>コマンドではありません: %1</translation>
+    </message>
+    <message>
+        <source>option %1 does not belong to %2</source>
+        <translation>オプション %1 は %2 では使えません</translation>
+    </message>
+    <message>
+        <source>Usage: zova3 COMMAND [OPTIONS]
+Drives a ZOVA-3 video scan converter from the command line, with the same
+frames, pacing and checks as vsadjust and vsupdate.
+
+Commands:
+</source>
+        <translation>使い方: zova3 コマンド [オプション]
+ZOVA-3 映像スキャンコンバーターをコマンドラインから操作します。vsadjust や
+vsupdate と同じフレーム、同じ間隔、同じ確認で送ります。
+
+コマンド:
+</translation>
+    </message>
+    <message>
+        <source>
+Remote keys (name, code, face on the remote):
+</source>
+        <translation>
+リモコンのキー (名前、コード、リモコンの表示):
+</translation>
+    </message>
+    <message>
+        <source>the ZOVA-3 cannot capture: set its FPGA SELECT to B2, then restart it</source>
+        <translation>ZOVA-3 はキャプチャーできません。FPGA SELECT を B2 にして ZOVA-3 を再スタートしてください</translation>
+    </message>
+    <message>
+        <source>picture %1 x %2, 24-bit RGB</source>
+        <translation>画面 %1 x %2、RGB 24 ビット</translation>
+    </message>
+    <message>
+        <source>capture</source>
+        <translation>キャプチャー</translation>
+    </message>
+    <message>
+        <source>capture interrupted; %1 not written</source>
+        <translation>キャプチャーを中断しました。%1 は書いていません</translation>
+    </message>
+    <message>
+        <source>the ZOVA-3 stopped answering during the read-out; %1 not written</source>
+        <translation>読み出し中に ZOVA-3 が応答しなくなりました。%1 は書いていません</translation>
+    </message>
+    <message>
+        <source>no input picture, or one whose size cannot be captured</source>
+        <translation>入力映像が無いか、不適切です</translation>
+    </message>
+    <message>
+        <source>%1: cannot be written</source>
+        <translation>%1: 書き込めません</translation>
+    </message>
+    <message>
+        <source>picture saved to %1</source>
+        <translation>画面を %1 に保存しました</translation>
+    </message>
+    <message>
+        <source>is a folder</source>
+        <translation>フォルダです</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>通常のファイルではありません</translation>
+    </message>
+    <message>
+        <source>its folder does not exist</source>
+        <translation>フォルダがありません</translation>
+    </message>
+    <message>
+        <source>its folder is not a folder</source>
+        <translation>置き場所がフォルダではありません</translation>
+    </message>
+    <message>
+        <source>no permission to write in its folder</source>
+        <translation>フォルダに書き込む権限がありません</translation>
+    </message>
+    <message>
+        <source>%1: cannot be written: %2</source>
+        <translation>%1: 書き込めません: %2</translation>
+    </message>
+    <message>
+        <source>the ZOVA-3 at %1 does not answer</source>
+        <translation>%1 の ZOVA-3 が応答しません</translation>
+    </message>
+    <message>
+        <source>no ZOVA-3 found (zova3 list shows the interfaces looked at)</source>
+        <translation>ZOVA-3 が見つかりません (調べたインターフェースは zova3 list で見られます)</translation>
+    </message>
+    <message>
+        <source>the connection to the ZOVA-3 was lost</source>
+        <translation>ZOVA-3 との接続が切れました</translation>
+    </message>
+    <message>
+        <source>no fault</source>
+        <translation>問題なし</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>ファイルが見つかりません</translation>
+    </message>
+    <message>
+        <source>too large</source>
+        <translation>大きすぎます</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>読み込めません</translation>
+    </message>
+    <message>
+        <source>empty</source>
+        <translation>空です</translation>
+    </message>
+    <message>
+        <source>not an Intel HEX file</source>
+        <translation>Intel HEX ファイルではありません</translation>
+    </message>
+    <message>
+        <source>changed while it was being written</source>
+        <translation>書き込み中に変わりました</translation>
+    </message>
+    <message>
+        <source>cannot be used</source>
+        <translation>使えません</translation>
+    </message>
+    <message>
+        <source>%1: the ZOVA-3 never reported its check sum ready</source>
+        <translation>%1: ZOVA-3 がチェックサムの準備完了を返しませんでした</translation>
+    </message>
+    <message>
+        <source>ZOVA-3, would be used</source>
+        <translation>ZOVA-3、これを使います</translation>
+    </message>
+    <message>
+        <source>not a ZOVA-3</source>
+        <translation>ZOVA-3 ではありません</translation>
+    </message>
+    <message>
+        <source>ZOVA-3, no permission to open it</source>
+        <translation>ZOVA-3、開く権限がありません</translation>
+    </message>
+    <message>
+        <source>ZOVA-3, unusable (reports too short or unreadable)</source>
+        <translation>ZOVA-3、使えません (レポートが短いか読めません)</translation>
+    </message>
+    <message>
+        <source>ZOVA-3, not needed (an earlier one is used)</source>
+        <translation>ZOVA-3、不要 (先に見つかったものを使います)</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>不明</translation>
+    </message>
+    <message>
+        <source>no HID interfaces found</source>
+        <translation>HID インターフェースが見つかりません</translation>
+    </message>
+    <message>
+        <source>reports unknown</source>
+        <translation>レポート長不明</translation>
+    </message>
+    <message>
+        <source>in %1 out %2</source>
+        <translation>入力 %1 出力 %2</translation>
+    </message>
+    <message>
+        <source>ZOVA-3 answers at %1</source>
+        <translation>%1 の ZOVA-3 が応答しました</translation>
+    </message>
+    <message>
+        <source>key %1 (0x%2) sent</source>
+        <translation>キー %1 (0x%2) を送りました</translation>
+    </message>
+    <message>
+        <source>picture frozen</source>
+        <translation>映像を静止しました</translation>
+    </message>
+    <message>
+        <source>picture live</source>
+        <translation>映像の静止を解除しました</translation>
+    </message>
+    <message>
+        <source>the ZOVA-3 stopped answering while its timing area was read</source>
+        <translation>タイミング領域の読み出し中に ZOVA-3 が応答しなくなりました</translation>
+    </message>
+    <message>
+        <source>timing area saved to %1</source>
+        <translation>タイミング領域を %1 に保存しました</translation>
+    </message>
+    <message>
+        <source>%1: %2, unchanged</source>
+        <translation>%1: %2、変更なし</translation>
+    </message>
+    <message>
+        <source>not a timing parameter: %1</source>
+        <translation>タイミングパラメーターではありません: %1</translation>
+    </message>
+    <message>
+        <source>%1 takes 0 to %2, not %3</source>
+        <translation>%1 は 0 から %2 までです (%3 は使えません)</translation>
+    </message>
+    <message>
+        <source>timing area loaded from %1</source>
+        <translation>タイミング領域を %1 から読み込みました</translation>
+    </message>
+    <message>
+        <source>too large for an update package</source>
+        <translation>アップデートパッケージとしては大きすぎます</translation>
+    </message>
+    <message>
+        <source>not a text file</source>
+        <translation>テキストファイルではありません</translation>
+    </message>
+    <message>
+        <source>a quoted field has no closing quote</source>
+        <translation>引用符が閉じていません</translation>
+    </message>
+    <message>
+        <source>writing the package: do not switch the ZOVA-3 off</source>
+        <translation>パッケージを書き込んでいます。ZOVA-3 の電源を切らないでください</translation>
+    </message>
+    <message>
+        <source>%1 %2 at %3</source>
+        <translation>%1 %2 を %3 に</translation>
+    </message>
+    <message>
+        <source>%1: not inside the package&apos;s folder</source>
+        <translation>%1: パッケージのフォルダの外にあります</translation>
+    </message>
+    <message>
+        <source>%1: address %2 is outside the flash</source>
+        <translation>%1: アドレス %2 はフラッシュの外です</translation>
+    </message>
+    <message>
+        <source>update failed; the entries after the failed one were not written</source>
+        <translation>アップデートに失敗しました。失敗した項目より後は書き込んでいません</translation>
+    </message>
+    <message>
+        <source>update completed</source>
+        <translation>アップデート&#x3000;正常終了</translation>
+    </message>
+    <message>
+        <source>the package wrote no microcontroller program, so the microcontroller write was not started</source>
+        <translation>パッケージにマイコンのプログラムがなかったので、マイコン書き込みは始めていません</translation>
+    </message>
+    <message>
+        <source>interrupted: the microcontroller write was not started</source>
+        <translation>中断しました。マイコン書き込みは始めていません</translation>
+    </message>
+    <message>
+        <source>the microcontroller write is still to be started: run the update again with --mcu-write</source>
+        <translation>マイコン書き込みがまだです。--mcu-write を付けてアップデートをもう一度実行してください</translation>
+    </message>
+    <message>
+        <source>microcontroller write started: wait until the ZOVA-3&apos;s LED stops blinking, and do not switch it off</source>
+        <translation>マイコン書き込みを始めました。ZOVA-3 の LED が点滅を終えるまで待ち、電源を切らないでください</translation>
+    </message>
+    <message>
+        <source>when the LED has stopped blinking, the update is complete</source>
+        <translation>LED の点滅が終われば、アップデートは完了です</translation>
+    </message>
+    <message>
+        <source>no key of the remote has the code %1 (zova3 --help lists the keys and their codes)</source>
+        <translation>コード %1 のキーはリモコンにありません (キーとコードは zova3 --help で見られます)</translation>
+    </message>
+    <message>
+        <source>Ctrl-C never cuts an image short, and by default not the package either:
+the images of a package belong together. The first Ctrl-C says so and the
+update goes on to its end. A second Ctrl-C stops it after the image being
+written, leaving the unit half updated: no further entry is written, and
+zova3 exits with status 130, naming the entries that were written.
+</source>
+        <translation>Ctrl-C でイメージの書き込みが途中で切れることはなく、通常はパッケージも最後まで
+書き込みます。パッケージのイメージは組で使うものだからです。最初の Ctrl-C ではその旨を
+表示して最後まで続けます。2 回目の Ctrl-C では書き込み中のイメージを終えたところで止め、
+ZOVA-3 は一部だけ更新された状態になります。以降の項目は書き込まず、書き込んだ項目を
+示して終了ステータス 130 で終わります。
+</translation>
+    </message>
+    <message>
+        <source>write a command file into flash (default 0xE8000)
+and verify it; a file that looks like Intel HEX
+is refused unless --raw is given</source>
+        <translation>コマンドファイルをフラッシュに書き込んで確認します
+(既定のアドレスは 0xE8000)。Intel HEX らしいファイルは
+--raw を付けない限り書き込みません</translation>
+    </message>
+    <message>
+        <source>read one frame out of the unit into FILE, in the
+format its extension names (.bmp: 24-bit BMP,
+.png, .jpg, ...); the picture is live again
+afterwards, or stays frozen with --freeze-only</source>
+        <translation>ZOVA-3 から 1 画面を読み出し、拡張子の形式で FILE に
+保存します (.bmp: 24 ビット BMP、.png、.jpg など)。
+その後映像の静止を解除します。--freeze-only では
+静止したままにします</translation>
+    </message>
+    <message>
+        <source>the shell completion script</source>
+        <translation>シェルの補完スクリプト</translation>
+    </message>
+    <message>
+        <source>%1=%2: not a number</source>
+        <translation>%1=%2: 数値ではありません</translation>
+    </message>
+    <message>
+        <source>options -q and -v exclude each other</source>
+        <translation>オプション -q と -v は同時に使えません</translation>
+    </message>
+    <message>
+        <source>  -q, --quiet                    errors only
+  -v, --verbose                  also one line per exchange with the unit, on
+                                 stderr
+  --json                         the report as one JSON document on stdout
+                                 (list, check, timing show, update, load,
+                                 capture)
+</source>
+        <translation>  -q, --quiet                    エラーだけを表示
+  -v, --verbose                  ZOVA-3 とのやりとりも 1 回 1 行で標準エラーに
+                                 表示
+  --json                         結果を 1 つの JSON 文書として標準出力に
+                                 (list, check, timing show, update, load,
+                                 capture)
+</translation>
+    </message>
+    <message>
+        <source>Usage:
+</source>
+        <translation>使い方:
+</translation>
+    </message>
+    <message>
+        <source>
+Options of every command:
+  -q, --quiet                    errors only
+  -v, --verbose                  also one line per exchange with the unit, on
+                                 stderr
+</source>
+        <translation>
+どのコマンドにも使えるオプション:
+  -q, --quiet                    エラーだけを表示
+  -v, --verbose                  ZOVA-3 とのやりとりも 1 回 1 行で標準エラーに
+                                 表示
+</translation>
+    </message>
+    <message>
+        <source>
+Timing parameters (any case; decimal or 0x hexadecimal, each up to its
+maximum):
+</source>
+        <translation>
+タイミングパラメーター (大文字小文字を問わず、10 進か 0x 付き 16 進、
+それぞれの最大値まで):
+</translation>
+    </message>
+    <message>
+        <source>
+Remote keys (any case; zova3 --help shows their codes):
+</source>
+        <translation>
+リモコンのキー (大文字小文字を問わず、コードは zova3 --help で見られます):
+</translation>
+    </message>
+    <message>
+        <source>
+Options:
+  -h, --help                     this text; zova3 COMMAND --help: that
+                                 command&apos;s usage alone
+  --version                      the program&apos;s version
+</source>
+        <translation>
+オプション:
+  -h, --help                     この説明。zova3 コマンド --help ではその
+                                 コマンドの使い方だけ
+  --version                      プログラムのバージョン
+</translation>
+    </message>
+    <message>
+        <source>
+Timing parameters (timing set NAME=VALUE, any case, decimal or 0x hexadecimal):
+</source>
+        <translation>
+タイミングパラメーター (timing set 名前=値、大文字小文字を問わず、10 進か 0x 付き 16 進):
+</translation>
+    </message>
+    <message>
+        <source>
+Exit status:
+  0  success
+  1  the operation failed (verification, refused file, unit lost)
+  2  usage error
+  3  no unit (none found, or the one found does not answer)
+  130  update stopped by a second Ctrl-C after the image being written
+
+Ctrl-C during update: the first says that the update runs to its end; a
+second stops it after the image being written (zova3 update --help).
+</source>
+        <translation>
+終了ステータス:
+  0  成功
+  1  操作に失敗 (確認の不一致、受け付けないファイル、接続切れ)
+  2  使い方の誤り
+  3  ZOVA-3 がない (見つからないか、応答しない)
+  130  2 回目の Ctrl-C で、書き込み中のイメージの後でアップデートを止めた
+
+アップデート中の Ctrl-C: 1 回目は最後まで続けることを知らせ、2 回目は
+書き込み中のイメージの後で止めます (zova3 update --help)。
+</translation>
+    </message>
+    <message>
+        <source>%1: cannot write .%2 pictures; the extension names the format: %3</source>
+        <translation>%1: .%2 の画像は書けません。拡張子で形式を選びます: %3</translation>
+    </message>
+    <message>
+        <source>%1 looks like an Intel HEX file: loading it would write its text into flash. Write HEX images with an update package (zova3 update), or give --raw to load the file as it is</source>
+        <translation>%1 は Intel HEX ファイルのようです。読み込むとその文字がそのままフラッシュに書き込まれます。HEX イメージはアップデートパッケージで書き込むか (zova3 update)、そのまま書き込むには --raw を付けてください</translation>
+    </message>
+    <message>
+        <source>%1 (zova3 %2--help shows the usage)</source>
+        <translation>%1 (使い方は zova3 %2--help で見られます)</translation>
+    </message>
+    <message>
+        <source>update stopped by Ctrl-C; the unit is half updated. Written: %1</source>
+        <translation>Ctrl-C でアップデートを止めました。ZOVA-3 は一部だけ更新されています。書き込んだもの: %1</translation>
+    </message>
+    <message>
+        <source>nothing</source>
+        <translation>なし</translation>
+    </message>
+</context>
+</TS>
