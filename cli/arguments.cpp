@@ -130,6 +130,14 @@ parse_result parse_update(const command_row& row, const words& w)
     request r;
     r.what = command::update;
     r.mcu_write = w.flags.contains("--mcu-write");
+    r.check_only = w.flags.contains("--check");
+    r.json = w.flags.contains("--json");
+    if (r.json && !r.check_only) {
+        return failure("option --json belongs to update --check");
+    }
+    if (r.check_only && r.mcu_write) {
+        return failure("update --check sends nothing, so it takes no --mcu-write");
+    }
     return one_file(r, w, row);
 }
 
@@ -243,7 +251,7 @@ parse_result parse_freeze(const command_row& row, const words& w)
 }
 
 constexpr std::string_view json_flag[] = {"--json"};
-constexpr std::string_view mcu_write_flag[] = {"--mcu-write"};
+constexpr std::string_view update_flags[] = {"--mcu-write", "--check", "--json"};
 constexpr std::string_view freeze_only_flag[] = {"--freeze-only"};
 
 constexpr usage_line help_usage[] = {{"help", ""}};
@@ -254,7 +262,9 @@ constexpr usage_line check_usage[] = {{"check", "the start-up check: does a unit
 constexpr usage_line update_usage[] = {
     {"update PACKAGE.z3b [--mcu-write]", "run an update package, stopping at the first\n"
                                          "failure; --mcu-write then starts the\n"
-                                         "microcontroller write"}};
+                                         "microcontroller write"},
+    {"update --check PACKAGE.z3b [--json]", "check the package whole without a unit and print\n"
+                                            "its plan: entries, flash ranges, frames, time"}};
 constexpr usage_line load_usage[] = {
     {"load FILE [--address ADDR]", "write a command file into flash (default 0xE8000)\n"
                                    "and verify it"}};
@@ -293,7 +303,7 @@ const command_row table[] = {
      .parse = parse_bare<command::list>, .run = run_list},
     {.name = "check", .usage = check_usage, .commands = check_commands, .parse = parse_bare<command::check>,
      .run = run_check},
-    {.name = "update", .flags = mcu_write_flag, .usage = update_usage, .commands = update_commands,
+    {.name = "update", .flags = update_flags, .usage = update_usage, .commands = update_commands,
      .parse = parse_update, .run = run_update},
     {.name = "load", .address = true, .usage = load_usage, .commands = load_commands, .parse = parse_load,
      .run = run_load},

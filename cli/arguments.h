@@ -41,6 +41,7 @@ struct request {
     command what = command::help;
     bool json = false;
     bool mcu_write = false;
+    bool check_only = false;  // update --check: the plan, without a unit
     bool freeze_only = false;
     bool freeze_on = false;
     QString file;  // package, command file, timing file or picture

@@ -107,10 +107,13 @@ public:
         form_.set_updating(true);
     }
     void entry_started(const entry& e) override { current_ = e.name; }
-    void entry_refused(const entry& e, entry_refusal why) override
+    void package_refused(const entry_failure& f) override
     {
         form_.Text1->setText(desktop::open_error_text());
-        form_.Text2->setText(cause_line(e.name, refusal_cause(why)));
+        const QString cause = f.refusal ? refusal_cause(*f.refusal) : file_cause(f.cause);
+        form_.Text2->setText(Form1::tr("%1番目: %2　何も書き込んでいません。")
+                                 .arg(f.position)
+                                 .arg(cause_line(f.e.name, cause)));
     }
     void microcontroller_image_written() override { show_form2(); }
 
@@ -234,6 +237,9 @@ void Form1::run_update()
         Text1->setText(desktop::open_error_text());
         Text2->setText(cause_line(QFileInfo(package_path).fileName(), package_cause(outcome.fault)));
         return;
+    }
+    if (outcome.result == package_result::refused) {
+        return;  // the reporter named the entry; nothing was sent and the buttons never went away
     }
     Text1->setText(outcome.result == package_result::done ? QStringLiteral("アップデート　正常終了")
                                                           : QStringLiteral("書き込みエラーが発生しました。"));
