@@ -438,7 +438,9 @@ QString help_text()
            "  0  success\n"
            "  1  the operation failed (verification, refused file, unit lost)\n"
            "  2  usage error\n"
-           "  3  no unit (none found, or the one found does not answer)\n";
+           "  3  no unit (none found, or the one found does not answer)\n"
+           "  4  the unit is in use by another program (vsadjust, vsupdate, zova3);\n"
+           "     nothing was sent\n";
     return text;
 }
 

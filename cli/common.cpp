@@ -4,6 +4,7 @@
 
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
+#include "devicelink/unit_lock.h"
 
 namespace cli {
 
@@ -69,10 +70,22 @@ bool writable(const console& c, const QString& path)
     return true;
 }
 
-bool unit_present(const console& c)
+int unit_present(const console& c)
 {
-    if (devicelink::unit_answers()) {
-        return true;
+    // Held until zova3 ends: one command is one operation.
+    static devicelink::unit_lock held;
+    if (devicelink::find_device()) {
+        devicelink::lock_attempt taken = devicelink::lock_unit();
+        if (taken.busy) {
+            fail(c, QString("the ZOVA-3 at %1 is %2")
+                        .arg(QString::fromStdString(devicelink::device_path),
+                             QString::fromStdString(devicelink::in_use_text(*taken.busy))));
+            return exit_in_use;
+        }
+        held = std::move(taken.lock);
+        if (devicelink::presence_answered()) {
+            return exit_ok;
+        }
     }
     if (devicelink::device_detected) {
         fail(c, QString("the ZOVA-3 at %1 does not answer").arg(QString::fromStdString(devicelink::device_path)));
@@ -83,7 +96,7 @@ bool unit_present(const console& c)
     } else {
         fail(c, "no ZOVA-3 found (zova3 list shows the interfaces looked at)");
     }
-    return false;
+    return exit_no_unit;
 }
 
 int lost(const console& c)

@@ -17,8 +17,8 @@ int run_help(const request&, const console& c)
 
 int run_check(const request&, const console& c)
 {
-    if (!unit_present(c)) {
-        return exit_no_unit;
+    if (const int status = unit_present(c); status != exit_ok) {
+        return status;
     }
     say(c, QString("ZOVA-3 answers at %1").arg(QString::fromStdString(devicelink::device_path)));
     return exit_ok;
@@ -26,8 +26,8 @@ int run_check(const request&, const console& c)
 
 int run_keys(const request& r, const console& c)
 {
-    if (!unit_present(c)) {
-        return exit_no_unit;
+    if (const int status = unit_present(c); status != exit_ok) {
+        return status;
     }
     const devicelink::loss_watch watch;
     for (const std::uint8_t code : r.keys) {
@@ -44,8 +44,8 @@ int run_keys(const request& r, const console& c)
 
 int run_freeze(const request& r, const console& c)
 {
-    if (!unit_present(c)) {
-        return exit_no_unit;
+    if (const int status = unit_present(c); status != exit_ok) {
+        return status;
     }
     const devicelink::loss_watch watch;
     adjust::send_freeze(r.freeze_on ? 1 : 0);

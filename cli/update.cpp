@@ -220,8 +220,8 @@ int run_update(const request& r, const console& c)
         return exit_ok;
     }
     say(c, "plan: " + total_line(plan));
-    if (!unit_present(c)) {
-        return exit_no_unit;
+    if (const int status = unit_present(c); status != exit_ok) {
+        return status;
     }
     const interrupt_guard guard(interrupt_guard::kind::flash_write);
     package_lines lines(c);

@@ -18,45 +18,25 @@ namespace {
 
 constexpr int poll_period_ms = 50;
 
-void send_pending(unit& u, int fd)
+// Like a hidraw node, every input report goes to every program that has the
+// unit open.
+void send_pending(unit& u, const std::vector<int>& fds)
 {
     while (!u.replies.empty()) {
         const report& r = u.replies.front();
-        ::send(fd, r.data(), r.size(), MSG_NOSIGNAL);
+        for (const int fd : fds) {
+            ::send(fd, r.data(), r.size(), MSG_NOSIGNAL);
+        }
         u.replies.pop_front();
     }
 }
 
-// One connection, from greeting to close.
-void converse(unit& u, int fd, const std::atomic<bool>& stop, std::mutex& guard)
+bool greet(unit& u, int fd, std::mutex& guard)
 {
-    {
-        std::lock_guard lock(guard);
-        const auto greeting = devicelink::encode_greeting(
-            {u.opt.vendor, u.opt.product, u.opt.version, u.opt.input_length, u.opt.output_length});
-        if (::send(fd, greeting.data(), greeting.size(), MSG_NOSIGNAL) < 0) {
-            return;
-        }
-        u.replies.clear();
-    }
-    std::vector<std::uint8_t> message(65536);
-    while (!stop.load()) {
-        pollfd p{fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, poll_period_ms);
-        if (r < 0 && errno != EINTR) {
-            return;
-        }
-        if (r <= 0) {
-            continue;
-        }
-        const ssize_t got = ::recv(fd, message.data(), message.size(), 0);
-        if (got <= 0) {
-            return;
-        }
-        std::lock_guard lock(guard);
-        receive_output_report(u, {message.data(), static_cast<std::size_t>(got)});
-        send_pending(u, fd);
-    }
+    std::lock_guard lock(guard);
+    const auto greeting = devicelink::encode_greeting(
+        {u.opt.vendor, u.opt.product, u.opt.version, u.opt.input_length, u.opt.output_length});
+    return ::send(fd, greeting.data(), greeting.size(), MSG_NOSIGNAL) >= 0;
 }
 
 }  // namespace
@@ -97,20 +77,52 @@ bool socket_directory_trusted(const std::string& socket_path)
 
 void serve(unit& u, int listen_fd, const std::atomic<bool>& stop, std::mutex& guard)
 {
+    std::vector<int> connections;
+    std::vector<std::uint8_t> message(65536);
     while (!stop.load()) {
-        pollfd p{listen_fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, poll_period_ms);
+        std::vector<pollfd> watched{{listen_fd, POLLIN, 0}};
+        for (const int fd : connections) {
+            watched.push_back({fd, POLLIN, 0});
+        }
+        const int r = ::poll(watched.data(), watched.size(), poll_period_ms);
         if (r < 0 && errno != EINTR) {
-            return;
+            break;
         }
         if (r <= 0) {
             continue;
         }
-        const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            continue;
+        std::vector<int> closed;
+        for (std::size_t i = 1; i < watched.size(); ++i) {
+            if (watched[i].revents == 0) {
+                continue;
+            }
+            const ssize_t got = ::recv(watched[i].fd, message.data(), message.size(), MSG_DONTWAIT);
+            if (got <= 0) {
+                if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+                    closed.push_back(watched[i].fd);
+                }
+                continue;
+            }
+            std::lock_guard lock(guard);
+            receive_output_report(u, {message.data(), static_cast<std::size_t>(got)});
+            send_pending(u, connections);
         }
-        converse(u, fd, stop, guard);
+        for (const int fd : closed) {
+            ::close(fd);
+            std::erase(connections, fd);
+        }
+        if (watched[0].revents != 0) {
+            const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) {
+                if (greet(u, fd, guard)) {
+                    connections.push_back(fd);
+                } else {
+                    ::close(fd);
+                }
+            }
+        }
+    }
+    for (const int fd : connections) {
         ::close(fd);
     }
 }

@@ -165,7 +165,7 @@ TEST(zova3_program, help_names_every_key_and_every_exit_code)
                                 "timing set", "key", "capture", "freeze"}) {
         EXPECT_TRUE(o.out.contains(QString("\n  %1 ").arg(command))) << command;
     }
-    for (const char* code : {"0  success", "1  the operation failed", "2  usage error", "3  no unit"}) {
+    for (const char* code : {"0  success", "1  the operation failed", "2  usage error", "3  no unit", "4  the unit is in use"}) {
         EXPECT_TRUE(o.out.contains(code)) << code;
     }
 

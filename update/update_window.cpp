@@ -13,6 +13,7 @@
 #include "desktop/desktop.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
+#include "devicelink/unit_lock.h"
 #include "desktop/twips.h"
 #include "desktop/flash_screen.h"
 #include "desktop/startup.h"
@@ -231,7 +232,16 @@ void Form1::run_update()
     }
     remember_package_folder(package_path);
     window_reporter reporter(*this);
-    const package_outcome outcome = run_package(package_path, reporter);
+    const package_plan plan = check_package(package_path);
+    devicelink::lock_attempt taken;
+    if (plan.fault == package_fault::none && !plan.failure && !plan.entries.empty()) {
+        taken = devicelink::lock_unit();
+        if (taken.busy) {
+            Text2->setText(desktop::in_use_text(*taken.busy));
+            return;
+        }
+    }
+    const package_outcome outcome = run_plan(plan, reporter);
     if (outcome.result == package_result::unreadable) {
         // Nothing is being written: no power warning, but what was wrong.
         Text1->setText(desktop::open_error_text());
