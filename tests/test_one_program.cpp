@@ -16,6 +16,10 @@
 
 #include <algorithm>
 
+#include "adjust/main_window.h"
+#include "adjust/remote_window.h"
+#include "adjust/timing_window.h"
+#include "adjust/windows.h"
 #include "desktop/unit_texts.h"
 #include "devicelink/commands.h"
 #include "devicelink/linux_platform.h"
@@ -221,6 +225,58 @@ TEST_F(window_and_zova3, the_window_is_refused_while_zova3_writes)
     EXPECT_EQ(form.Text1->text(), QStringLiteral("アップデート　正常終了"));
     std::lock_guard lock(sockets.guard);
     EXPECT_EQ(unit->log.size(), 1 + 1 + 2 * frames_of(package));
+}
+
+// vsadjust stays open beside a zova3 that writes: a key, the timing window's
+// opening and a command-file load are each refused with the holder named on
+// the main window's status line, and nothing reaches the unit; once zova3 is
+// done, the same key goes out.
+TEST_F(window_and_zova3, vsadjust_sends_nothing_while_zova3_writes)
+{
+    const QString folder = QString::fromStdString(sockets.directory());
+    const QString package = long_package(folder);
+    adjust::Form1 form;
+    QProcess first;
+    first.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    first.start(ZOVA3_PROGRAM, {"update", package});
+    QString seen;
+    ASSERT_TRUE(zova3_bench::read_until(first, seen, "writing the package"));
+    const QString in_use = QStringLiteral("ZOVA-3はzova3（プロセス %1）が使用中です。").arg(first.processId());
+
+    adjust::show_form2();
+    ASSERT_NE(adjust::form2(), nullptr);
+    const adjust::remote_button& key = adjust::remote_buttons[1];
+    ASSERT_NE(key.code, adjust::power_key);
+    QPushButton* key_button = adjust::form2()->findChild<QPushButton*>(QStringLiteral("Command%1").arg(key.number));
+    ASSERT_NE(key_button, nullptr);
+    QTest::mouseClick(key_button, Qt::LeftButton);
+    EXPECT_EQ(form.Text1->text(), in_use);
+
+    form.Text1->clear();
+    QTest::mouseClick(form.Command1, Qt::LeftButton);  // the timing window, which reads the unit as it opens
+    EXPECT_EQ(form.Text1->text(), in_use);
+    EXPECT_EQ(adjust::form6(), nullptr);
+
+    form.Text1->clear();
+    doubles.dialogs.answers.push_back(folder + "/big.bin");
+    QTest::mouseClick(form.Command10, Qt::LeftButton);
+    EXPECT_EQ(form.Text1->text(), in_use);
+    EXPECT_TRUE(form.Command10->isEnabled());
+    EXPECT_TRUE(key_button->isEnabled());
+
+    const zova3_outcome done = zova3_bench::finish(first, seen);
+    EXPECT_EQ(done.exit_code, 0) << shown(done);
+    {
+        std::lock_guard lock(sockets.guard);
+        // vsadjust's presence query, then zova3's run alone.
+        EXPECT_EQ(unit->log.size(), 1 + 1 + frames_of(package));
+    }
+    QTest::mouseClick(key_button, Qt::LeftButton);
+    std::lock_guard lock(sockets.guard);
+    ASSERT_EQ(unit->log.size(), 1 + 1 + frames_of(package) + 1);
+    EXPECT_EQ(unit->log.back().bytes[0], devicelink::code_remote_key);
+    EXPECT_EQ(unit->log.back().bytes[1], key.code);
+    adjust::form2()->close();
 }
 
 }  // namespace
