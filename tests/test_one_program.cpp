@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 
+#include "adjust/capture_window.h"
 #include "adjust/main_window.h"
 #include "adjust/remote_window.h"
 #include "adjust/timing_window.h"
@@ -256,6 +258,13 @@ TEST_F(window_and_zova3, vsadjust_sends_nothing_while_zova3_writes)
     QTest::mouseClick(form.Command1, Qt::LeftButton);  // the timing window, which reads the unit as it opens
     EXPECT_EQ(form.Text1->text(), in_use);
     EXPECT_EQ(adjust::form6(), nullptr);
+
+    // The capture window's check as it opens is refused in its own text box.
+    QTest::mouseClick(form.Command3, Qt::LeftButton);
+    ASSERT_NE(adjust::form5(), nullptr);
+    EXPECT_EQ(adjust::form5()->Text1->toPlainText(), in_use);
+    EXPECT_TRUE(adjust::form5()->Command5->isEnabled());
+    adjust::form5()->close();
 
     form.Text1->clear();
     doubles.dialogs.answers.push_back(folder + "/big.bin");
