@@ -91,6 +91,11 @@ std::string lock_file_of(const std::string& path)
     }
     const std::string directory = virtual_unit_directory();
     ::mkdir(directory.c_str(), 0700);
+    // A folder another account controls could hold the lock for ever or
+    // name a holder of its choosing.
+    if (!virtual_unit_directory_trusted(directory)) {
+        return {};
+    }
     return directory + "/" + path.substr(path.rfind('/') + 1) + ".lock";
 }
 

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <poll.h>
@@ -111,6 +113,56 @@ TEST(one_program_at_a_time, the_lock_goes_with_a_killed_holder)
     first->waitForFinished(5000);
     const zova3_outcome o = bench.run({"key", "menu"});
     EXPECT_EQ(o.exit_code, 0) << shown(o);
+}
+
+// Where each kind of unit keeps its lock, and what a program that finds it
+// taken learns: the holder's name and process, whatever it wrote.
+TEST(one_program_at_a_time, lock_files_and_their_holders)
+{
+    const std::string runtime = qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString();
+    EXPECT_EQ(devicelink::lock_file_of("/dev/hidraw3"), runtime + "/zova3/hidraw3.lock");
+    EXPECT_EQ(devicelink::lock_file_of("/run/x/zova3/unit.sock"), "/run/x/zova3/unit.sock.lock");
+    EXPECT_EQ(devicelink::lock_file_of("inproc:0"), "");
+
+    const std::string saved = devicelink::device_path;
+    devicelink::device_path = "/dev/hidraw7";
+    const std::string file = devicelink::lock_file_of(devicelink::device_path);
+    struct holder_case {
+        QByteArray written;
+        std::string text;
+    };
+    const holder_case cases[] = {
+        {"vsupdate 4242\n", "in use by vsupdate, process 4242"},
+        {"", "in use by another program"},  // taken, its name not written yet
+    };
+    for (const holder_case& c : cases) {
+        // Another program's hold: a descriptor of its own, flocked.
+        const int other = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_EX), 0);
+        ASSERT_EQ(::write(other, c.written.constData(), static_cast<std::size_t>(c.written.size())), c.written.size());
+        const devicelink::lock_attempt refused = devicelink::lock_unit();
+        ASSERT_TRUE(refused.busy.has_value());
+        EXPECT_EQ(devicelink::in_use_text(*refused.busy), c.text);
+        ::close(other);
+    }
+    {
+        const devicelink::lock_attempt taken = devicelink::lock_unit();
+        EXPECT_FALSE(taken.busy.has_value());
+        // An operation inside another of the same program takes nothing of its own.
+        const devicelink::lock_attempt nested = devicelink::lock_unit();
+        EXPECT_FALSE(nested.busy.has_value());
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray(program_invocation_short_name) + " " + QByteArray::number(::getpid()) + "\n");
+        const int other = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+        ::close(other);
+    }
+    const int other = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);  // released with the operation
+    ::close(other);
+    devicelink::device_path = saved;
 }
 
 // A hidraw node hands every input report to every program that has it open;
