@@ -1,5 +1,10 @@
 #include "adjust/busy.h"
 
+#include <QLineEdit>
+
+#include "adjust/main_window.h"
+#include "desktop/unit_texts.h"
+
 namespace adjust {
 
 void download_flag::set_running(bool running)
@@ -30,6 +35,21 @@ void set_download_running(bool running)
 void on_download_running(QObject* owner, std::function<void(bool)> listener)
 {
     QObject::connect(&download_state(), &download_flag::changed, owner, std::move(listener));
+}
+
+std::optional<devicelink::unit_lock> take_unit(const std::function<void(const QString&)>& say)
+{
+    devicelink::lock_attempt taken = devicelink::lock_unit();
+    if (!taken.busy) {
+        return std::move(taken.lock);
+    }
+    const QString text = desktop::in_use_text(*taken.busy);
+    if (say) {
+        say(text);
+    } else if (Form1* form = main_window()) {
+        form->Text1->setText(text);
+    }
+    return std::nullopt;
 }
 
 }  // namespace adjust

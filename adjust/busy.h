@@ -5,7 +5,12 @@
 
 #include <QObject>
 
+#include <QString>
+
 #include <functional>
+#include <optional>
+
+#include "devicelink/unit_lock.h"
 
 namespace adjust {
 
@@ -30,5 +35,11 @@ bool download_running();
 void set_download_running(bool running);
 // Connects listener to the flag's changes for as long as owner (a window) exists.
 void on_download_running(QObject* owner, std::function<void(bool)> listener);
+
+// Takes the unit for one operation (a load, a capture, an exchange). When
+// another program has it, says who on the status line (say, or the main
+// window's) and gives nothing: the caller sends nothing and leaves its
+// controls as they are.
+std::optional<devicelink::unit_lock> take_unit(const std::function<void(const QString&)>& say = {});
 
 }  // namespace adjust

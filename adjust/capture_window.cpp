@@ -167,6 +167,10 @@ void Form5::fpga_check()
     if (download_running()) {
         return;  // checked again when it ends
     }
+    const auto held = take_unit([this](const QString& text) { Text1->setPlainText(text); });
+    if (!held) {
+        return;
+    }
     check_pending = false;
     ready = capture_ready();
     if (ready) {
@@ -181,12 +185,20 @@ void Form5::fpga_check()
 
 void Form5::freeze_switch()
 {
+    const auto held = take_unit([this](const QString& text) { Text1->setPlainText(text); });
+    if (!held) {
+        return;
+    }
     switch_freeze();
     Command1->setText(freeze_state == 1 ? caption_frozen() : caption_live());
 }
 
 void Form5::read_out()
 {
+    const auto held = take_unit([this](const QString& text) { Text1->setPlainText(text); });
+    if (!held) {
+        return;
+    }
     reading = true;
     update_buttons();
     Command1->setText(caption_frozen());

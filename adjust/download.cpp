@@ -77,6 +77,10 @@ void download(Form1& form)
     if (file_path.isEmpty()) {
         return;
     }
+    const auto held = take_unit();
+    if (!held) {
+        return;
+    }
     load_screen screen(form);
     flash::download_f(screen, file_path);
 }

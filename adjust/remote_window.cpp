@@ -115,7 +115,9 @@ void remote_key_clicked(const remote_button& b)
         desktop::ending().end_now();
         return;
     }
-    remote::send_key(static_cast<std::uint8_t>(b.code));
+    if (const auto held = take_unit()) {
+        remote::send_key(static_cast<std::uint8_t>(b.code));
+    }
 }
 
 Form2* form2()

@@ -81,6 +81,15 @@ bool still_open(const QPointer<Form6>& form)
 
 // Among a download's data the link would refuse the leave frame and leave the
 // unit in timing access; it goes out once the download has ended.
+// Another program that took the unit meanwhile has its own operation under
+// way; the unit then stays in timing access until the window opens again.
+void leave_timing_access_if_free()
+{
+    if (const auto held = take_unit()) {
+        leave_timing_access();
+    }
+}
+
 void leave_when_download_ends()
 {
     download_flag& flag = download_state();
@@ -88,7 +97,7 @@ void leave_when_download_ends()
         &flag, &download_flag::changed, &flag,
         [](bool running) {
             if (!running) {
-                leave_timing_access();
+                leave_timing_access_if_free();
             }
         },
         Qt::SingleShotConnection);
@@ -127,6 +136,10 @@ void timing_changed(Form6& form, std::size_t parameter, int value)
     const QPointer<Form6> window(&form);
     desktop::when_link_free(&form, [window, parameter, value] {
         if (window.isNull() || window->unit_lost) {
+            return;
+        }
+        const auto held = take_unit();
+        if (!held) {
             return;
         }
         const devicelink::loss_watch watch;
@@ -170,6 +183,10 @@ void load_timing_file(Form6& form)
             return;
         }
         take_timing_file(file);
+    }
+    const auto held = take_unit();
+    if (!held) {
+        return;
     }
     // The pauses pump events: the user may close the window meanwhile.
     const QPointer<Form6> window(&form);
@@ -301,7 +318,7 @@ void Form6::closeEvent(QCloseEvent* event)
         } else {
             // A close from the window manager can come while another
             // window's read waits for its reply.
-            desktop::when_link_free(qApp, leave_timing_access);
+            desktop::when_link_free(qApp, leave_timing_access_if_free);
         }
     }
     event->accept();
@@ -313,6 +330,11 @@ void show_form6()
         // Opening reads the unit; a download streaming into its flash must not
         // be interrupted by those frames.
         if (opening || download_running()) {
+            return nullptr;
+        }
+        // Another program's operation on the unit: no window, as during a download.
+        const auto held = take_unit();
+        if (!held) {
             return nullptr;
         }
         opening = true;

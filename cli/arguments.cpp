@@ -138,7 +138,11 @@ parse_result parse_update(const command_row& row, const words& w)
     request r;
     r.what = command::update;
     r.mcu_write = w.flags.contains("--mcu-write");
+    r.check_only = w.flags.contains("--check");
     r.json = w.flags.contains("--json");
+    if (r.check_only && r.mcu_write) {
+        return failure(QCoreApplication::translate("zova3", "update --check sends nothing, so it takes no --mcu-write"));
+    }
     return one_file(r, w, row);
 }
 
@@ -270,7 +274,7 @@ parse_result parse_completion(const command_row& row, const words& w)
 }
 
 constexpr std::string_view json_flag[] = {"--json"};
-constexpr std::string_view update_flags[] = {"--mcu-write", "--json"};
+constexpr std::string_view update_flags[] = {"--mcu-write", "--check", "--json"};
 constexpr std::string_view load_flags[] = {"--raw", "--json"};
 constexpr std::string_view capture_flags[] = {"--freeze-only", "--json"};
 
@@ -282,7 +286,9 @@ constexpr usage_line check_usage[] = {{"check [--json]", QT_TRANSLATE_NOOP("zova
 constexpr usage_line update_usage[] = {
     {"update PACKAGE.z3b [--mcu-write] [--json]", QT_TRANSLATE_NOOP("zova3", "run an update package, stopping at the first\n"
                                                                      "failure; --mcu-write then starts the\n"
-                                                                     "microcontroller write")}};
+                                                                     "microcontroller write")},
+    {"update --check PACKAGE.z3b [--json]", QT_TRANSLATE_NOOP("zova3", "check the package whole without a unit and print\n"
+                                                                       "its plan: entries, flash ranges, frames, time")}};
 constexpr std::string_view update_details = QT_TRANSLATE_NOOP("zova3",
     "Ctrl-C never cuts an image short, and by default not the package either:\n"
     "the images of a package belong together. The first Ctrl-C says so and the\n"
@@ -586,6 +592,8 @@ QString help_text()
                                                 "  1  the operation failed (verification, refused file, unit lost)\n"
                                                 "  2  usage error\n"
                                                 "  3  no unit (none found, or the one found does not answer)\n"
+                                                "  4  the unit is in use by another program (vsadjust, vsupdate, zova3);\n"
+                                                "     nothing was sent\n"
                                                 "  130  update stopped by a second Ctrl-C after the image being written\n"
                                                 "\n"
                                                 "Ctrl-C during update: the first says that the update runs to its end; a\n"

@@ -52,6 +52,7 @@ struct request {
     bool json = false;
     bool raw = false;  // load: write the file as it is, even when it looks like Intel HEX
     bool mcu_write = false;
+    bool check_only = false;  // update --check: the plan, without a unit
     bool freeze_only = false;
     bool freeze_on = false;
     QString file;  // package, command file, timing file or picture

@@ -70,8 +70,8 @@ int run_capture(const request& r, const console& c)
     if (!writable(c, r.file)) {
         return exit_failed;
     }
-    if (!unit_present(c)) {
-        return exit_no_unit;
+    if (const int status = unit_present(c); status != exit_ok) {
+        return status;
     }
     const devicelink::loss_watch watch;
     // The capture window's check when it opens.

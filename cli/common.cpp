@@ -7,6 +7,7 @@
 
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
+#include "devicelink/unit_lock.h"
 
 namespace cli {
 
@@ -84,10 +85,26 @@ bool writable(const console& c, const QString& path)
     return true;
 }
 
-bool unit_present(const console& c)
+int unit_present(const console& c)
 {
-    if (devicelink::unit_answers()) {
-        return true;
+    // Held until zova3 ends: one command is one operation.
+    static devicelink::unit_lock held;
+    if (devicelink::find_device()) {
+        devicelink::lock_attempt taken = devicelink::lock_unit();
+        if (taken.busy) {
+            const QString path = QString::fromStdString(devicelink::device_path);
+            const devicelink::lock_holder& holder = *taken.busy;
+            fail(c, holder.program.empty()
+                        ? QCoreApplication::translate("zova3", "the ZOVA-3 at %1 is in use by another program").arg(path)
+                        : QCoreApplication::translate("zova3", "the ZOVA-3 at %1 is in use by %2, process %3")
+                              .arg(path, QString::fromStdString(holder.program))
+                              .arg(holder.pid));
+            return exit_in_use;
+        }
+        held = std::move(taken.lock);
+        if (devicelink::presence_answered()) {
+            return exit_ok;
+        }
     }
     if (devicelink::device_detected) {
         fail(c, QCoreApplication::translate("zova3", "the ZOVA-3 at %1 does not answer").arg(QString::fromStdString(devicelink::device_path)));
@@ -96,7 +113,7 @@ bool unit_present(const console& c)
     } else {
         fail(c, QCoreApplication::translate("zova3", "no ZOVA-3 found (zova3 list shows the interfaces looked at)"));
     }
-    return false;
+    return exit_no_unit;
 }
 
 int lost(const console& c)

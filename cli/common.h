@@ -24,9 +24,10 @@ void report(const console& c, const QJsonArray& document);
 
 QString text_of(std::string_view s);
 
-// The windows' start-up check: find the unit and send it the presence query.
-// Says on err why there is no unit.
-bool unit_present(const console& c);
+// The windows' start-up check: find the unit, take it for this run (no other
+// program of ours sends to it until zova3 ends) and send it the presence
+// query. exit_ok, or says on err why not and returns the exit status.
+int unit_present(const console& c);
 
 // Whether a file can be written at path; when not (its folder missing or
 // closed to us, a folder in its place), says why on err. Asked before the unit

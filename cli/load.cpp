@@ -46,8 +46,8 @@ int run_load(const request& r, const console& c)
             return exit_failed;
         }
     }
-    if (!unit_present(c)) {
-        return exit_no_unit;
+    if (const int status = unit_present(c); status != exit_ok) {
+        return status;
     }
     flash::flash_address = static_cast<std::int32_t>(r.address);
     const interrupt_guard guard(interrupt_guard::kind::flash_write);

@@ -20,8 +20,8 @@ int run_help(const request& r, const console& c)
 
 int run_check(const request& r, const console& c)
 {
-    if (!unit_present(c)) {
-        return exit_no_unit;
+    if (const int status = unit_present(c); status != exit_ok) {
+        return status;
     }
     say(c, QCoreApplication::translate("zova3", "ZOVA-3 answers at %1").arg(QString::fromStdString(devicelink::device_path)));
     if (r.json) {
@@ -32,8 +32,8 @@ int run_check(const request& r, const console& c)
 
 int run_keys(const request& r, const console& c)
 {
-    if (!unit_present(c)) {
-        return exit_no_unit;
+    if (const int status = unit_present(c); status != exit_ok) {
+        return status;
     }
     const devicelink::loss_watch watch;
     for (const std::uint8_t code : r.keys) {
@@ -50,8 +50,8 @@ int run_keys(const request& r, const console& c)
 
 int run_freeze(const request& r, const console& c)
 {
-    if (!unit_present(c)) {
-        return exit_no_unit;
+    if (const int status = unit_present(c); status != exit_ok) {
+        return status;
     }
     const devicelink::loss_watch watch;
     adjust::send_freeze(r.freeze_on ? 1 : 0);

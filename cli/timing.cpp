@@ -192,8 +192,8 @@ int run_timing(const request& r, const console& c)
     if (r.what == command::timing_save && !writable(c, r.file)) {
         return exit_failed;
     }
-    if (!unit_present(c)) {
-        return exit_no_unit;
+    if (const int status = unit_present(c); status != exit_ok) {
+        return status;
     }
     switch (r.what) {
     case command::timing_show:

@@ -41,12 +41,6 @@ public:
     void stage(flash::stage reached, const QString& path) override { lines_.stage(reached, path); }
     void progress(std::uint32_t n, std::uint32_t length) override { lines_.progress(n, length); }
     void pump() override { lines_.pump(); }
-    void entry_refused(const update::entry& e, update::entry_refusal why) override
-    {
-        fail(console_, why == update::entry_refusal::outside_folder
-                           ? QCoreApplication::translate("zova3", "%1: not inside the package's folder").arg(e.name)
-                           : QCoreApplication::translate("zova3", "%1: address %2 is outside the flash").arg(e.name, e.address));
-    }
     void finished(const flash::outcome& result) override
     {
         lines_.finished(result);
@@ -80,6 +74,141 @@ private:
     flash_lines lines_;
 };
 
+QString hex(std::uint32_t v)
+{
+    return QString("0x%1").arg(v, 6, 16, QChar('0')).toUpper().replace("0X", "0x");
+}
+
+QString cause_of(const update::entry_failure& f)
+{
+    if (!f.refusal) {
+        return cli::describe(f.cause);
+    }
+    if (*f.refusal == update::entry_refusal::outside_folder) {
+        return QCoreApplication::translate("zova3", "not inside the package's folder");
+    }
+    return QCoreApplication::translate("zova3", "address \"%1\" is no address in the flash").arg(f.e.address);
+}
+
+QString failure_line(const update::entry_failure& f)
+{
+    return QCoreApplication::translate("zova3", "entry %1 (%2 %3): %4; nothing was written")
+        .arg(f.position)
+        .arg(f.e.kind, f.e.name, cause_of(f));
+}
+
+update::plan_cost total_cost(const update::package_plan& plan)
+{
+    update::plan_cost total;
+    for (const update::planned_entry& p : plan.entries) {
+        const update::plan_cost c = update::cost_of(p);
+        total.frames_out += c.frames_out;
+        total.data_frames += c.data_frames;
+        total.frames_in += c.frames_in;
+        total.ticks += c.ticks;
+        total.milliseconds += c.milliseconds;
+    }
+    return total;
+}
+
+std::uint64_t bytes_of(const update::package_plan& plan)
+{
+    std::uint64_t bytes = 0;
+    for (const update::planned_entry& p : plan.entries) {
+        bytes += p.length;
+    }
+    return bytes;
+}
+
+QString seconds(std::uint64_t ms)
+{
+    return QString::number(static_cast<double>(ms) / 1000.0, 'f', 1) + " s";
+}
+
+QString total_line(const update::package_plan& plan)
+{
+    const update::plan_cost total = total_cost(plan);
+    return QCoreApplication::translate("zova3", "%1 %2, %3 bytes in %4 data frames, about %5 on a full-speed link")
+        .arg(plan.entries.size())
+        .arg(plan.entries.size() == 1 ? QCoreApplication::translate("zova3", "image")
+                                      : QCoreApplication::translate("zova3", "images"))
+        .arg(bytes_of(plan))
+        .arg(total.data_frames)
+        .arg(seconds(total.milliseconds));
+}
+
+// Entries the sequence passes over, each on a warning line.
+void warn_passed_over(const update::package_plan& plan, const console& c)
+{
+    for (const auto& [position, e] : plan.passed_over) {
+        fail(c, QCoreApplication::translate("zova3", "warning: entry %1 (%2 %3): unknown kind, passed over").arg(position).arg(e.kind, e.name));
+    }
+    if (!plan.incomplete.isEmpty()) {
+        fail(c, QCoreApplication::translate("zova3", "warning: the last entry (%1) is incomplete, passed over").arg(plan.incomplete.join(",")));
+    }
+}
+
+void print_plan(const update::package_plan& plan, const console& c)
+{
+    for (const update::planned_entry& p : plan.entries) {
+        const update::plan_cost cost = update::cost_of(p);
+        say(c, QCoreApplication::translate("zova3", "entry %1: %2 %3 by %4: erases %5-%6, writes %7-%8, %9 bytes in %10 data frames, about %11")
+                   .arg(p.position)
+                   .arg(p.e.kind, p.e.name, update::routine_name(p.which), hex(p.address), hex(p.erased_end - 1),
+                        hex(p.address), hex(p.address + p.length - 1))
+                   .arg(p.length)
+                   .arg(cost.data_frames)
+                   .arg(seconds(cost.milliseconds)));
+    }
+    say(c, QCoreApplication::translate("zova3", "total: %1").arg(total_line(plan)));
+}
+
+void print_plan_json(const update::package_plan& plan, const console& c)
+{
+    QJsonArray entries;
+    for (const update::planned_entry& p : plan.entries) {
+        const update::plan_cost cost = update::cost_of(p);
+        entries.append(QJsonObject{
+            {"position", static_cast<qint64>(p.position)},
+            {"kind", p.e.kind},
+            {"file", p.e.name},
+            {"routine", update::routine_name(p.which)},
+            {"erase_start", static_cast<qint64>(p.address)},
+            {"erase_end", static_cast<qint64>(p.erased_end)},
+            {"write_start", static_cast<qint64>(p.address)},
+            {"write_end", static_cast<qint64>(p.address + p.length)},
+            {"bytes", static_cast<qint64>(p.length)},
+            {"data_frames", static_cast<qint64>(cost.data_frames)},
+            {"frames_out", static_cast<qint64>(cost.frames_out)},
+            {"frames_in", static_cast<qint64>(cost.frames_in)},
+            {"milliseconds", static_cast<qint64>(cost.milliseconds)},
+        });
+    }
+    QJsonArray passed_over;
+    for (const auto& [position, e] : plan.passed_over) {
+        passed_over.append(QJsonObject{{"position", static_cast<qint64>(position)}, {"kind", e.kind}, {"file", e.name}});
+    }
+    const update::plan_cost total = total_cost(plan);
+    QJsonObject out{
+        {"ok", !plan.failure && !plan.entries.empty()},
+        {"entries", entries},
+        {"passed_over", passed_over},
+        {"incomplete", QJsonArray::fromStringList(plan.incomplete)},
+        {"total", QJsonObject{{"bytes", static_cast<qint64>(bytes_of(plan))},
+                              {"data_frames", static_cast<qint64>(total.data_frames)},
+                              {"frames_out", static_cast<qint64>(total.frames_out)},
+                              {"frames_in", static_cast<qint64>(total.frames_in)},
+                              {"milliseconds", static_cast<qint64>(total.milliseconds)}}},
+    };
+    if (plan.failure) {
+        out.insert("failure", QJsonObject{{"position", static_cast<qint64>(plan.failure->position)},
+                                          {"kind", plan.failure->e.kind},
+                                          {"file", plan.failure->e.name},
+                                          {"cause", cause_of(*plan.failure)}});
+    }
+    report(c, out);
+}
+
 }  // namespace
 
 namespace {
@@ -112,18 +241,38 @@ QStringList verified_names(const package_lines& lines)
 
 int run_update(const request& r, const console& c)
 {
-    // A package that cannot be read is refused before the unit is asked anything.
-    const update::package p = update::read_package(r.file);
-    if (p.fault != update::package_fault::none) {
-        fail(c, QString("%1: %2").arg(r.file, describe(p.fault)));
+    // The whole package is checked before the unit is asked anything.
+    const update::package_plan plan = update::check_package(r.file);
+    if (plan.fault != update::package_fault::none) {
+        fail(c, QString("%1: %2").arg(r.file, describe(plan.fault)));
         return exit_failed;
     }
-    if (!unit_present(c)) {
-        return exit_no_unit;
+    warn_passed_over(plan, c);
+    if (r.check_only) {
+        if (r.json) {
+            print_plan_json(plan, c);
+        } else if (!plan.failure) {
+            print_plan(plan, c);
+        }
+    }
+    if (plan.failure) {
+        fail(c, failure_line(*plan.failure));
+        return exit_failed;
+    }
+    if (plan.entries.empty()) {
+        fail(c, QCoreApplication::translate("zova3", "nothing to write"));
+        return exit_failed;
+    }
+    if (r.check_only) {
+        return exit_ok;
+    }
+    say(c, QCoreApplication::translate("zova3", "plan: %1").arg(total_line(plan)));
+    if (const int status = unit_present(c); status != exit_ok) {
+        return status;
     }
     const interrupt_guard guard(interrupt_guard::kind::package);
     package_lines lines(c);
-    const update::package_outcome outcome = update::run_package(r.file, lines);
+    const update::package_outcome outcome = update::run_plan(plan, lines);
 
     QJsonObject document{{"package", r.file}};
     QJsonArray entries;
@@ -155,6 +304,9 @@ int run_update(const request& r, const console& c)
                     .arg(names.isEmpty() ? QCoreApplication::translate("zova3", "nothing") : names.join(", ")));
         return result_only("stopped", exit_interrupted);
     }
+    case update::package_result::refused:
+        fail(c, failure_line(*outcome.refusal));
+        return result_only("refused", exit_failed);
     }
     say(c, QCoreApplication::translate("zova3", "update completed"));
 

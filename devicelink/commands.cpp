@@ -22,9 +22,11 @@ void exchange()
 
 bool unit_answers()
 {
-    if (!find_device()) {
-        return false;
-    }
+    return find_device() && presence_answered();
+}
+
+bool presence_answered()
+{
     build::presence_query();
     exchange();
     const bool answered = std::any_of(input_report.begin() + 1, input_report.begin() + 9,

@@ -135,5 +135,7 @@ void exchange();
 // presence query and pauses 3 ticks. True when at least one of reply bytes 1
 // to 8 is not zero; no unit means no frame and no pause.
 bool unit_answers();
+// The presence query alone, to the unit already found.
+bool presence_answered();
 
 }  // namespace devicelink

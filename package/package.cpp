@@ -48,6 +48,11 @@ std::optional<QString> decode(const QByteArray& content)
 
 std::int64_t parse_address(const QString& field)
 {
+    return read_address(field).value_or(0);
+}
+
+std::optional<std::int64_t> read_address(const QString& field)
+{
     qsizetype i = 0;
     while (i < field.size() && blank(field[i])) {
         ++i;
@@ -55,7 +60,8 @@ std::int64_t parse_address(const QString& field)
     if (i + 1 < field.size() && field[i] == u'&' && (field[i + 1] == u'H' || field[i + 1] == u'h')) {
         // Unsigned: "&H8000" is 32768, an address, not a negative 16-bit number.
         std::int64_t value = 0;
-        for (i += 2; i < field.size(); ++i) {
+        const qsizetype first = i + 2;
+        for (i = first; i < field.size(); ++i) {
             const char16_t c = field[i].unicode();
             const int d = c >= u'0' && c <= u'9'   ? c - u'0'
                           : c >= u'A' && c <= u'F' ? c - u'A' + 10
@@ -65,6 +71,9 @@ std::int64_t parse_address(const QString& field)
                 break;
             }
             value = std::min(value * 16 + d, address_clamp);
+        }
+        if (i == first) {
+            return std::nullopt;
         }
         return value;
     }
@@ -87,7 +96,7 @@ std::int64_t parse_address(const QString& field)
         }
     }
     if (!digits) {
-        return 0;
+        return std::nullopt;
     }
     const double value = std::nearbyint(number.toDouble());
     return static_cast<std::int64_t>(std::clamp(value, -double(address_clamp), double(address_clamp)));
@@ -187,7 +196,10 @@ package parse_package(const QByteArray& content)
         }
     });
     if (!whole) {
-        return {package_fault::unterminated_quote, {}};
+        return {package_fault::unterminated_quote, {}, {}};
+    }
+    for (qsizetype k = 0; k < counter; ++k) {
+        p.incomplete.push_back(fields[static_cast<std::size_t>(k)]);
     }
     return p;
 }
@@ -199,22 +211,22 @@ package read_package(const QString& path)
     case files::open_failure::none:
         break;
     case files::open_failure::missing:
-        return {package_fault::missing, {}};
+        return {package_fault::missing, {}, {}};
     case files::open_failure::not_regular:
-        return {package_fault::not_regular, {}};
+        return {package_fault::not_regular, {}, {}};
     case files::open_failure::too_large:
-        return {package_fault::too_large, {}};
+        return {package_fault::too_large, {}, {}};
     case files::open_failure::unreadable:
-        return {package_fault::unreadable, {}};
+        return {package_fault::unreadable, {}, {}};
     }
     // The limit was checked on the open file; read no more than it either way,
     // in case the file grows meanwhile.
     const QByteArray content = file.read(package_size_limit + 1);
     if (file.error() != QFileDevice::NoError) {
-        return {package_fault::unreadable, {}};
+        return {package_fault::unreadable, {}, {}};
     }
     if (content.size() > package_size_limit) {
-        return {package_fault::too_large, {}};
+        return {package_fault::too_large, {}, {}};
     }
     return parse_package(content);
 }

@@ -32,6 +32,7 @@ enum class package_fault {
 struct package {
     package_fault fault = package_fault::none;
     std::vector<entry> entries;  // complete entries only; an incomplete last one is dropped
+    QStringList incomplete;      // the one or two fields of an incomplete last entry
 };
 
 // Reads the package at path: a regular file of at most package_size_limit bytes.
@@ -49,5 +50,8 @@ std::optional<QStringList> package_fields(const QString& text);
 // the reading stops at the first character that does not continue the
 // number, and no number at all is 0. Rounded to an integer.
 std::int64_t parse_address(const QString& field);
+// The same reading; nothing when the field holds no number at all (an empty
+// field, "&H" alone, "&HZZ"), which parse_address reads as 0.
+std::optional<std::int64_t> read_address(const QString& field);
 
 }  // namespace update

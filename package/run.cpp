@@ -1,7 +1,16 @@
 #include "package/run.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+
+#include "devicelink/tick_clock.h"
+#include "files/input_file.h"
 
 namespace update {
 
@@ -14,8 +23,128 @@ bool inside(const QString& folder, const QString& path)
     return path.startsWith(prefix) && path.size() > prefix.size();
 }
 
-// The kinds that write an image, and which flash procedure writes it.
-enum class routine { none, binary, hex, hex_write, hex_short };
+std::optional<file_stamp> stamp_of(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return std::nullopt;
+    }
+    return file_stamp{static_cast<std::int64_t>(st.st_size),
+                      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                      static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_dev)};
+}
+
+std::uint32_t round_up_to_8(std::uint32_t length)
+{
+    return (length + 7) & ~std::uint32_t{7};
+}
+
+// The same pieces erase_region erases: whole blocks, then the rest in sectors.
+struct erase_pieces {
+    std::uint32_t blocks = 0;
+    std::uint32_t sectors = 0;
+};
+
+erase_pieces pieces_of(std::uint32_t length)
+{
+    const std::uint32_t blocks = (length - 1) / flash::block_size;
+    const std::uint32_t rest = length - blocks * flash::block_size;
+    return {blocks, (rest + flash::sector_size - 1) / flash::sector_size};
+}
+
+// Checks one entry that writes; its fault, or nothing with p filled in.
+std::optional<entry_failure> check_entry(const QString& folder, planned_entry& p)
+{
+    entry_failure f{p.position, p.e, std::nullopt, flash::file_fault::none};
+    const std::optional<QString> path = image_path(folder, p.e.name);
+    if (!path) {
+        f.refusal = entry_refusal::outside_folder;
+        return f;
+    }
+    p.path = *path;
+    if (p.which == routine::binary) {
+        const std::optional<std::int64_t> value = read_address(p.e.address);
+        if (!value || *value < 0 || *value > 0xFFFFFF) {
+            f.refusal = entry_refusal::bad_address;
+            return f;
+        }
+        QFile file;
+        if (const files::open_failure opened = files::open_regular_file(file, p.path);
+            opened != files::open_failure::none) {
+            f.cause = flash::fault_of(opened);
+            return f;
+        }
+        const auto size = static_cast<std::uint32_t>(std::min<qint64>(file.size(), flash::file_length_limit));
+        if (size == 0) {
+            f.cause = flash::file_fault::empty;
+            return f;
+        }
+        p.address = static_cast<std::uint32_t>(*value);
+        p.image_bytes = size;
+        p.length = round_up_to_8(size);
+        // Addresses travel in 24 bits: an image running past the end would
+        // erase and write the flash's first bytes instead.
+        if (std::uint64_t{p.address} + p.length > 0x1000000) {
+            f.refusal = entry_refusal::bad_address;
+            return f;
+        }
+    } else {
+        const bool short_image = p.which == routine::hex_short;
+        std::array<std::uint8_t, flash::image_buffer_size> image{};
+        if (const flash::file_fault fault = flash::load_hex(p.path, short_image, image);
+            fault != flash::file_fault::none) {
+            f.cause = fault;
+            return f;
+        }
+        p.address = static_cast<std::uint32_t>(short_image ? flash::short_image_address : flash::image_address);
+        p.image_bytes = short_image ? flash::short_image_length : flash::image_length;
+        p.length = p.image_bytes;
+    }
+    const erase_pieces pieces = pieces_of(p.length);
+    p.erased_end = p.address + pieces.blocks * flash::block_size + pieces.sectors * flash::sector_size;
+    const std::optional<file_stamp> stamp = stamp_of(p.path);
+    if (!stamp) {
+        f.cause = flash::file_fault::missing;
+        return f;
+    }
+    p.stamp = *stamp;
+    return std::nullopt;
+}
+
+flash::outcome run_entry(const planned_entry& p, package_reporter& r)
+{
+    r.entry_started(p.e);
+    if (stamp_of(p.path) != p.stamp) {
+        const flash::outcome result{false, 0, 0, flash::failure::file, flash::file_fault::changed};
+        r.finished(result);
+        return result;
+    }
+    switch (p.which) {
+    case routine::binary:
+        flash::flash_address = static_cast<std::int32_t>(p.address);
+        return flash::download_f(r, p.path);
+    case routine::hex:
+        return flash::hex_f(r, p.path);
+    case routine::hex_write: {
+        const flash::outcome result = flash::hex_f(r, p.path);
+        if (result.ok) {
+            r.microcontroller_image_written();
+        }
+        return result;
+    }
+    case routine::hex_short:
+        return flash::hex_f_short(r, p.path);
+    case routine::none:
+        break;
+    }
+    return {true, 0, 0, flash::failure::none, flash::file_fault::none};
+}
+
+}  // namespace
+
+void package_reporter::writing() {}
+void package_reporter::entry_started(const entry&) {}
+void package_reporter::package_refused(const entry_failure&) {}
 
 routine routine_of(const QString& kind)
 {
@@ -34,53 +163,63 @@ routine routine_of(const QString& kind)
     return routine::none;  // a kind this program does not know writes nothing
 }
 
-flash::outcome refused(package_reporter& r, const entry& e, entry_refusal why)
+const char* routine_name(routine which)
 {
-    r.entry_refused(e, why);
-    return {false, 0, 0, flash::failure::file, flash::file_fault::none};
-}
-
-flash::outcome run_entry(const QString& folder, const entry& e, package_reporter& r)
-{
-    const std::int64_t value = parse_address(e.address);
-    flash::flash_address = static_cast<std::int32_t>(static_cast<std::uint32_t>(value & 0xFFFFFFFF));
-    const routine which = routine_of(e.kind);
-    if (which == routine::none) {
-        return {true, 0, 0, flash::failure::none, flash::file_fault::none};
-    }
-    r.entry_started(e);
-    const std::optional<QString> path = image_path(folder, e.name);
-    if (!path) {
-        return refused(r, e, entry_refusal::outside_folder);
-    }
     switch (which) {
-    case routine::binary:
-        if (value < 0 || value > 0xFFFFFF) {
-            return refused(r, e, entry_refusal::bad_address);
-        }
-        return flash::download_f(r, *path);
+    case routine::binary: return "download_f";
     case routine::hex:
-        return flash::hex_f(r, *path);
-    case routine::hex_write: {
-        const flash::outcome result = flash::hex_f(r, *path);
-        if (result.ok) {
-            r.microcontroller_image_written();
-        }
-        return result;
+    case routine::hex_write: return "hex_f";
+    case routine::hex_short: return "hex_f_short";
+    case routine::none: break;
     }
-    case routine::hex_short:
-        return flash::hex_f_short(r, *path);
-    case routine::none:
-        break;
-    }
-    return {true, 0, 0, flash::failure::none, flash::file_fault::none};
+    return "none";
 }
 
-}  // namespace
+package_plan check_package(const QString& path)
+{
+    package_plan plan;
+    package p = read_package(path);
+    if (p.fault != package_fault::none) {
+        plan.fault = p.fault;
+        return plan;
+    }
+    plan.incomplete = std::move(p.incomplete);
+    const QString folder = QFileInfo(path).absolutePath();
+    for (std::size_t i = 0; i < p.entries.size(); ++i) {
+        entry& e = p.entries[i];
+        const routine which = routine_of(e.kind);
+        if (which == routine::none) {
+            plan.passed_over.emplace_back(i + 1, std::move(e));
+            continue;
+        }
+        planned_entry planned;
+        planned.position = i + 1;
+        planned.e = std::move(e);
+        planned.which = which;
+        if (std::optional<entry_failure> failed = check_entry(folder, planned)) {
+            plan.failure = std::move(failed);
+            return plan;
+        }
+        plan.entries.push_back(std::move(planned));
+    }
+    return plan;
+}
 
-void package_reporter::writing() {}
-void package_reporter::entry_started(const entry&) {}
-void package_reporter::entry_refused(const entry&, entry_refusal) {}
+plan_cost cost_of(const planned_entry& p)
+{
+    const erase_pieces pieces = pieces_of(p.length);
+    const std::uint64_t erases = pieces.blocks + pieces.sectors;
+    plan_cost c;
+    c.data_frames = p.length / 8;
+    // Each erase, then the write's start, its data, the sum's request and one status poll.
+    c.frames_out = erases + 1 + c.data_frames + 1 + 1;
+    // A read after each erase, after the data, and the status poll's.
+    c.frames_in = erases + 1 + 1;
+    // Two ticks before and after each of those reads but the poll's, two before and two after it.
+    c.ticks = erases * 4 + 4 + 2 + 2;
+    c.milliseconds = c.frames_out + c.frames_in + c.ticks * static_cast<std::uint64_t>(devicelink::default_tick_interval_ms);
+    return c;
+}
 void package_reporter::microcontroller_image_written() {}
 bool package_reporter::go_on()
 {
@@ -130,19 +269,28 @@ std::optional<QString> image_path(const QString& folder, const QString& name)
 
 package_outcome run_package(const QString& path, package_reporter& r)
 {
-    const package p = read_package(path);
-    if (p.fault != package_fault::none) {
-        return {package_result::unreadable, p.fault, {}};
+    return run_plan(check_package(path), r);
+}
+
+package_outcome run_plan(const package_plan& plan, package_reporter& r)
+{
+    if (plan.fault != package_fault::none) {
+        return {.result = package_result::unreadable, .fault = plan.fault};
+    }
+    // A fault found only halfway would leave new images beside old ones that
+    // were meant to be replaced together.
+    if (plan.failure) {
+        r.package_refused(*plan.failure);
+        return {.result = package_result::refused, .refusal = plan.failure};
     }
     r.writing();
-    const QString folder = QFileInfo(path).absolutePath();
     package_outcome outcome;
-    for (const entry& e : p.entries) {
+    for (const planned_entry& p : plan.entries) {
         if (outcome.entries_run > 0 && !r.go_on()) {
             outcome.result = package_result::stopped;
             return outcome;
         }
-        const flash::outcome result = run_entry(folder, e, r);
+        const flash::outcome result = run_entry(p, r);
         if (!result.ok) {
             outcome.result = package_result::entry_failed;
             outcome.failed = result;

@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "flash/flash.h"
 #include "package/package.h"
@@ -20,8 +22,72 @@ std::optional<QString> image_path(const QString& folder, const QString& name);
 // Why an entry was refused before its image was read.
 enum class entry_refusal {
     outside_folder,
-    bad_address,  // a binary image's address outside the unit's 24-bit flash
+    bad_address,  // a binary image's address: no number, or its image outside the unit's 24-bit flash
 };
+
+// The kinds that write an image, and which flash procedure writes it.
+enum class routine { none, binary, hex, hex_write, hex_short };
+routine routine_of(const QString& kind);
+// The procedure's own name ("download_f", "hex_f", "hex_f_short").
+const char* routine_name(routine which);
+
+// What the check saw of an image file, so that a file changed between the
+// check and its turn is noticed.
+struct file_stamp {
+    std::int64_t size = -1;
+    std::int64_t modified_ns = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t device = 0;
+    bool operator==(const file_stamp&) const = default;
+};
+
+// An entry that writes, as the check found it.
+struct planned_entry {
+    std::size_t position = 0;  // 1 for the package's first entry
+    entry e;
+    routine which = routine::none;
+    QString path;                  // where its image lies
+    std::uint32_t address = 0;     // the first byte erased and written
+    std::uint32_t length = 0;      // bytes written, a multiple of 8
+    std::uint32_t erased_end = 0;  // one past the last byte erased
+    std::uint32_t image_bytes = 0;  // of the file (binary) or the memory image (HEX)
+    file_stamp stamp;
+};
+
+// The first entry that would fail, and why: a refusal, or its file's fault.
+struct entry_failure {
+    std::size_t position = 0;
+    entry e;
+    std::optional<entry_refusal> refusal;
+    flash::file_fault cause = flash::file_fault::none;
+};
+
+// A package checked whole, before anything is sent.
+struct package_plan {
+    package_fault fault = package_fault::none;  // the package itself refused
+    std::vector<planned_entry> entries;         // the entries that write, in order
+    std::vector<std::pair<std::size_t, entry>> passed_over;  // kinds that write nothing
+    QStringList incomplete;                     // fields of an incomplete last entry
+    std::optional<entry_failure> failure;       // the first entry that would fail
+};
+
+// Reads the package at path and checks every entry that writes, with the
+// readers the flash procedures use: its image inside the package's folder, a
+// regular file within their size limits, a HEX image whole with good
+// checksums, a binary image's address a number whose image fits the flash.
+// Stops at the first entry that fails.
+package_plan check_package(const QString& path);
+
+// What a plan costs on a full-speed link, one report each way per
+// millisecond and the protocol's own waits.
+struct plan_cost {
+    std::uint64_t frames_out = 0;  // reports sent, the data frames among them
+    std::uint64_t data_frames = 0;
+    std::uint64_t frames_in = 0;   // reports read
+    std::uint64_t ticks = 0;       // waits of the tick clock
+    std::uint64_t milliseconds = 0;
+};
+plan_cost cost_of(const planned_entry& p);
 
 // What an update tells the program that runs it, besides the flash
 // procedures' own reports (which come through the flash::reporter part).
@@ -31,8 +97,8 @@ public:
     virtual void writing();
     // An entry that writes an image starts (kinds that write nothing are not told).
     virtual void entry_started(const entry& e);
-    // An entry refused before anything was read or sent.
-    virtual void entry_refused(const entry& e, entry_refusal why);
+    // The check found an entry that would fail; nothing was sent.
+    virtual void package_refused(const entry_failure& f);
     // The microcontroller's program was written and verified.
     virtual void microcontroller_image_written();
     // Asked before each entry after the first: false stops the package there,
@@ -45,6 +111,7 @@ enum class package_result {
     entry_failed,  // the sequence stopped at the first entry that failed
     unreadable,    // the package itself was refused; nothing was sent
     stopped,       // the reporter asked to stop between two entries
+    refused,       // an entry failed the check; nothing was sent
 };
 
 struct package_outcome {
@@ -52,10 +119,15 @@ struct package_outcome {
     package_fault fault = package_fault::none;  // for unreadable
     flash::outcome failed;                      // for entry_failed: the failing entry's outcome
     std::size_t entries_run = 0;                // entries that ran to their end (the failed one not counted)
+    std::optional<entry_failure> refusal;       // for refused
 };
 
-// Runs the package at path: every entry in order, stopping at the first that
-// fails. The images are looked for in the package's folder.
+// Runs the package at path: checks it whole first, and sends nothing when any
+// entry would fail; then every entry in order, stopping at the first that
+// fails (a mismatch, a lost unit, a file changed since the check). The images
+// are looked for in the package's folder.
 package_outcome run_package(const QString& path, package_reporter& r);
+// The same with a package already checked.
+package_outcome run_plan(const package_plan& plan, package_reporter& r);
 
 }  // namespace update

@@ -48,7 +48,9 @@ void take_inbound(const unit& u, link_timing& t)
     t.next_out = std::max(t.next_out, taken + link_frame);
 }
 
-void send_pending(unit& u, int fd, link_timing& t)
+// Like a hidraw node, every input report goes to every program that has the
+// unit open.
+void send_pending(unit& u, const std::vector<int>& fds, link_timing& t)
 {
     while (!u.replies.empty()) {
         if (u.opt.link_pace) {
@@ -56,53 +58,19 @@ void send_pending(unit& u, int fd, link_timing& t)
             t.next_out = std::max(link_clock::now(), t.next_out) + link_frame;
         }
         const report& r = u.replies.front();
-        ::send(fd, r.data(), r.size(), MSG_NOSIGNAL);
+        for (const int fd : fds) {
+            ::send(fd, r.data(), r.size(), MSG_NOSIGNAL);
+        }
         u.replies.pop_front();
     }
 }
 
-// One connection, from greeting to close.
-void converse(unit& u, int fd, const std::atomic<bool>& stop, std::mutex& guard)
+bool greet(unit& u, int fd, std::mutex& guard)
 {
-    {
-        std::lock_guard lock(guard);
-        const auto greeting = devicelink::encode_greeting(
-            {u.opt.vendor, u.opt.product, u.opt.version, u.opt.input_length, u.opt.output_length});
-        if (::send(fd, greeting.data(), greeting.size(), MSG_NOSIGNAL) < 0) {
-            return;
-        }
-        u.replies.clear();
-    }
-    std::vector<std::uint8_t> message(65536);
-    link_timing timing;
-    while (!stop.load()) {
-        pollfd p{fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, poll_period_ms);
-        if (r < 0 && errno != EINTR) {
-            return;
-        }
-        if (r <= 0) {
-            continue;
-        }
-        const ssize_t got = ::recv(fd, message.data(), message.size(), 0);
-        if (got <= 0) {
-            return;
-        }
-        take_inbound(u, timing);
-        std::unique_lock lock(guard);
-        receive_output_report(u, {message.data(), static_cast<std::size_t>(got)});
-        // A busy unit (an erase) answers when it is done and reads nothing
-        // meanwhile; the socket holds what comes, as the USB host would.
-        if (const std::chrono::microseconds busy = std::exchange(u.busy, std::chrono::microseconds{0});
-            busy.count() > 0) {
-            lock.unlock();
-            std::this_thread::sleep_for(busy);
-            lock.lock();
-            timing.next_in = std::max(timing.next_in, link_clock::now());
-            timing.next_out = std::max(timing.next_out, link_clock::now());
-        }
-        send_pending(u, fd, timing);
-    }
+    std::lock_guard lock(guard);
+    const auto greeting = devicelink::encode_greeting(
+        {u.opt.vendor, u.opt.product, u.opt.version, u.opt.input_length, u.opt.output_length});
+    return ::send(fd, greeting.data(), greeting.size(), MSG_NOSIGNAL) >= 0;
 }
 
 }  // namespace
@@ -143,20 +111,65 @@ bool socket_directory_trusted(const std::string& socket_path)
 
 void serve(unit& u, int listen_fd, const std::atomic<bool>& stop, std::mutex& guard)
 {
+    std::vector<int> connections;
+    std::vector<std::uint8_t> message(65536);
+    // One unit, one link: its pace holds for all the programs together.
+    link_timing timing;
     while (!stop.load()) {
-        pollfd p{listen_fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, poll_period_ms);
+        std::vector<pollfd> watched{{listen_fd, POLLIN, 0}};
+        for (const int fd : connections) {
+            watched.push_back({fd, POLLIN, 0});
+        }
+        const int r = ::poll(watched.data(), watched.size(), poll_period_ms);
         if (r < 0 && errno != EINTR) {
-            return;
+            break;
         }
         if (r <= 0) {
             continue;
         }
-        const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            continue;
+        std::vector<int> closed;
+        for (std::size_t i = 1; i < watched.size(); ++i) {
+            if (watched[i].revents == 0) {
+                continue;
+            }
+            const ssize_t got = ::recv(watched[i].fd, message.data(), message.size(), MSG_DONTWAIT);
+            if (got <= 0) {
+                if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+                    closed.push_back(watched[i].fd);
+                }
+                continue;
+            }
+            take_inbound(u, timing);
+            std::unique_lock lock(guard);
+            receive_output_report(u, {message.data(), static_cast<std::size_t>(got)});
+            // A busy unit (an erase) answers when it is done and reads nothing
+            // meanwhile; the sockets hold what comes, as the USB host would.
+            if (const std::chrono::microseconds busy = std::exchange(u.busy, std::chrono::microseconds{0});
+                busy.count() > 0) {
+                lock.unlock();
+                std::this_thread::sleep_for(busy);
+                lock.lock();
+                timing.next_in = std::max(timing.next_in, link_clock::now());
+                timing.next_out = std::max(timing.next_out, link_clock::now());
+            }
+            send_pending(u, connections, timing);
         }
-        converse(u, fd, stop, guard);
+        for (const int fd : closed) {
+            ::close(fd);
+            std::erase(connections, fd);
+        }
+        if (watched[0].revents != 0) {
+            const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) {
+                if (greet(u, fd, guard)) {
+                    connections.push_back(fd);
+                } else {
+                    ::close(fd);
+                }
+            }
+        }
+    }
+    for (const int fd : connections) {
         ::close(fd);
     }
 }

@@ -1,4 +1,5 @@
-// Serving a virtual unit on a SOCK_SEQPACKET socket, one connection at a time.
+// Serving a virtual unit on a SOCK_SEQPACKET socket to every program that
+// connects, as a hidraw node serves every program that opens it.
 #pragma once
 
 #include <atomic>
@@ -19,7 +20,8 @@ std::string socket_directory(const std::string& socket_path);
 // trusts, in a place another account may control.
 bool socket_directory_trusted(const std::string& socket_path);
 // Accepts connections on listen_fd until stop becomes true: greets each one,
-// then answers its output reports. The unit is touched only with guard held.
+// then takes the output reports of all of them, and sends every input report
+// to every connection. The unit is touched only with guard held.
 void serve(unit& u, int listen_fd, const std::atomic<bool>& stop, std::mutex& guard);
 // The default socket of zova3-sim in the virtual-unit directory, created
 // (mode 0700) when it is missing.

@@ -56,6 +56,29 @@ TEST(package_reader, address_fields_read_as_numbers)
     }
 }
 
+// Only a field with no number at all is no address; an explicit 0 is one.
+TEST(package_reader, fields_without_a_number_are_no_address)
+{
+    for (const char* field : {"", "  ", "abc", "&H", "&HZZ", " &hx1", "-", "+.", ".", "Download"}) {
+        EXPECT_EQ(update::read_address(field), std::nullopt) << field;
+        EXPECT_EQ(update::parse_address(field), 0) << field;
+    }
+    const std::vector<std::pair<QString, std::int64_t>> numbers{{"0", 0}, {"&H0", 0}, {" 0x10", 0}, {"-0", 0},
+                                                                {".4", 0}, {"&H1Z", 1}, {"5.", 5}};
+    for (const auto& [field, value] : numbers) {
+        EXPECT_EQ(update::read_address(field), value) << field.toStdString();
+    }
+}
+
+// The fields of an incomplete last entry are kept aside, never run.
+TEST(package_reader, an_incomplete_last_entry_is_kept_aside)
+{
+    EXPECT_EQ(update::parse_package("download,a.bin,0\r\ndownload,b.bin").incomplete, (QStringList{"download", "b.bin"}));
+    EXPECT_EQ(update::parse_package("download,a.bin,0,x").incomplete, QStringList{"x"});
+    EXPECT_TRUE(update::parse_package("download,a.bin,0\r\n").incomplete.isEmpty());
+    EXPECT_TRUE(update::parse_package("download,\"a.bin,0").incomplete.isEmpty());
+}
+
 TEST(package_reader, fields_split_at_commas_and_line_ends)
 {
     EXPECT_EQ(update::package_fields("a, b ,\"c,d\"\r\n\r\n  e,,f\r\n"),

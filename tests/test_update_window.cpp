@@ -192,6 +192,8 @@ TEST_F(vsupdate, the_example_package_runs_and_the_dialog_starts_the_microcontrol
     EXPECT_EQ(doubles.ending.calls, 1);
 }
 
+// What only the unit or the moment can show stops the sequence where it
+// happens: a mismatch, or a file changed between the check and its turn.
 TEST_F(vsupdate, the_first_failing_entry_stops_the_package)
 {
     write_file("a.bin", pattern(64, 1));
@@ -199,27 +201,40 @@ TEST_F(vsupdate, the_first_failing_entry_stops_the_package)
     write_file("c.bin", pattern(64, 3));
     struct failure_case {
         const char* name;
-        QByteArray second_entry;
-        std::vector<std::uint32_t> regions;  // written before the package stopped
         std::optional<std::uint32_t> corrupt;
+        bool change_b_during_a;
+        std::vector<std::uint32_t> regions;  // written before the package stopped
+        QString text2;
     };
     const std::vector<failure_case> cases{
-        {"mismatch", "download,b.bin,&H200000", {0x100000, 0x200000}, 0x200010},
-        {"missing file", "download,nothing.bin,&H200000", {0x100000}, {}},
-        {"negative address", "download,b.bin,-8", {0x100000}, {}},
-        {"address past 24 bits", "download,b.bin,&H1000000", {0x100000}, {}},
-        {"missing HEX file", "download_hex,nothing.hex,0", {0x100000}, {}},
+        {"mismatch", 0x200010, false, {0x100000, 0x200000}, {}},
+        {"changed since the check", {}, true, {0x100000}, QStringLiteral("b.bin  書き込み中にファイルが変わりました。")},
     };
     update::Form1 form;
     form.show();
     for (const failure_case& c : cases) {
         SCOPED_TRACE(c.name);
+        write_file("b.bin", pattern(64, 2));
         unit.log.clear();
         unit.flash.corrupt_address = c.corrupt;
-        run(form, package("download,a.bin,&H100000\r\n" + c.second_entry + "\r\ndownload,c.bin,&H300000\r\n"));
+        bool changed = false;
+        if (c.change_b_during_a) {
+            unit.trace = [&](const std::string&) {
+                if (!changed && unit.log.back().data) {
+                    changed = true;
+                    write_file("b.bin", pattern(72, 2));
+                }
+            };
+        }
+        run(form, package("download,a.bin,&H100000\r\ndownload,b.bin,&H200000\r\ndownload,c.bin,&H300000\r\n"));
+        unit.trace = nullptr;
         EXPECT_EQ(form.Text1->text(), error_text);
         EXPECT_EQ(written_regions(), c.regions);
-        EXPECT_EQ(form.Text2->text().startsWith("Write error"), c.corrupt.has_value());
+        if (c.corrupt) {
+            EXPECT_TRUE(form.Text2->text().startsWith("Write error"));
+        } else {
+            EXPECT_EQ(form.Text2->text(), c.text2);
+        }
         EXPECT_TRUE(form.Command21->isEnabled());
         EXPECT_TRUE(form.Command1->isEnabled());
     }
@@ -373,15 +388,21 @@ TEST_F(vsupdate, hostile_packages_are_refused_and_nothing_is_written)
     }
 }
 
-TEST_F(vsupdate, an_entry_that_fails_on_its_own_is_named_with_its_cause)
+// A bad entry in any position, for every cause, among good ones: the whole
+// package is checked first, so nothing at all reaches the unit.
+TEST_F(vsupdate, a_bad_entry_anywhere_sends_nothing_and_is_named)
 {
     const auto secret = pattern(64, 9);
     const QString outside = write_file("outside.bin", secret);
     QDir(dir.path()).mkdir("pkg");
     write_file("pkg/a.bin", pattern(64, 1));
     write_file("pkg/c.bin", pattern(64, 3));
+    write_file("pkg/good.hex", hex_image(pattern(32768, 4), 64));
     write_file("pkg/empty.bin", QByteArray());
     write_file("pkg/bad.hex", flash_testing::extended_address() + "not a record\r\n");
+    QByteArray bad_sum = flash_testing::extended_address() + flash_testing::data_records(pattern(64, 5), 0, 64, 16);
+    bad_sum[bad_sum.size() - 3] = bad_sum[bad_sum.size() - 3] == '0' ? '1' : '0';  // the last record's checksum
+    write_file("pkg/sum.hex", bad_sum + flash_testing::end_record);
     const QString big = write_file("pkg/big.hex", flash_testing::extended_address());
     ASSERT_TRUE(QFile(big).resize(5 << 20));
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pkg/fifo.bin")).constData(), 0600), 0);
@@ -389,6 +410,7 @@ TEST_F(vsupdate, an_entry_that_fails_on_its_own_is_named_with_its_cause)
               0);
 
     const QString outside_folder = QStringLiteral("パッケージのフォルダの外にあります。");
+    const QString bad_address = QStringLiteral("アドレスが正しくありません。");
     struct entry_case {
         QByteArray entry;
         QString cause_line;
@@ -398,28 +420,52 @@ TEST_F(vsupdate, an_entry_that_fails_on_its_own_is_named_with_its_cause)
         {"download," + outside.toUtf8() + ",&H200000", outside + "  " + outside_folder},
         {"download_hex,link.bin,0", "link.bin  " + outside_folder},
         {"download,nothing.bin,&H200000", QStringLiteral("nothing.bin  ファイルが見つかりません。")},
+        {"download_hex,nothing.hex,0", QStringLiteral("nothing.hex  ファイルが見つかりません。")},
         {"download,empty.bin,&H200000", QStringLiteral("empty.bin  ファイルが空です。")},
         {"download,fifo.bin,&H200000", QStringLiteral("fifo.bin  通常のファイルではありません。")},
         {"download_hex,big.hex,0", QStringLiteral("big.hex  ファイルが大きすぎます。")},
         {"download_hex_short,bad.hex,0", QStringLiteral("bad.hex  ファイルの形式が正しくありません。")},
-        {"download,c.bin,-8", QStringLiteral("c.bin  アドレスが正しくありません。")},
+        {"download_hex_prog_write,sum.hex,0", QStringLiteral("sum.hex  ファイルの形式が正しくありません。")},
+        {"download,c.bin,-8", "c.bin  " + bad_address},
+        {"download,c.bin,&H1000000", "c.bin  " + bad_address},
+        {"download,c.bin,&HFFFFF8", "c.bin  " + bad_address},  // its 64 bytes would run past the flash
+        {"download,c.bin,&HZZ", "c.bin  " + bad_address},
+        {"download,c.bin,\"\"", "c.bin  " + bad_address},  // an empty field
+        {"download,c.bin,\"  \"", "c.bin  " + bad_address},
     };
+    const QByteArray good[] = {"download,a.bin,&H100000", "download_hex,good.hex,0", "download,c.bin,&H300000"};
     const QString path = dir.filePath("pkg/update.z3b");
     update::Form1 form;
     form.show();
     for (const entry_case& c : cases) {
-        SCOPED_TRACE(c.entry.toStdString());
-        unit.log.clear();
-        write_file("pkg/update.z3b", "download,a.bin,&H100000\r\n" + c.entry + "\r\ndownload,c.bin,&H300000\r\n");
-        run(form, path);
-        EXPECT_EQ(form.Text1->text(), error_text);
-        // Not the first entry's "Write OK" line: the entry that failed, and why.
-        EXPECT_EQ(form.Text2->text(), c.cause_line);
-        EXPECT_EQ(written_regions(), std::vector<std::uint32_t>{0x100000});
-        EXPECT_EQ(data_bytes(), pattern(64, 1));
-        EXPECT_EQ(sim::flash_bytes(unit, 0x300000, 64), std::vector<std::uint8_t>(64, 0xFF));
-        EXPECT_TRUE(form.Command21->isEnabled());
+        for (std::size_t position = 0; position < 3; ++position) {
+            SCOPED_TRACE(c.entry.toStdString() + " at " + std::to_string(position + 1));
+            unit.log.clear();
+            QByteArray text;
+            for (std::size_t i = 0; i < 3; ++i) {
+                text += (i == position ? c.entry : good[i]) + "\r\n";
+            }
+            write_file("pkg/update.z3b", text + "upload,x.bin,0\r\n");
+            run(form, path);
+            EXPECT_EQ(form.Text1->text(), QStringLiteral("ファイル オープン　エラー"));
+            EXPECT_EQ(form.Text2->text(),
+                      QStringLiteral("%1番目: %2　何も書き込んでいません。").arg(position + 1).arg(c.cause_line));
+            EXPECT_TRUE(unit.log.empty());
+            for (const std::uint32_t at : {0x100000u, 0xF8000u, 0x300000u, 0xFFF000u}) {
+                EXPECT_EQ(sim::flash_bytes(unit, at, 64), std::vector<std::uint8_t>(64, 0xFF));
+            }
+            EXPECT_TRUE(form.Command21->isEnabled());
+            EXPECT_TRUE(form.Command1->isEnabled());
+            EXPECT_FALSE(update::updating());
+        }
     }
+    // An explicit 0 is an address.
+    unit.log.clear();
+    write_file("pkg/update.z3b", "download,a.bin,0\r\n");
+    run(form, path);
+    EXPECT_EQ(form.Text1->text(), ok_text);
+    EXPECT_EQ(written_regions(), std::vector<std::uint32_t>{0});
+    EXPECT_EQ(sim::flash_bytes(unit, 0, 64), pattern(64, 1));
 }
 
 TEST_F(vsupdate, a_unit_lost_in_the_data_stops_the_package)

@@ -127,6 +127,8 @@ TEST(zova3_program, usage_errors_exit_two_and_send_nothing)
         {{"load", "a.bin", "--address"}, "needs a value"},
         {{"update", "a.z3b", "b.z3b"}, "update PACKAGE"},
         {{"update", "a.z3b", "--mcu"}, "--mcu"},
+        {{"update", "--check", "a.z3b", "--mcu-write"}, "takes no --mcu-write"},
+        {{"update", "--check"}, "update PACKAGE"},
         {{"capture"}, "-o FILE"},
         {{"capture", "-o"}, "needs a value"},
         {{"timing"}, "timing show"},
@@ -165,7 +167,7 @@ TEST(zova3_program, help_names_every_key_and_every_exit_code)
                                 "timing set", "key", "capture", "freeze"}) {
         EXPECT_TRUE(o.out.contains(QString("\n  %1 ").arg(command))) << command;
     }
-    for (const char* code : {"0  success", "1  the operation failed", "2  usage error", "3  no unit"}) {
+    for (const char* code : {"0  success", "1  the operation failed", "2  usage error", "3  no unit", "4  the unit is in use"}) {
         EXPECT_TRUE(o.out.contains(code)) << code;
     }
 

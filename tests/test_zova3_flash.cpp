@@ -3,6 +3,8 @@
 // failure stops the sequence.
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 
 #include <csignal>
@@ -15,6 +17,7 @@
 #include "support/zova3_bench.h"
 #include "update/mcu_dialog.h"
 #include "update/update_window.h"
+#include "package/package.h"
 
 namespace {
 
@@ -100,6 +103,19 @@ TEST_F(zova3_flash, the_example_package_sends_what_vsupdate_sends_and_the_flash_
     EXPECT_EQ(cli.back().name, "mcu_write");
     EXPECT_EQ(cli.back().bytes, (bytes8{0x0B, 0x00, 0x00, 0x80, 0x0F, 0xF8, 0x7F, 0x00}));
 
+    // The dry run's plan counts the frames the run sent (a unit ready at its
+    // first status poll, as the virtual one is), without a unit of its own.
+    zova3_bench dry;
+    const zova3_outcome plan = dry.run({"update", "--check", "--json", examples + "/example.z3b"});
+    EXPECT_EQ(plan.exit_code, 0) << shown(plan);
+    const QJsonObject total = QJsonDocument::fromJson(plan.out.toUtf8()).object()["total"].toObject();
+    const auto data = static_cast<qint64>(std::count_if(cli.begin(), cli.end(), [](const traced_frame& f) { return f.name == "data"; }));
+    EXPECT_EQ(total["data_frames"].toInteger(), data);
+    EXPECT_EQ(total["frames_out"].toInteger(), static_cast<qint64>(cli.size()) - 2);  // not the presence query or mcu_write
+    EXPECT_EQ(total["bytes"].toInteger(), 8 * data);
+    EXPECT_TRUE(o.out.startsWith(QString("plan: 5 images, %1 bytes in %2 data frames, about ").arg(8 * data).arg(data)))
+        << shown(o);
+
     const sim::unit after = saved_flash(flash_file);
     const std::vector<std::uint8_t> app = bytes_of_file(examples + "/app.bin");
     EXPECT_EQ(sim::flash_bytes(after, 0xE8000, static_cast<std::uint32_t>(app.size())), app);
@@ -140,7 +156,7 @@ TEST_F(zova3_flash, images_of_a_package_land_where_their_kinds_put_them)
     testing_support::expect_three_images(after, app, prog, boot);
 }
 
-// The second entry fails; the third is never written, and the cause is named.
+// The second entry fails at the unit; the third is never written, and the cause is named.
 TEST_F(zova3_flash, the_first_failing_entry_stops_the_package_with_exit_one)
 {
     write_file("a.bin", pattern(64, 1));
@@ -148,38 +164,122 @@ TEST_F(zova3_flash, the_first_failing_entry_stops_the_package_with_exit_one)
     write_file("c.bin", pattern(64, 3));
     const QString package = write_file("p.z3b", "download,a.bin,&H10000\ndownload,b.bin,&H20000\n"
                                                 "download,c.bin,&H30000\n");
-    const QString missing = write_file("m.z3b", "download,a.bin,&H10000\ndownload,none.bin,&H20000\n"
-                                                "download,c.bin,&H30000\n");
-    const QString outside = write_file("o.z3b", "download,a.bin,&H10000\ndownload,..\\b.bin,&H20000\n"
-                                                "download,c.bin,&H30000\n");
-    struct failing_case {
-        QString package;
-        QStringList sim_options;
-        QString cause;
-        std::vector<std::uint32_t> regions;
-    };
-    const failing_case cases[] = {
-        {package, {"--flash-corrupt-at", "0x20005"}, "b.bin: Write error  rom=", {0x10000, 0x20000}},
-        {missing, {}, "none.bin: no such file", {0x10000}},
-        {outside, {}, "..\\b.bin: not inside the package's folder", {0x10000}},
-    };
-    for (const failing_case& c : cases) {
-        zova3_bench bench;
-        const QString flash_file = bench.file("flash.bin");
-        ASSERT_TRUE(bench.start_sim(QStringList{"--flash", flash_file} + c.sim_options));
-        const zova3_outcome o = bench.run({"update", c.package, "--mcu-write"});
-        EXPECT_EQ(o.exit_code, 1) << shown(o);
-        EXPECT_TRUE(o.err.contains(c.cause)) << shown(o);
-        EXPECT_TRUE(o.out.contains("a.bin: Check sum=")) << shown(o);
-        const std::vector<traced_frame> frames = bench.stop_sim();
-        EXPECT_EQ(written_regions(frames), c.regions) << c.cause.toStdString();
-        for (const traced_frame& f : frames) {
-            EXPECT_NE(f.name, "mcu_write");
-        }
-        const sim::unit after = saved_flash(flash_file);
-        EXPECT_EQ(sim::flash_bytes(after, 0x30000, 64), std::vector<std::uint8_t>(64, 0xFF));
-        EXPECT_EQ(sim::flash_bytes(after, 0x10000, 64), pattern(64, 1));
+    zova3_bench bench;
+    const QString flash_file = bench.file("flash.bin");
+    ASSERT_TRUE(bench.start_sim(QStringList{"--flash", flash_file, "--flash-corrupt-at", "0x20005"}));
+    const zova3_outcome o = bench.run({"update", package, "--mcu-write"});
+    EXPECT_EQ(o.exit_code, 1) << shown(o);
+    EXPECT_TRUE(o.err.contains("b.bin: Write error  rom=")) << shown(o);
+    EXPECT_TRUE(o.out.contains("a.bin: Check sum=")) << shown(o);
+    const std::vector<traced_frame> frames = bench.stop_sim();
+    EXPECT_EQ(written_regions(frames), (std::vector<std::uint32_t>{0x10000, 0x20000}));
+    for (const traced_frame& f : frames) {
+        EXPECT_NE(f.name, "mcu_write");
     }
+    const sim::unit after = saved_flash(flash_file);
+    EXPECT_EQ(sim::flash_bytes(after, 0x30000, 64), std::vector<std::uint8_t>(64, 0xFF));
+    EXPECT_EQ(sim::flash_bytes(after, 0x10000, 64), pattern(64, 1));
+}
+
+// A bad entry in any position, for every cause, among good ones: checked
+// before the unit is looked for, so the unit sees not a single frame, and the
+// dry run finds the same fault without one.
+TEST_F(zova3_flash, a_bad_entry_anywhere_sends_nothing_and_is_named_with_exit_one)
+{
+    QDir(dir.path()).mkdir("pkg");
+    write_file("outside.bin", pattern(64, 9));
+    write_file("pkg/a.bin", pattern(64, 1));
+    write_file("pkg/c.bin", pattern(64, 3));
+    write_file("pkg/good.hex", flash_testing::extended_address() +
+                                   flash_testing::data_records(pattern(32768, 4), 0, 64, 16) + flash_testing::end_record);
+    write_file("pkg/empty.bin", QByteArray());
+    write_file("pkg/bad.hex", flash_testing::extended_address() + "not a record\r\n");
+    const QString big = write_file("pkg/big.hex", flash_testing::extended_address());
+    ASSERT_TRUE(QFile(big).resize(5 << 20));
+    struct entry_case {
+        QByteArray entry;
+        QString cause;
+    };
+    const std::vector<entry_case> cases{
+        {"download,..\\outside.bin,&H200000", "not inside the package's folder"},
+        {"download,nothing.bin,&H200000", "no such file"},
+        {"download,empty.bin,&H200000", "empty"},
+        {"download_hex,big.hex,0", "too large"},
+        {"download_hex_short,bad.hex,0", "not an Intel HEX file"},
+        {"download,c.bin,&HZZ", "address \"&HZZ\" is no address in the flash"},
+        {"download,c.bin,\"\"", "address \"\" is no address in the flash"},
+        {"download,c.bin,&H1000000", "address \"&H1000000\" is no address in the flash"},
+    };
+    const QByteArray good[] = {"download,a.bin,&H100000", "download_hex,good.hex,0", "download,c.bin,&H300000"};
+    zova3_bench bench;
+    ASSERT_TRUE(bench.start_sim());
+    for (const entry_case& c : cases) {
+        for (std::size_t position = 0; position < 3; ++position) {
+            QByteArray text;
+            for (std::size_t i = 0; i < 3; ++i) {
+                text += (i == position ? c.entry : good[i]) + "\r\n";
+            }
+            const QString package = write_file("pkg/update.z3b", text);
+            const update::entry bad = update::parse_package(c.entry).entries.at(0);
+            const QString line = QString("zova3: entry %1 (%2 %3): %4; nothing was written\n")
+                                     .arg(position + 1)
+                                     .arg(bad.kind, bad.name, c.cause);
+            for (const QStringList& arguments : {QStringList{"update", package}, QStringList{"update", "--check", package}}) {
+                const zova3_outcome o = bench.run(arguments);
+                EXPECT_EQ(o.exit_code, 1) << shown(o);
+                EXPECT_EQ(o.err, line) << shown(o);
+            }
+        }
+    }
+    EXPECT_TRUE(bench.stop_sim().empty());
+}
+
+// Entries that write nothing are named on warning lines; a package left with
+// nothing to write is an error, found without a frame; the dry run prints
+// each entry's ranges and costs and ends with the total.
+TEST_F(zova3_flash, passed_over_entries_warn_and_nothing_to_write_is_exit_one)
+{
+    write_file("a.bin", pattern(64, 1));
+    struct warn_case {
+        QByteArray package;
+        QStringList arguments;
+        int exit_code;
+        QString out;
+        QString err;
+    };
+    const QString plan_line =
+        "entry 2: download a.bin by download_f: erases 0x010000-0x010FFF, writes 0x010000-0x01003F, "
+        "64 bytes in 8 data frames, about 0.2 s\n"
+        "total: 1 image, 64 bytes in 8 data frames, about 0.2 s on a full-speed link\n";
+    const std::vector<warn_case> cases{
+        {"", {}, 1, "", "zova3: nothing to write\n"},
+        {"Download,a.bin,0\r\n", {}, 1, "",
+         "zova3: warning: entry 1 (Download a.bin): unknown kind, passed over\nzova3: nothing to write\n"},
+        {"download,a.bin\r\n", {}, 1, "",
+         "zova3: warning: the last entry (download,a.bin) is incomplete, passed over\nzova3: nothing to write\n"},
+        {"upload,x.bin,0\r\ndownload,a.bin,&H10000\r\ndownload\r\n", {"--check"}, 0, plan_line,
+         "zova3: warning: entry 1 (upload x.bin): unknown kind, passed over\n"
+         "zova3: warning: the last entry (download) is incomplete, passed over\n"},
+    };
+    zova3_bench bench;
+    ASSERT_TRUE(bench.start_sim());
+    for (const warn_case& c : cases) {
+        const QString package = write_file("w.z3b", c.package);
+        const zova3_outcome o = bench.run(QStringList{"update"} + c.arguments + QStringList{package});
+        EXPECT_EQ(o.exit_code, c.exit_code) << shown(o);
+        EXPECT_EQ(o.out, c.out) << shown(o);
+        EXPECT_EQ(o.err, c.err) << shown(o);
+    }
+    EXPECT_TRUE(bench.stop_sim().empty());
+
+    // The same warnings before a run that writes; the plan's total comes first.
+    ASSERT_TRUE(bench.start_sim());
+    const zova3_outcome o = bench.run({"update", write_file("w.z3b", "upload,x.bin,0\r\ndownload,a.bin,&H10000")});
+    EXPECT_EQ(o.exit_code, 0) << shown(o);
+    EXPECT_EQ(o.err, "zova3: warning: entry 1 (upload x.bin): unknown kind, passed over\n") << shown(o);
+    EXPECT_TRUE(o.out.startsWith("plan: 1 image, 64 bytes in 8 data frames, about 0.2 s on a full-speed link\n"))
+        << shown(o);
+    EXPECT_EQ(written_regions(bench.stop_sim()), std::vector<std::uint32_t>{0x10000});
 }
 
 TEST_F(zova3_flash, refused_packages_and_files_send_nothing_and_no_unit_is_exit_three)

@@ -69,6 +69,17 @@ then restart the ZOVA-3 and this program.</translation>
     </message>
 </context>
 <context>
+    <name>desktop</name>
+    <message>
+        <source>ZOVA-3は他のプログラムが使用中です。</source>
+        <translation>The ZOVA-3 is in use by another program.</translation>
+    </message>
+    <message>
+        <source>ZOVA-3は%1（プロセス %2）が使用中です。</source>
+        <translation>The ZOVA-3 is in use by %1 (process %2).</translation>
+    </message>
+</context>
+<context>
     <name>devicelink</name>
     <message>
         <source>access to the ZOVA-3 at %1 was denied; install the udev rule 60-zova3.rules and re-plug the unit, or log in at the seat</source>
@@ -540,6 +551,10 @@ Then exit this program.</translation>
     <message>
         <source>書き込みエラーが発生しました。</source>
         <translation>A write error occurred.</translation>
+    </message>
+    <message>
+        <source>%1番目: %2&#x3000;何も書き込んでいません。</source>
+        <translation>Entry %1: %2. Nothing was written.</translation>
     </message>
 </context>
 </TS>

@@ -383,14 +383,6 @@ Remote keys (name, code, face on the remote):
         <translation>%1 %2 を %3 に</translation>
     </message>
     <message>
-        <source>%1: not inside the package&apos;s folder</source>
-        <translation>%1: パッケージのフォルダの外にあります</translation>
-    </message>
-    <message>
-        <source>%1: address %2 is outside the flash</source>
-        <translation>%1: アドレス %2 はフラッシュの外です</translation>
-    </message>
-    <message>
         <source>update failed; the entries after the failed one were not written</source>
         <translation>アップデートに失敗しました。失敗した項目より後は書き込んでいません</translation>
     </message>
@@ -543,30 +535,6 @@ Timing parameters (timing set NAME=VALUE, any case, decimal or 0x hexadecimal):
 </translation>
     </message>
     <message>
-        <source>
-Exit status:
-  0  success
-  1  the operation failed (verification, refused file, unit lost)
-  2  usage error
-  3  no unit (none found, or the one found does not answer)
-  130  update stopped by a second Ctrl-C after the image being written
-
-Ctrl-C during update: the first says that the update runs to its end; a
-second stops it after the image being written (zova3 update --help).
-</source>
-        <translation>
-終了ステータス:
-  0  成功
-  1  操作に失敗 (確認の不一致、受け付けないファイル、接続切れ)
-  2  使い方の誤り
-  3  ZOVA-3 がない (見つからないか、応答しない)
-  130  2 回目の Ctrl-C で、書き込み中のイメージの後でアップデートを止めた
-
-アップデート中の Ctrl-C: 1 回目は最後まで続けることを知らせ、2 回目は
-書き込み中のイメージの後で止めます (zova3 update --help)。
-</translation>
-    </message>
-    <message>
         <source>%1: cannot write .%2 pictures; the extension names the format: %3</source>
         <translation>%1: .%2 の画像は書けません。拡張子で形式を選びます: %3</translation>
     </message>
@@ -585,6 +553,100 @@ second stops it after the image being written (zova3 update --help).
     <message>
         <source>nothing</source>
         <translation>なし</translation>
+    </message>
+    <message>
+        <source>update --check sends nothing, so it takes no --mcu-write</source>
+        <translation>update --check は何も送らないので --mcu-write は使えません</translation>
+    </message>
+    <message>
+        <source>check the package whole without a unit and print
+its plan: entries, flash ranges, frames, time</source>
+        <translation>ZOVA-3 なしでパッケージ全体を確認し、計画を表示します:
+項目、フラッシュの範囲、フレーム数、時間</translation>
+    </message>
+    <message>
+        <source>
+Exit status:
+  0  success
+  1  the operation failed (verification, refused file, unit lost)
+  2  usage error
+  3  no unit (none found, or the one found does not answer)
+  4  the unit is in use by another program (vsadjust, vsupdate, zova3);
+     nothing was sent
+  130  update stopped by a second Ctrl-C after the image being written
+
+Ctrl-C during update: the first says that the update runs to its end; a
+second stops it after the image being written (zova3 update --help).
+</source>
+        <translation>
+終了ステータス:
+  0  成功
+  1  操作に失敗 (確認の不一致、受け付けないファイル、接続切れ)
+  2  使い方の誤り
+  3  ZOVA-3 がない (見つからないか、応答しない)
+  4  ZOVA-3 を別のプログラム (vsadjust、vsupdate、zova3) が使用中;
+     何も送っていません
+  130  2 回目の Ctrl-C で、書き込み中のイメージの後でアップデートを止めた
+
+アップデート中の Ctrl-C: 1 回目は最後まで続けることを知らせ、2 回目は
+書き込み中のイメージの後で止めます (zova3 update --help)。
+</translation>
+    </message>
+    <message>
+        <source>not inside the package&apos;s folder</source>
+        <translation>パッケージのフォルダの外にあります</translation>
+    </message>
+    <message>
+        <source>address &quot;%1&quot; is no address in the flash</source>
+        <translation>アドレス &quot;%1&quot; はフラッシュのアドレスではありません</translation>
+    </message>
+    <message>
+        <source>entry %1 (%2 %3): %4; nothing was written</source>
+        <translation>%1 番目の項目 (%2 %3): %4。何も書き込んでいません</translation>
+    </message>
+    <message>
+        <source>%1 %2, %3 bytes in %4 data frames, about %5 on a full-speed link</source>
+        <translation>%1 %2、%3 バイトを %4 データフレームで、フルスピードのリンクで約 %5</translation>
+    </message>
+    <message>
+        <source>image</source>
+        <translation>イメージ</translation>
+    </message>
+    <message>
+        <source>images</source>
+        <translation>イメージ</translation>
+    </message>
+    <message>
+        <source>warning: entry %1 (%2 %3): unknown kind, passed over</source>
+        <translation>警告: %1 番目の項目 (%2 %3): 知らない種類なので飛ばします</translation>
+    </message>
+    <message>
+        <source>warning: the last entry (%1) is incomplete, passed over</source>
+        <translation>警告: 最後の項目 (%1) は不完全なので飛ばします</translation>
+    </message>
+    <message>
+        <source>entry %1: %2 %3 by %4: erases %5-%6, writes %7-%8, %9 bytes in %10 data frames, about %11</source>
+        <translation>%1 番目: %2 %3 を %4 で: %5-%6 を消去、%7-%8 に書き込み、%9 バイトを %10 データフレームで、約 %11</translation>
+    </message>
+    <message>
+        <source>total: %1</source>
+        <translation>合計: %1</translation>
+    </message>
+    <message>
+        <source>nothing to write</source>
+        <translation>書き込むものがありません</translation>
+    </message>
+    <message>
+        <source>plan: %1</source>
+        <translation>計画: %1</translation>
+    </message>
+    <message>
+        <source>the ZOVA-3 at %1 is in use by another program</source>
+        <translation>%1 の ZOVA-3 は別のプログラムが使用中です</translation>
+    </message>
+    <message>
+        <source>the ZOVA-3 at %1 is in use by %2, process %3</source>
+        <translation>%1 の ZOVA-3 は %2 (プロセス %3) が使用中です</translation>
     </message>
 </context>
 </TS>

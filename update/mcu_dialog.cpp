@@ -1,6 +1,7 @@
 #include "update/mcu_dialog.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -9,7 +10,9 @@
 #include "desktop/desktop.h"
 #include "desktop/single_window.h"
 #include "devicelink/link.h"
+#include "devicelink/unit_lock.h"
 #include "desktop/twips.h"
+#include "desktop/unit_texts.h"
 #include "update/update_window.h"
 
 namespace update {
@@ -67,6 +70,13 @@ void Form2::set_update_writing(bool writing)
 
 void Form2::write_mcu()
 {
+    const devicelink::lock_attempt taken = devicelink::lock_unit();
+    if (taken.busy) {
+        if (Form1* form = main_window()) {
+            form->Text2->setText(desktop::in_use_text(*taken.busy));
+        }
+        return;
+    }
     Text1->setPlainText(QCoreApplication::translate("microcontroller", "ZOVA-3のLEDが点滅終了するまでお待ちください。\n"
                                                         "点滅終了後、本ソフトを終了してください。"));
     written_ = true;

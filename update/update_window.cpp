@@ -13,6 +13,7 @@
 #include "desktop/desktop.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
+#include "devicelink/unit_lock.h"
 #include "desktop/twips.h"
 #include "desktop/flash_screen.h"
 #include "desktop/startup.h"
@@ -107,10 +108,13 @@ public:
         form_.set_updating(true);
     }
     void entry_started(const entry& e) override { current_ = e.name; }
-    void entry_refused(const entry& e, entry_refusal why) override
+    void package_refused(const entry_failure& f) override
     {
         form_.Text1->setText(desktop::open_error_text());
-        form_.Text2->setText(cause_line(e.name, refusal_cause(why)));
+        const QString cause = f.refusal ? refusal_cause(*f.refusal) : file_cause(f.cause);
+        form_.Text2->setText(QCoreApplication::translate("vsupdate", "%1番目: %2　何も書き込んでいません。")
+                                 .arg(f.position)
+                                 .arg(cause_line(f.e.name, cause)));
     }
     void microcontroller_image_written() override { show_form2(); }
 
@@ -228,12 +232,24 @@ void Form1::run_update()
     }
     remember_package_folder(package_path);
     window_reporter reporter(*this);
-    const package_outcome outcome = run_package(package_path, reporter);
+    const package_plan plan = check_package(package_path);
+    devicelink::lock_attempt taken;
+    if (plan.fault == package_fault::none && !plan.failure && !plan.entries.empty()) {
+        taken = devicelink::lock_unit();
+        if (taken.busy) {
+            Text2->setText(desktop::in_use_text(*taken.busy));
+            return;
+        }
+    }
+    const package_outcome outcome = run_plan(plan, reporter);
     if (outcome.result == package_result::unreadable) {
         // Nothing is being written: no power warning, but what was wrong.
         Text1->setText(desktop::open_error_text());
         Text2->setText(cause_line(QFileInfo(package_path).fileName(), package_cause(outcome.fault)));
         return;
+    }
+    if (outcome.result == package_result::refused) {
+        return;  // the reporter named the entry; nothing was sent and the buttons never went away
     }
     Text1->setText(outcome.result == package_result::done ? QCoreApplication::translate("vsupdate", "アップデート　正常終了")
                                                           : QCoreApplication::translate("vsupdate", "書き込みエラーが発生しました。"));

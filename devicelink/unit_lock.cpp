@@ -1,0 +1,142 @@
+#include "devicelink/unit_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "devicelink/link.h"
+#include "devicelink/virtual_units.h"
+
+namespace devicelink {
+
+namespace {
+
+// Operations of this program that hold the lock now (nested ones included).
+int depth = 0;
+
+std::string this_program()
+{
+    return program_invocation_short_name != nullptr ? program_invocation_short_name : "";
+}
+
+lock_holder holder_in(int fd)
+{
+    char text[256] = {};
+    const ssize_t got = ::pread(fd, text, sizeof(text) - 1, 0);
+    lock_holder h;
+    if (got <= 0) {
+        return h;
+    }
+    const std::string line(text, static_cast<std::size_t>(got));
+    const std::size_t space = line.rfind(' ');
+    if (space == std::string::npos) {
+        return h;
+    }
+    h.program = line.substr(0, space);
+    h.pid = std::strtol(line.c_str() + space + 1, nullptr, 10);
+    return h;
+}
+
+}  // namespace
+
+unit_lock::unit_lock(unit_lock&& other) noexcept : fd_(other.fd_), counted_(other.counted_)
+{
+    other.fd_ = -1;
+    other.counted_ = false;
+}
+
+unit_lock& unit_lock::operator=(unit_lock&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        fd_ = other.fd_;
+        counted_ = other.counted_;
+        other.fd_ = -1;
+        other.counted_ = false;
+    }
+    return *this;
+}
+
+unit_lock::~unit_lock()
+{
+    release();
+}
+
+void unit_lock::release()
+{
+    if (counted_) {
+        --depth;
+        counted_ = false;
+    }
+    if (fd_ >= 0) {
+        // The name goes first, so that nobody is named who no longer holds it.
+        (void)::ftruncate(fd_, 0);
+        ::close(fd_);  // closing the only descriptor releases the flock
+        fd_ = -1;
+    }
+}
+
+std::string lock_file_of(const std::string& path)
+{
+    if (!path.starts_with('/')) {
+        return {};
+    }
+    if (path.ends_with(".sock")) {
+        return path + ".lock";
+    }
+    const std::string directory = virtual_unit_directory();
+    ::mkdir(directory.c_str(), 0700);
+    // A folder another account controls could hold the lock for ever or
+    // name a holder of its choosing.
+    if (!virtual_unit_directory_trusted(directory)) {
+        return {};
+    }
+    return directory + "/" + path.substr(path.rfind('/') + 1) + ".lock";
+}
+
+lock_attempt lock_unit()
+{
+    lock_attempt a;
+    if (depth > 0) {
+        ++depth;
+        a.lock.counted_ = true;
+        return a;
+    }
+    const std::string file = lock_file_of(device_path);
+    if (file.empty()) {
+        return a;
+    }
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        // No place for a lock (a read-only runtime directory): the program
+        // still works, as it did before there were locks.
+        return a;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        a.busy = holder_in(fd);
+        ::close(fd);
+        return a;
+    }
+    const std::string name = this_program() + " " + std::to_string(::getpid()) + "\n";
+    (void)::ftruncate(fd, 0);
+    (void)::pwrite(fd, name.data(), name.size(), 0);
+    a.lock.fd_ = fd;
+    a.lock.counted_ = true;
+    ++depth;
+    return a;
+}
+
+std::string in_use_text(const lock_holder& holder)
+{
+    if (holder.program.empty()) {
+        return "in use by another program";
+    }
+    return "in use by " + holder.program + ", process " + std::to_string(holder.pid);
+}
+
+}  // namespace devicelink

@@ -1,0 +1,56 @@
+// One program at a time on a unit: an advisory lock taken for each operation
+// (an update, a load, a capture, a single exchange), so that no other program
+// of ours puts its frames among the operation's or takes its replies. The
+// lock is a flock on a file beside the unit's socket (or, for a hidraw node,
+// in the virtual-unit directory) and goes away with the process that held it,
+// however it ended. The file names its holder, so the other can say who.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace devicelink {
+
+struct lock_holder {
+    std::string program;  // empty when the holder has not written its name yet
+    long pid = 0;
+};
+
+// Held until destroyed. Operations nest inside one program: an inner one
+// holds nothing of its own.
+struct lock_attempt;
+lock_attempt lock_unit();
+
+class unit_lock {
+public:
+    unit_lock() = default;
+    unit_lock(unit_lock&& other) noexcept;
+    unit_lock& operator=(unit_lock&& other) noexcept;
+    unit_lock(const unit_lock&) = delete;
+    unit_lock& operator=(const unit_lock&) = delete;
+    ~unit_lock();
+
+private:
+    friend lock_attempt lock_unit();
+    void release();
+    int fd_ = -1;
+    bool counted_ = false;
+};
+
+struct lock_attempt {
+    unit_lock lock;
+    std::optional<lock_holder> busy;  // another program holds the unit; nothing was taken
+};
+
+// The lock of the unit found (device_path), for this program. A unit that is
+// no node or socket of the system (a test's in-process unit) is not locked.
+lock_attempt lock_unit();
+
+// Where the lock of the unit at path lies; empty when it has none.
+std::string lock_file_of(const std::string& path);
+
+// "in use by vsupdate, process 1234", for messages in English.
+std::string in_use_text(const lock_holder& holder);
+
+}  // namespace devicelink

@@ -1,0 +1,343 @@
+// One program at a time on a unit: two programs against one virtual unit, in
+// both orders, zova3 against zova3 and a window in-process against zova3. The
+// second is refused, sends nothing, and the frames never interleave.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "adjust/capture_window.h"
+#include "adjust/main_window.h"
+#include "adjust/remote_window.h"
+#include "adjust/timing_window.h"
+#include "adjust/windows.h"
+#include "desktop/unit_texts.h"
+#include "devicelink/commands.h"
+#include "devicelink/linux_platform.h"
+#include "devicelink/unit_lock.h"
+#include "flash_fixture.h"
+#include "package/run.h"
+#include "support/doubles.h"
+#include "support/link_session.h"
+#include "support/socket_unit.h"
+#include "support/zova3_bench.h"
+#include "update/mcu_dialog.h"
+#include "update/update_window.h"
+
+namespace {
+
+using testing_support::shown;
+using testing_support::traced_frame;
+using testing_support::zova3_bench;
+using testing_support::zova3_outcome;
+
+// A package of one 64 KiB image: long enough to be caught in the middle.
+QString long_package(const QString& folder)
+{
+    testing_support::write_all(folder + "/big.bin", QByteArray(65536, '\x5A'));
+    const QString path = folder + "/big.z3b";
+    testing_support::write_all(path, "download,big.bin,&H100000\r\n");
+    return path;
+}
+
+// How many frames the package's run sends after the presence query.
+std::size_t frames_of(const QString& package)
+{
+    const update::package_plan plan = update::check_package(package);
+    std::size_t n = 0;
+    for (const update::planned_entry& p : plan.entries) {
+        n += update::cost_of(p).frames_out;
+    }
+    return n;
+}
+
+// zova3 started in this process's runtime directory (the one socket_units set).
+zova3_outcome run_zova3_here(const QStringList& arguments)
+{
+    QProcess p;
+    p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    p.start(ZOVA3_PROGRAM, arguments);
+    return zova3_bench::finish(p);
+}
+
+TEST(one_program_at_a_time, a_second_zova3_is_refused_while_the_first_writes_and_sends_nothing)
+{
+    zova3_bench bench;
+    ASSERT_TRUE(bench.start_sim());
+    const QString package = long_package(bench.file("."));
+    const auto first = bench.launch({"update", package});
+    QString seen;
+    ASSERT_TRUE(zova3_bench::read_until(*first, seen, "writing the package"));
+    for (const QStringList& second : {QStringList{"key", "menu"}, QStringList{"timing", "show"},
+                                      QStringList{"update", package}}) {
+        const zova3_outcome o = bench.run(second);
+        EXPECT_EQ(o.exit_code, 4) << shown(o);
+        EXPECT_TRUE(o.err.endsWith(QString("zova3-sim.sock is in use by zova3, process %1\n").arg(first->processId())))
+            << shown(o);
+    }
+    const zova3_outcome done = zova3_bench::finish(*first, seen);
+    EXPECT_EQ(done.exit_code, 0) << shown(done);
+    // Once the first has ended, the unit is free again.
+    const zova3_outcome after = bench.run({"key", "menu"});
+    EXPECT_EQ(after.exit_code, 0) << shown(after);
+
+    const std::vector<traced_frame> frames = bench.stop_sim();
+    const auto runs = testing_support::runs_of(frames);
+    ASSERT_EQ(runs.size(), 2u);  // the refused ones sent not even their presence query
+    EXPECT_EQ(runs[0].size(), 1 + frames_of(package));
+    ASSERT_EQ(runs[1].size(), 2u);
+    EXPECT_EQ(runs[1][1].bytes[0], devicelink::code_remote_key) << runs[1][1].name.toStdString();
+}
+
+TEST(one_program_at_a_time, the_lock_goes_with_a_killed_holder)
+{
+    zova3_bench bench;
+    ASSERT_TRUE(bench.start_sim());
+    const auto first = bench.launch({"update", long_package(bench.file("."))});
+    QString seen;
+    ASSERT_TRUE(zova3_bench::read_until(*first, seen, "writing the package"));
+    first->kill();
+    first->waitForFinished(5000);
+    const zova3_outcome o = bench.run({"key", "menu"});
+    EXPECT_EQ(o.exit_code, 0) << shown(o);
+}
+
+// Where each kind of unit keeps its lock, and what a program that finds it
+// taken learns: the holder's name and process, whatever it wrote.
+TEST(one_program_at_a_time, lock_files_and_their_holders)
+{
+    const std::string runtime = qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString();
+    EXPECT_EQ(devicelink::lock_file_of("/dev/hidraw3"), runtime + "/zova3/hidraw3.lock");
+    EXPECT_EQ(devicelink::lock_file_of("/run/x/zova3/unit.sock"), "/run/x/zova3/unit.sock.lock");
+    EXPECT_EQ(devicelink::lock_file_of("inproc:0"), "");
+
+    const std::string saved = devicelink::device_path;
+    devicelink::device_path = "/dev/hidraw7";
+    const std::string file = devicelink::lock_file_of(devicelink::device_path);
+    struct holder_case {
+        QByteArray written;
+        std::string text;
+    };
+    const holder_case cases[] = {
+        {"vsupdate 4242\n", "in use by vsupdate, process 4242"},
+        {"", "in use by another program"},  // taken, its name not written yet
+    };
+    for (const holder_case& c : cases) {
+        // Another program's hold: a descriptor of its own, flocked.
+        const int other = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_EX), 0);
+        ASSERT_EQ(::write(other, c.written.constData(), static_cast<std::size_t>(c.written.size())), c.written.size());
+        const devicelink::lock_attempt refused = devicelink::lock_unit();
+        ASSERT_TRUE(refused.busy.has_value());
+        EXPECT_EQ(devicelink::in_use_text(*refused.busy), c.text);
+        ::close(other);
+    }
+    {
+        const devicelink::lock_attempt taken = devicelink::lock_unit();
+        EXPECT_FALSE(taken.busy.has_value());
+        // An operation inside another of the same program takes nothing of its own.
+        const devicelink::lock_attempt nested = devicelink::lock_unit();
+        EXPECT_FALSE(nested.busy.has_value());
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray(program_invocation_short_name) + " " + QByteArray::number(::getpid()) + "\n");
+        const int other = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+        ::close(other);
+    }
+    const int other = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);  // released with the operation
+    ::close(other);
+    devicelink::device_path = saved;
+}
+
+// A hidraw node hands every input report to every program that has it open;
+// the virtual unit does the same with its connections.
+TEST(one_program_at_a_time, the_virtual_unit_answers_every_connection)
+{
+    zova3_bench bench;
+    ASSERT_TRUE(bench.start_sim());
+    int fds[2];
+    for (int& fd : fds) {
+        fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = bench.socket_path().toLocal8Bit();
+        std::copy(path.begin(), path.end(), address.sun_path);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        std::uint8_t greeting[16];
+        ASSERT_EQ(::recv(fd, greeting, sizeof(greeting), 0), 10);
+    }
+    const std::uint8_t presence[9] = {0, 0x02, 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(::send(fds[0], presence, sizeof(presence), 0), 9);
+    std::vector<std::uint8_t> replies[2];
+    for (int i = 0; i < 2; ++i) {
+        pollfd p{fds[i], POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 5000), 1) << "connection " << i;
+        std::uint8_t reply[256];
+        const ssize_t got = ::recv(fds[i], reply, sizeof(reply), 0);
+        ASSERT_GT(got, 1);
+        replies[i].assign(reply, reply + got);
+    }
+    EXPECT_EQ(replies[0], replies[1]);
+    for (const int fd : fds) {
+        ::close(fd);
+    }
+}
+
+class window_and_zova3 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        unit = &sockets.serve("unit");
+        testing_support::attach_link(platform);
+    }
+    void TearDown() override
+    {
+        delete update::form2();
+        testing_support::detach_link();
+        sockets.stop();
+    }
+    testing_support::socket_units sockets;
+    sim::unit* unit = nullptr;
+    devicelink::linux_platform platform;
+    testing_support::desktop_doubles doubles;
+};
+
+// The window writes; zova3, started in the middle of it, is refused with the
+// window's program and process named, and sends nothing.
+TEST_F(window_and_zova3, zova3_is_refused_while_the_window_writes)
+{
+    const QString package = long_package(QString::fromStdString(sockets.directory()));
+    update::Form1 form;
+    std::optional<zova3_outcome> second;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (update::updating() && !second) {
+            second = run_zova3_here({"key", "menu"});
+        }
+    });
+    during.start(0);
+    doubles.dialogs.answers.push_back(package);
+    QTest::mouseClick(form.Command21, Qt::LeftButton);
+    during.stop();
+    EXPECT_EQ(form.Text1->text(), QStringLiteral("アップデート　正常終了"));
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->exit_code, 4) << shown(*second);
+    EXPECT_TRUE(second->err.endsWith(QString("unit.sock is in use by %1, process %2\n")
+                                         .arg(QString::fromLocal8Bit(program_invocation_short_name))
+                                         .arg(::getpid())))
+        << shown(*second);
+    std::lock_guard lock(sockets.guard);
+    // The window's presence query at its start, then its update alone.
+    EXPECT_EQ(unit->log.size(), 1 + frames_of(package));
+}
+
+// zova3 writes; the window, asked to update in the middle of it, says who has
+// the unit, sends nothing and keeps its buttons; once zova3 is done it writes.
+TEST_F(window_and_zova3, the_window_is_refused_while_zova3_writes)
+{
+    const QString package = long_package(QString::fromStdString(sockets.directory()));
+    update::Form1 form;
+    {
+        std::lock_guard lock(sockets.guard);
+        ASSERT_EQ(unit->log.size(), 1u);  // the window's presence query
+    }
+    QProcess first;
+    first.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    first.start(ZOVA3_PROGRAM, {"update", package});
+    QString seen;
+    ASSERT_TRUE(zova3_bench::read_until(first, seen, "writing the package"));
+    doubles.dialogs.answers.push_back(package);
+    QTest::mouseClick(form.Command21, Qt::LeftButton);
+    EXPECT_EQ(form.Text2->text(), desktop::in_use_text({"zova3", static_cast<long>(first.processId())}));
+    EXPECT_EQ(form.Text2->text(), QStringLiteral("ZOVA-3はzova3（プロセス %1）が使用中です。").arg(first.processId()));
+    EXPECT_TRUE(form.Command21->isEnabled());
+    EXPECT_TRUE(form.Command1->isEnabled());
+    const zova3_outcome done = zova3_bench::finish(first, seen);
+    EXPECT_EQ(done.exit_code, 0) << shown(done);
+    {
+        std::lock_guard lock(sockets.guard);
+        EXPECT_EQ(unit->log.size(), 1 + 1 + frames_of(package));
+    }
+    doubles.dialogs.answers.push_back(package);
+    QTest::mouseClick(form.Command21, Qt::LeftButton);
+    EXPECT_EQ(form.Text1->text(), QStringLiteral("アップデート　正常終了"));
+    std::lock_guard lock(sockets.guard);
+    EXPECT_EQ(unit->log.size(), 1 + 1 + 2 * frames_of(package));
+}
+
+// vsadjust stays open beside a zova3 that writes: a key, the timing window's
+// opening and a command-file load are each refused with the holder named on
+// the main window's status line, and nothing reaches the unit; once zova3 is
+// done, the same key goes out.
+TEST_F(window_and_zova3, vsadjust_sends_nothing_while_zova3_writes)
+{
+    const QString folder = QString::fromStdString(sockets.directory());
+    const QString package = long_package(folder);
+    adjust::Form1 form;
+    QProcess first;
+    first.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    first.start(ZOVA3_PROGRAM, {"update", package});
+    QString seen;
+    ASSERT_TRUE(zova3_bench::read_until(first, seen, "writing the package"));
+    const QString in_use = QStringLiteral("ZOVA-3はzova3（プロセス %1）が使用中です。").arg(first.processId());
+
+    adjust::show_form2();
+    ASSERT_NE(adjust::form2(), nullptr);
+    const adjust::remote_button& key = adjust::remote_buttons[1];
+    ASSERT_NE(key.code, adjust::power_key);
+    QPushButton* key_button = adjust::form2()->findChild<QPushButton*>(QStringLiteral("Command%1").arg(key.number));
+    ASSERT_NE(key_button, nullptr);
+    QTest::mouseClick(key_button, Qt::LeftButton);
+    EXPECT_EQ(form.Text1->text(), in_use);
+
+    form.Text1->clear();
+    QTest::mouseClick(form.Command1, Qt::LeftButton);  // the timing window, which reads the unit as it opens
+    EXPECT_EQ(form.Text1->text(), in_use);
+    EXPECT_EQ(adjust::form6(), nullptr);
+
+    // The capture window's check as it opens is refused in its own text box.
+    QTest::mouseClick(form.Command3, Qt::LeftButton);
+    ASSERT_NE(adjust::form5(), nullptr);
+    EXPECT_EQ(adjust::form5()->Text1->toPlainText(), in_use);
+    EXPECT_TRUE(adjust::form5()->Command5->isEnabled());
+    adjust::form5()->close();
+
+    form.Text1->clear();
+    doubles.dialogs.answers.push_back(folder + "/big.bin");
+    QTest::mouseClick(form.Command10, Qt::LeftButton);
+    EXPECT_EQ(form.Text1->text(), in_use);
+    EXPECT_TRUE(form.Command10->isEnabled());
+    EXPECT_TRUE(key_button->isEnabled());
+
+    const zova3_outcome done = zova3_bench::finish(first, seen);
+    EXPECT_EQ(done.exit_code, 0) << shown(done);
+    {
+        std::lock_guard lock(sockets.guard);
+        // vsadjust's presence query, then zova3's run alone.
+        EXPECT_EQ(unit->log.size(), 1 + 1 + frames_of(package));
+    }
+    QTest::mouseClick(key_button, Qt::LeftButton);
+    std::lock_guard lock(sockets.guard);
+    ASSERT_EQ(unit->log.size(), 1 + 1 + frames_of(package) + 1);
+    EXPECT_EQ(unit->log.back().bytes[0], devicelink::code_remote_key);
+    EXPECT_EQ(unit->log.back().bytes[1], key.code);
+    adjust::form2()->close();
+}
+
+}  // namespace
