@@ -275,13 +275,19 @@ package_outcome run_package(const QString& path, package_reporter& r)
 package_outcome run_plan(const package_plan& plan, package_reporter& r)
 {
     if (plan.fault != package_fault::none) {
-        return {.result = package_result::unreadable, .fault = plan.fault};
+        package_outcome unreadable;
+        unreadable.result = package_result::unreadable;
+        unreadable.fault = plan.fault;
+        return unreadable;
     }
     // A fault found only halfway would leave new images beside old ones that
     // were meant to be replaced together.
     if (plan.failure) {
         r.package_refused(*plan.failure);
-        return {.result = package_result::refused, .refusal = plan.failure};
+        package_outcome refused;
+        refused.result = package_result::refused;
+        refused.refusal = plan.failure;
+        return refused;
     }
     r.writing();
     package_outcome outcome;

@@ -461,7 +461,7 @@ TEST(zova3_conventions, bash_completion_offers_commands_options_names_and_files)
         {"zova3 timing ", {"show", "save", "load", "set"}},
         {"zova3 timing set h2", {"h2pos=", "h2size="}},
         {"zova3 timing set v2pos=1 clamp_", {"clamp_start=", "clamp_width="}},
-        {"zova3 update --", {"--mcu-write", "--json", "--quiet", "--verbose", "--help"}},
+        {"zova3 update --", {"--mcu-write", "--check", "--json", "--quiet", "--verbose", "--help"}},
         {"zova3 load x --", {"--raw", "--json", "--address", "--quiet", "--verbose", "--help"}},
         {"zova3 capture -o no", {"notes.txt"}},
         {"zova3 update ", {"new.z3b"}},
@@ -510,7 +510,7 @@ TEST(zova3_conventions, zsh_completion_is_a_valid_completion_function)
         {{"zova3", "capture", "-o", ""}, "_files\n"},
         {{"zova3", "update", ""}, "_files -g *.(z3b|Z3B)(-.)\n"},
         {{"zova3", "update", "x", "--"},
-         "compadd -a options: --mcu-write --json -q --quiet -v --verbose --help\n"},
+         "compadd -a options: --mcu-write --check --json -q --quiet -v --verbose --help\n"},
     };
     for (const offer_case& c : cases) {
         QProcess zsh;

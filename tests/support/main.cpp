@@ -13,6 +13,12 @@ int main(int argc, char** argv)
     }
     // A runtime folder of this run's own: the units' lock files of one suite
     // never meet those of a suite running beside it, nor the user's.
+    // A compositor's socket is named relative to the runtime folder it was
+    // started in, so it is named in full before that folder changes.
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    if (!wayland.isEmpty() && !wayland.startsWith('/')) {
+        qputenv("WAYLAND_DISPLAY", qgetenv("XDG_RUNTIME_DIR") + '/' + wayland);
+    }
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QApplication app(argc, argv);
