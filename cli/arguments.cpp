@@ -272,6 +272,9 @@ constexpr usage_line capture_usage[] = {
                                         "(a name ending in .png is saved as PNG); the\n"
                                         "picture is live again afterwards, or stays frozen\n"
                                         "with --freeze-only"}};
+constexpr usage_line trace_usage[] = {
+    {"trace FILE", "a recorded session (--record, ZOVA3_RECORD), one\n"
+                   "line per exchange with command names and fields"}};
 constexpr usage_line freeze_usage[] = {{"freeze on|off", "hold the unit's picture, or let it run live"}};
 
 constexpr command help_commands[] = {command::help};
@@ -284,6 +287,14 @@ constexpr command timing_commands[] = {command::timing_show, command::timing_sav
 constexpr command key_commands[] = {command::key};
 constexpr command capture_commands[] = {command::capture};
 constexpr command freeze_commands[] = {command::freeze};
+constexpr command trace_commands[] = {command::trace};
+
+parse_result parse_trace(const command_row& row, const words& w)
+{
+    request r;
+    r.what = command::trace;
+    return one_file(r, w, row);
+}
 
 // In the order --help lists them.
 const command_row table[] = {
@@ -303,6 +314,7 @@ const command_row table[] = {
     {.name = "capture", .flags = freeze_only_flag, .output = true, .usage = capture_usage,
      .commands = capture_commands, .parse = parse_capture, .run = run_capture},
     {.name = "freeze", .usage = freeze_usage, .commands = freeze_commands, .parse = parse_freeze, .run = run_freeze},
+    {.name = "trace", .usage = trace_usage, .commands = trace_commands, .parse = parse_trace, .run = run_trace},
 };
 
 }  // namespace
@@ -342,9 +354,56 @@ std::optional<std::uint8_t> parse_key(const QString& text)
     return std::nullopt;
 }
 
-parse_result parse(const QStringList& arguments)
+namespace {
+
+// The options before the command, which every command takes: --record FILE
+// and --device PATH (also as --record=FILE). The rest starts at the command.
+std::optional<QString> leading_options(QStringList& arguments, request& r)
+{
+    while (!arguments.isEmpty()) {
+        const QString w = arguments[0];
+        QString* target = nullptr;
+        QString name = w;
+        for (const char* option : {"--record", "--device"}) {
+            if (w == option || w.startsWith(QString(option) + "=")) {
+                name = option;
+                target = name == "--record" ? &r.record : &r.device;
+            }
+        }
+        if (target == nullptr) {
+            return std::nullopt;
+        }
+        QString value;
+        if (w.size() > name.size()) {
+            value = w.mid(name.size() + 1);
+            arguments.removeFirst();
+        } else {
+            if (arguments.size() < 2) {
+                return QString("option %1 needs a value").arg(name);
+            }
+            value = arguments[1];
+            arguments.remove(0, 2);
+        }
+        if (value.isEmpty()) {
+            return QString("option %1 needs a value").arg(name);
+        }
+        if (!target->isEmpty()) {
+            return QString("option %1 given twice").arg(name);
+        }
+        *target = value;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+parse_result parse(const QStringList& given)
 {
     request r;
+    QStringList arguments = given;
+    if (const std::optional<QString> e = leading_options(arguments, r)) {
+        return failure(*e);
+    }
     if (arguments.contains("--help") || arguments.contains("-h")) {
         r.what = command::help;
         return {r, {}};
@@ -368,7 +427,13 @@ parse_result parse(const QStringList& arguments)
     if (const std::optional<QString> bad = unexpected(w, *row)) {
         return failure(QString("option %1 does not belong to %2").arg(*bad, name));
     }
-    return row->parse(*row, w);
+    parse_result parsed = row->parse(*row, w);
+    if (parsed.ok) {
+        parsed.ok->record = r.record;
+        parsed.ok->device = r.device;
+        parsed.ok->command_line = arguments;
+    }
+    return parsed;
 }
 
 QString version_text()
@@ -403,7 +468,7 @@ QString help_text()
 {
     QString text;
     QTextStream out(&text);
-    out << "Usage: zova3 COMMAND [OPTIONS]\n"
+    out << "Usage: zova3 [--record FILE] [--device PATH] COMMAND [OPTIONS]\n"
            "Drives a ZOVA-3 video scan converter from the command line, with the same\n"
            "frames, pacing and checks as vsadjust and vsupdate.\n"
            "\n"
@@ -413,6 +478,10 @@ QString help_text()
            "Options:\n"
            "  -h, --help                     this text\n"
            "  --version                      the program's version\n"
+           "  --record FILE                  before the command: write a trace of everything\n"
+           "                                 exchanged with the unit (also ZOVA3_RECORD=FILE)\n"
+           "  --device PATH                  before the command: use this unit (a hidraw node\n"
+           "                                 or a virtual unit's socket; also ZOVA3_DEVICE)\n"
            "\n"
            "Timing parameters (timing set NAME=VALUE, decimal or 0x hexadecimal):\n"
            "  " << timing_parameter_names().join(", ") << "\n"

@@ -27,6 +27,7 @@ enum class command {
     key,
     capture,
     freeze,
+    trace,
 };
 
 inline constexpr std::uint32_t default_load_address = 0xE8000;
@@ -47,6 +48,9 @@ struct request {
     std::uint32_t address = default_load_address;
     std::vector<std::uint8_t> keys;
     std::vector<timing_setting> settings;
+    QString record;  // --record FILE: a trace of the session
+    QString device;  // --device PATH: the unit to use
+    QStringList command_line;  // the words from the command on, as given
 };
 
 struct parse_result {

@@ -1,9 +1,11 @@
 #include "cli/common.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
+#include "devicelink/linux_platform.h"
 
 namespace cli {
 
@@ -80,6 +82,10 @@ bool unit_present(const console& c)
         fail(c, QString("access to the ZOVA-3 at %1 was denied; install the udev rule 60-zova3.rules and re-plug "
                         "the unit, or log in at the seat")
                     .arg(QString::fromStdString(node)));
+    } else if (const std::string& chosen = devicelink::chosen_interface(); !chosen.empty()) {
+        fail(c, QCoreApplication::translate(
+                    "zova3", "%1 is not a ZOVA-3 that can be used; nothing was sent (zova3 list shows what it is)")
+                    .arg(QString::fromStdString(chosen)));
     } else {
         fail(c, "no ZOVA-3 found (zova3 list shows the interfaces looked at)");
     }

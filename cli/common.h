@@ -45,5 +45,6 @@ int run_update(const request& r, const console& c);
 int run_load(const request& r, const console& c);
 int run_timing(const request& r, const console& c);
 int run_capture(const request& r, const console& c);
+int run_trace(const request& r, const console& c);
 
 }  // namespace cli

@@ -10,6 +10,7 @@
 #include "cli/run.h"
 #include "devicelink/linux_platform.h"
 #include "devicelink/tick_clock.h"
+#include "zova_version.h"
 
 int main(int argc, char** argv)
 {
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("zova3");
+    QCoreApplication::setApplicationVersion(ZOVA_VERSION);
 
     const cli::parse_result parsed = cli::parse(QCoreApplication::arguments().mid(1));
     if (!parsed.ok) {
@@ -25,7 +27,21 @@ int main(int argc, char** argv)
         return cli::exit_usage;
     }
 
-    const devicelink::system_link link;
+    devicelink::link_choice choice = devicelink::choice_from_environment();
+    if (!parsed.ok->record.isEmpty()) {
+        choice.record = parsed.ok->record.toStdString();
+    }
+    if (!parsed.ok->device.isEmpty()) {
+        choice.device = parsed.ok->device.toStdString();
+    }
+    for (const QString& w : parsed.ok->command_line) {
+        choice.command.push_back(w.toStdString());
+    }
+    // Reading a trace touches no unit, and must not overwrite the trace it reads.
+    if (parsed.ok->what == cli::command::trace) {
+        choice.record.clear();
+    }
+    const devicelink::system_link link(choice);
     devicelink::start_tick_timer(&app);
 
     cli::console c;
