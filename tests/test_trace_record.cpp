@@ -10,6 +10,7 @@
 #include "devicelink/link.h"
 #include "devicelink/recording_platform.h"
 #include "devicelink/trace_file.h"
+#include "desktop/startup.h"
 #include "support/fake_platform.h"
 #include "support/link_session.h"
 #include "support/zova3_bench.h"
@@ -193,6 +194,20 @@ TEST(zova3_device, a_path_that_is_no_unit_is_one_line_and_nothing_is_sent)
                              "it is)\n")
                          .arg(wrong));
     EXPECT_TRUE(bench.stop_sim().empty());
+}
+
+TEST(window_device, a_chosen_path_that_is_no_unit_is_named_once_on_stderr)
+{
+    QTemporaryDir folder;
+    const std::string wrong = folder.filePath("no-unit.sock").toStdString();
+    const devicelink::system_link link({.record = {}, .device = wrong, .command = {}});
+    EXPECT_FALSE(devicelink::find_device());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(desktop::report_denied_access(), "");
+    EXPECT_EQ(desktop::report_denied_access(), "");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, QCoreApplication::applicationName().toStdString() + ": " + wrong +
+                        " (ZOVA3_DEVICE) is not a ZOVA-3 that can be used; nothing is sent to it\n");
 }
 
 TEST(zova3_trace, records_a_command_and_prints_it_by_exchange)
