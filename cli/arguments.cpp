@@ -315,6 +315,9 @@ constexpr usage_line capture_usage[] = {
                                                                     "afterwards, or stays frozen with --freeze-only")}};
 constexpr usage_line freeze_usage[] = {{"freeze on|off", QT_TRANSLATE_NOOP("zova3", "hold the unit's picture, or let it run live")}};
 constexpr usage_line completion_usage[] = {{"completion bash|zsh", QT_TRANSLATE_NOOP("zova3", "the shell completion script")}};
+constexpr usage_line trace_usage[] = {
+    {"trace FILE", QT_TRANSLATE_NOOP("zova3", "a recorded session (--record, ZOVA3_RECORD), one\n"
+                                              "line per exchange with command names and fields")}};
 
 constexpr command help_commands[] = {command::help};
 constexpr command list_commands[] = {command::list};
@@ -327,6 +330,14 @@ constexpr command key_commands[] = {command::key};
 constexpr command capture_commands[] = {command::capture};
 constexpr command freeze_commands[] = {command::freeze};
 constexpr command completion_commands[] = {command::completion};
+constexpr command trace_commands[] = {command::trace};
+
+parse_result parse_trace(const command_row& row, const words& w)
+{
+    request r;
+    r.what = command::trace;
+    return one_file(r, w, row);
+}
 
 // In the order --help lists them.
 const command_row table[] = {
@@ -346,6 +357,7 @@ const command_row table[] = {
     {.name = "capture", .flags = capture_flags, .output = true, .usage = capture_usage,
      .commands = capture_commands, .parse = parse_capture, .run = run_capture},
     {.name = "freeze", .usage = freeze_usage, .commands = freeze_commands, .parse = parse_freeze, .run = run_freeze},
+    {.name = "trace", .usage = trace_usage, .commands = trace_commands, .parse = parse_trace, .run = run_trace},
     // For the package's build, which installs the scripts.
     {.name = "completion", .usage = completion_usage, .listed = false, .commands = completion_commands,
      .parse = parse_completion, .run = run_completion},
@@ -418,9 +430,56 @@ std::optional<std::uint8_t> parse_key(const QString& text)
     return std::nullopt;
 }
 
-parse_result parse(const QStringList& arguments)
+namespace {
+
+// The options before the command, which every command takes: --record FILE
+// and --device PATH (also as --record=FILE). The rest starts at the command.
+std::optional<QString> leading_options(QStringList& arguments, request& r)
+{
+    while (!arguments.isEmpty()) {
+        const QString w = arguments[0];
+        QString* target = nullptr;
+        QString name = w;
+        for (const char* option : {"--record", "--device"}) {
+            if (w == option || w.startsWith(QString(option) + "=")) {
+                name = option;
+                target = name == "--record" ? &r.record : &r.device;
+            }
+        }
+        if (target == nullptr) {
+            return std::nullopt;
+        }
+        QString value;
+        if (w.size() > name.size()) {
+            value = w.mid(name.size() + 1);
+            arguments.removeFirst();
+        } else {
+            if (arguments.size() < 2) {
+                return QCoreApplication::translate("zova3", "option %1 needs a value").arg(name);
+            }
+            value = arguments[1];
+            arguments.remove(0, 2);
+        }
+        if (value.isEmpty()) {
+            return QCoreApplication::translate("zova3", "option %1 needs a value").arg(name);
+        }
+        if (!target->isEmpty()) {
+            return QCoreApplication::translate("zova3", "option %1 given twice").arg(name);
+        }
+        *target = value;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+parse_result parse(const QStringList& given)
 {
     request r;
+    QStringList arguments = given;
+    if (const std::optional<QString> e = leading_options(arguments, r)) {
+        return failure(*e);
+    }
     if (arguments.contains("--help") || arguments.contains("-h")) {
         r.what = command::help;
         // zova3 COMMAND --help: that command's usage alone.
@@ -469,6 +528,9 @@ parse_result parse(const QStringList& arguments)
     parse_result result = row->parse(*row, w);
     if (result.ok) {
         result.ok->talk = talk;
+        result.ok->record = r.record;
+        result.ok->device = r.device;
+        result.ok->command_line = arguments;
     }
     return result;
 }
@@ -564,7 +626,7 @@ QString help_text()
 {
     QString text;
     QTextStream out(&text);
-    out << QCoreApplication::translate("zova3", "Usage: zova3 COMMAND [OPTIONS]\n"
+    out << QCoreApplication::translate("zova3", "Usage: zova3 [--record FILE] [--device PATH] COMMAND [OPTIONS]\n"
                                                 "Drives a ZOVA-3 video scan converter from the command line, with the same\n"
                                                 "frames, pacing and checks as vsadjust and vsupdate.\n"
                                                 "\n"
@@ -574,7 +636,11 @@ QString help_text()
                                                 "Options:\n"
                                                 "  -h, --help                     this text; zova3 COMMAND --help: that\n"
                                                 "                                 command's usage alone\n"
-                                                "  --version                      the program's version\n")
+                                                "  --version                      the program's version\n"
+                                                "  --record FILE                  before the command: write a trace of everything\n"
+                                                "                                 exchanged with the unit (also ZOVA3_RECORD=FILE)\n"
+                                                "  --device PATH                  before the command: use this unit (a hidraw node\n"
+                                                "                                 or a virtual unit's socket; also ZOVA3_DEVICE)\n")
         << QCoreApplication::translate("zova3", common_options.data())
         << QCoreApplication::translate("zova3", "\n"
                                                 "Timing parameters (timing set NAME=VALUE, any case, decimal or 0x hexadecimal):\n")

@@ -28,6 +28,7 @@ enum class command {
     capture,
     freeze,
     completion,  // the shell completion script, for packaging
+    trace,
 };
 
 inline constexpr std::uint32_t default_load_address = 0xE8000;
@@ -59,6 +60,9 @@ struct request {
     std::uint32_t address = default_load_address;
     std::vector<std::uint8_t> keys;
     std::vector<timing_setting> settings;
+    QString record;  // --record FILE: a trace of the session
+    QString device;  // --device PATH: the unit to use
+    QStringList command_line;  // the words from the command on, as given
 };
 
 struct parse_result {

@@ -1,12 +1,12 @@
 #include "cli/common.h"
 
 #include <QCoreApplication>
-
 #include <QFileInfo>
 #include <QJsonDocument>
 
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
+#include "devicelink/linux_platform.h"
 #include "devicelink/unit_lock.h"
 
 namespace cli {
@@ -110,6 +110,10 @@ int unit_present(const console& c)
         fail(c, QCoreApplication::translate("zova3", "the ZOVA-3 at %1 does not answer").arg(QString::fromStdString(devicelink::device_path)));
     } else if (const std::string node = devicelink::denied_path(); !node.empty()) {
         fail(c, devicelink::denied_access_note(QString::fromStdString(node)));
+    } else if (const std::string& chosen = devicelink::chosen_interface(); !chosen.empty()) {
+        fail(c, QCoreApplication::translate(
+                    "zova3", "%1 is not a ZOVA-3 that can be used; nothing was sent (zova3 list shows what it is)")
+                    .arg(QString::fromStdString(chosen)));
     } else {
         fail(c, QCoreApplication::translate("zova3", "no ZOVA-3 found (zova3 list shows the interfaces looked at)"));
     }

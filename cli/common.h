@@ -54,5 +54,6 @@ int run_load(const request& r, const console& c);
 int run_timing(const request& r, const console& c);
 int run_capture(const request& r, const console& c);
 int run_completion(const request& r, const console& c);
+int run_trace(const request& r, const console& c);
 
 }  // namespace cli

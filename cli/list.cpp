@@ -57,6 +57,7 @@ int run_list(const request& r, const console& c)
                 {"product", hex4(e.product)},
                 {"input_length", e.input_length},
                 {"output_length", e.output_length},
+                {"serial", QString::fromStdString(e.serial)},
                 {"status", json_status(e.status)},
             });
         }
@@ -71,8 +72,11 @@ int run_list(const request& r, const console& c)
         const QString lengths = e.input_length == 0 && e.output_length == 0
                                     ? QCoreApplication::translate("zova3", "reports unknown")
                                     : QCoreApplication::translate("zova3", "in %1 out %2").arg(e.input_length).arg(e.output_length);
-        say(c, QString("%1  %2:%3  %4  %5")
-                   .arg(QString::fromStdString(e.path), hex4(e.vendor), hex4(e.product), lengths,
+        const QString serial = e.serial.empty()
+                                   ? QString()
+                                   : QCoreApplication::translate("zova3", "  serial %1").arg(QString::fromStdString(e.serial));
+        say(c, QString("%1  %2:%3%4  %5  %6")
+                   .arg(QString::fromStdString(e.path), hex4(e.vendor), hex4(e.product), serial, lengths,
                         readable_status(e.status)));
     }
     return exit_ok;

@@ -13,6 +13,7 @@
 #include "devicelink/linux_platform.h"
 #include "devicelink/tick_clock.h"
 #include "translations/language.h"
+#include "zova_version.h"
 
 int main(int argc, char** argv)
 {
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("zova3");
+    QCoreApplication::setApplicationVersion(ZOVA_VERSION);
     // zova3 is written in English; a Japanese desktop hears its translation.
     language::install(app, QStringLiteral("zova3"), language::source::english);
 
@@ -36,7 +38,21 @@ int main(int argc, char** argv)
         return cli::exit_usage;
     }
 
-    devicelink::system_link link;
+    devicelink::link_choice choice = devicelink::choice_from_environment();
+    if (!parsed.ok->record.isEmpty()) {
+        choice.record = parsed.ok->record.toStdString();
+    }
+    if (!parsed.ok->device.isEmpty()) {
+        choice.device = parsed.ok->device.toStdString();
+    }
+    for (const QString& w : parsed.ok->command_line) {
+        choice.command.push_back(w.toStdString());
+    }
+    // Reading a trace touches no unit, and must not overwrite the trace it reads.
+    if (parsed.ok->what == cli::command::trace) {
+        choice.record.clear();
+    }
+    devicelink::system_link link(choice);
     std::optional<cli::exchange_log> exchanges;
     if (parsed.ok->talk == cli::verbosity::verbose) {
         exchanges.emplace(link.platform(), stderr);

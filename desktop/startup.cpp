@@ -53,6 +53,16 @@ std::string report_denied_access()
         std::fputs(denied_access_line(program, node).c_str(), stderr);
         std::fflush(stderr);
     }
+    // A unit chosen by ZOVA3_DEVICE that is not one: the window says "no
+    // unit" as always; this line says why.
+    static bool chosen_reported = false;
+    const std::string& chosen = devicelink::chosen_interface();
+    if (node.empty() && !chosen.empty() && !chosen_reported) {
+        chosen_reported = true;
+        std::fprintf(stderr, "%s: %s (ZOVA3_DEVICE) is not a ZOVA-3 that can be used; nothing is sent to it\n",
+                     qPrintable(QCoreApplication::applicationName()), chosen.c_str());
+        std::fflush(stderr);
+    }
     return node;
 }
 

@@ -25,6 +25,7 @@ struct report_lengths {
 struct interface_identity {
     hid_attributes attributes;
     report_lengths lengths;  // 0 when not known without opening
+    std::string serial;      // the serial number, when the system gives one
 };
 
 // open() refused by the system's access rules (as opposed to any other failure).

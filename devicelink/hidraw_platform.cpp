@@ -50,6 +50,7 @@ std::optional<std::string> read_text(const std::string& path)
 struct sysfs_view {
     std::optional<hid_attributes> attributes;
     std::optional<descriptor_lengths> lengths;
+    std::string serial;
 };
 
 sysfs_view read_sysfs(const std::string& class_directory, const std::string& name);
@@ -114,6 +115,18 @@ std::optional<hid_attributes> parse_hid_uevent(const std::string& uevent)
     return std::nullopt;
 }
 
+std::string parse_hid_uniq(const std::string& uevent)
+{
+    std::istringstream lines(uevent);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.starts_with("HID_UNIQ=")) {
+            return line.substr(9);
+        }
+    }
+    return {};
+}
+
 namespace {
 
 sysfs_view read_sysfs(const std::string& class_directory, const std::string& name)
@@ -122,6 +135,7 @@ sysfs_view read_sysfs(const std::string& class_directory, const std::string& nam
     sysfs_view view;
     if (const auto uevent = read_text(device + "uevent")) {
         view.attributes = parse_hid_uevent(*uevent);
+        view.serial = parse_hid_uniq(*uevent);
     }
     if (const auto descriptor = read_text(device + "report_descriptor")) {
         view.lengths = parse_report_descriptor(
@@ -161,6 +175,7 @@ std::optional<interface_identity> hidraw_platform::identify(const std::string& p
     if (view.lengths) {
         id.lengths = {view.lengths->input, view.lengths->output};
     }
+    id.serial = view.serial;
     return id;
 }
 

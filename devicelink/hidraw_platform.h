@@ -36,5 +36,7 @@ std::vector<std::string> list_hidraw_names(const std::string& directory);
 std::vector<std::string> list_hidraw_nodes(const std::string& directory = "/dev");
 // Vendor and product from a HID device's uevent text (its HID_ID line).
 std::optional<hid_attributes> parse_hid_uevent(const std::string& uevent);
+// The serial number from the same text (its HID_UNIQ line); empty without one.
+std::string parse_hid_uniq(const std::string& uevent);
 
 }  // namespace devicelink

@@ -187,6 +187,7 @@ std::vector<interface_entry> survey_interfaces()
             e.product = id->attributes.product;
             e.input_length = id->lengths.input;
             e.output_length = id->lengths.output;
+            e.serial = id->serial;
         }
         const verdict v = examine(path, id, one_used);
         e.status = v.status;

@@ -1,5 +1,7 @@
 #include "devicelink/linux_platform.h"
 
+#include <cstdlib>
+
 #include "devicelink/link.h"
 
 namespace devicelink {
@@ -9,9 +11,17 @@ linux_platform::linux_platform(std::string class_directory, std::string device_d
 {
 }
 
+void linux_platform::choose(std::string path)
+{
+    chosen_ = std::move(path);
+}
+
 std::vector<std::string> linux_platform::list_interfaces()
 {
     listed_.clear();
+    if (!chosen_.empty()) {
+        return {chosen_};
+    }
     std::vector<std::string> all;
     for (hid_platform* backend : {static_cast<hid_platform*>(&hidraw_), static_cast<hid_platform*>(&sockets_)}) {
         for (std::string& path : backend->list_interfaces()) {
@@ -102,13 +112,55 @@ void linux_platform::close(int handle)
     }
 }
 
-system_link::system_link()
+namespace {
+
+std::string chosen;
+
+}  // namespace
+
+const std::string& chosen_interface()
 {
+    return chosen;
+}
+
+link_choice choice_from_environment()
+{
+    link_choice c;
+    if (const char* record = std::getenv("ZOVA3_RECORD"); record != nullptr) {
+        c.record = record;
+    }
+    if (const char* device = std::getenv("ZOVA3_DEVICE"); device != nullptr) {
+        c.device = device;
+    }
+    return c;
+}
+
+system_link::system_link(const link_choice& choice)
+{
+    platform_.choose(choice.device);
+    chosen = choice.device;
+    if (!choice.record.empty()) {
+        recorder_ = std::make_unique<recording_platform>(platform_, choice.record, choice.command);
+        if (recorder_->active()) {
+            set_platform(recorder_.get());
+            return;
+        }
+        recorder_.reset();
+    }
     set_platform(&platform_);
+}
+
+hid_platform& system_link::platform()
+{
+    if (recorder_) {
+        return *recorder_;
+    }
+    return platform_;
 }
 
 system_link::~system_link()
 {
+    chosen.clear();
     close_handles();
     set_platform(nullptr);
 }

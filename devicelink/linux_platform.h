@@ -3,11 +3,14 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "devicelink/hid_platform.h"
 #include "devicelink/hidraw_platform.h"
+#include "devicelink/recording_platform.h"
 #include "devicelink/socket_platform.h"
 
 namespace devicelink {
@@ -17,6 +20,10 @@ public:
     linux_platform() = default;
     // Tests give the hidraw backend roots of their own.
     linux_platform(std::string class_directory, std::string device_directory);
+
+    // Lists only this interface (a hidraw node or a virtual unit's socket),
+    // whatever else is present; an empty path lists them all again.
+    void choose(std::string path);
 
     std::vector<std::string> list_interfaces() override;
     std::optional<interface_identity> identify(const std::string& path) override;
@@ -38,24 +45,42 @@ private:
     // Which backend listed a path last; paths never listed go by their form.
     std::map<std::string, hid_platform*> listed_;
     std::map<int, std::pair<hid_platform*, int>> handles_;
+    std::string chosen_;
     int next_handle_ = 0;
 };
+
+// What an owner may choose for a program's link, beyond what the programs do
+// on their own: a trace of the session, and which of several units to use.
+struct link_choice {
+    std::string record;  // trace file; empty: no trace
+    std::string device;  // the interface to use; empty: the first unit found
+    // zova3's command, from its name on, for the trace's header: what the
+    // tests run again against the replayed trace.
+    std::vector<std::string> command;
+};
+// ZOVA3_RECORD and ZOVA3_DEVICE, when set and not empty.
+link_choice choice_from_environment();
+// The interface the program's link was told to use; empty when it takes the
+// first unit found.
+const std::string& chosen_interface();
 
 // A program's link to the unit: while it lives, the link talks through the
 // system's HID interfaces; when it goes, the unit's handles are closed and the
 // link is left without a platform.
 class system_link {
 public:
-    system_link();
+    explicit system_link(const link_choice& choice = choice_from_environment());
     ~system_link();
     system_link(const system_link&) = delete;
     system_link& operator=(const system_link&) = delete;
 
-    // The platform it set, for a program that puts something in front of it.
-    hid_platform& platform() { return platform_; }
+    // The platform it set (the recorder, when there is one), for a program
+    // that puts something in front of it.
+    hid_platform& platform();
 
 private:
     linux_platform platform_;
+    std::unique_ptr<recording_platform> recorder_;
 };
 
 }  // namespace devicelink

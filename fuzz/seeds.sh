@@ -7,7 +7,7 @@ root=$1
 src=$(cd "$(dirname "$0")/.." && pwd)
 ex=$src/examples
 
-for t in package address hex timing_file report_descriptor greeting unit; do
+for t in package address hex timing_file report_descriptor greeting unit trace; do
   mkdir -p "$root/$t"
 done
 
@@ -85,3 +85,7 @@ bytes "$root/unit/timing_picture" '41 00
   09 00 16 01 00 00 00 00 00 00
   09 00 13 05 00 00 00 00 00 00
   03 00 0F'
+
+# Traces: the ones the tests replay, and a header of a newer major version.
+cp "$src"/tests/traces/*.jsonl "$root/trace/" 2>/dev/null || true
+printf '{"format":"zova3-trace","version":"2.0","program":"zova3"}\n' >"$root/trace/newer.jsonl"

@@ -7,10 +7,12 @@
 #include <csignal>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <unistd.h>
 
 #include "sim/options.h"
 #include "zova_version.h"
+#include "sim/replay.h"
 #include "sim/server.h"
 
 namespace {
@@ -36,6 +38,19 @@ int main(int argc, char** argv)
     sim::add_options(parser);
     parser.process(app);
 
+    std::optional<devicelink::trace::file> recorded;
+    if (parser.isSet("replay")) {
+        devicelink::trace::read_result read = devicelink::trace::read(parser.value("replay").toStdString());
+        if (!read.ok) {
+            std::fprintf(stderr, "zova3-sim: %s\n", read.error.c_str());
+            return 2;
+        }
+        recorded = std::move(read.ok);
+    } else if (parser.isSet("replay-fast")) {
+        std::fprintf(stderr, "zova3-sim: --replay-fast needs --replay FILE\n");
+        return 2;
+    }
+
     sim::unit u;
     QString error;
     const std::string socket_path = sim::apply_options(parser, u, error);
@@ -59,6 +74,14 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, on_signal);
     std::printf("zova3-sim: serving on %s\n", socket_path.c_str());
     std::fflush(stdout);
+
+    if (recorded) {
+        const sim::replay_outcome outcome =
+            sim::replay(*recorded, listen_fd, parser.isSet("replay-fast"), stop_requested, stdout, stderr);
+        ::unlink(socket_path.c_str());
+        ::close(listen_fd);
+        return outcome.complete() ? 0 : 1;
+    }
 
     std::mutex guard;
     sim::serve(u, listen_fd, stop_requested, guard);

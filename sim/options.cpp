@@ -52,6 +52,10 @@ void add_options(QCommandLineParser& parser)
         {"link-pace", "One report per millisecond in each direction, as a full-speed USB link; the flash takes "
                       "the time a real one does."},
         {"trace", "Print every frame, decoded by command name."},
+        {"replay", "Be the unit a trace was recorded from (zova3 --record, ZOVA3_RECORD): its identity, its "
+                   "replies at their delays; stop at the first output report that differs.",
+         "file"},
+        {"replay-fast", "With --replay: answer at once instead of after the recorded delays."},
         {"stop-after", "Stop answering after this many frames (the unit unplugged).", "frames"},
         {"drop-every", "Drop every n-th reply.", "n"},
         {"stop-after-replies", "Stop answering after this many replies, even in the middle of a picture line.",

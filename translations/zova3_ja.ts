@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja" sourcelanguage="en">
 <context>
+    <name>cli</name>
+    <message>
+        <source>%1 %2, started %3</source>
+        <translation>%1 %2、開始 %3</translation>
+    </message>
+    <message>
+        <source>unit %1  %2:%3 version %4  in %5 out %6</source>
+        <translation>ZOVA-3 %1  %2:%3 バージョン %4  入力 %5 出力 %6</translation>
+    </message>
+    <message>
+        <source>no unit found</source>
+        <translation>ZOVA-3 が見つかりません</translation>
+    </message>
+    <message>
+        <source>%1  unit lost</source>
+        <translation>%1  接続が切れました</translation>
+    </message>
+    <message>
+        <source>%1  found %2</source>
+        <translation>%1  %2 を見つけました</translation>
+    </message>
+    <message>
+        <source>%1 exchanges</source>
+        <translation>やりとり %1 回</translation>
+    </message>
+</context>
+<context>
     <name>devicelink</name>
     <message>
         <source>access to the ZOVA-3 at %1 was denied; install the udev rule 60-zova3.rules and re-plug the unit, or log in at the seat</source>
@@ -159,20 +186,6 @@ microcontroller write</source>
     <message>
         <source>option %1 does not belong to %2</source>
         <translation>オプション %1 は %2 では使えません</translation>
-    </message>
-    <message>
-        <source>Usage: zova3 COMMAND [OPTIONS]
-Drives a ZOVA-3 video scan converter from the command line, with the same
-frames, pacing and checks as vsadjust and vsupdate.
-
-Commands:
-</source>
-        <translation>使い方: zova3 コマンド [オプション]
-ZOVA-3 映像スキャンコンバーターをコマンドラインから操作します。vsadjust や
-vsupdate と同じフレーム、同じ間隔、同じ確認で送ります。
-
-コマンド:
-</translation>
     </message>
     <message>
         <source>
@@ -514,20 +527,6 @@ Remote keys (any case; zova3 --help shows their codes):
     </message>
     <message>
         <source>
-Options:
-  -h, --help                     this text; zova3 COMMAND --help: that
-                                 command&apos;s usage alone
-  --version                      the program&apos;s version
-</source>
-        <translation>
-オプション:
-  -h, --help                     この説明。zova3 コマンド --help ではその
-                                 コマンドの使い方だけ
-  --version                      プログラムのバージョン
-</translation>
-    </message>
-    <message>
-        <source>
 Timing parameters (timing set NAME=VALUE, any case, decimal or 0x hexadecimal):
 </source>
         <translation>
@@ -647,6 +646,60 @@ second stops it after the image being written (zova3 update --help).
     <message>
         <source>the ZOVA-3 at %1 is in use by %2, process %3</source>
         <translation>%1 の ZOVA-3 は %2 (プロセス %3) が使用中です</translation>
+    </message>
+    <message>
+        <source>a recorded session (--record, ZOVA3_RECORD), one
+line per exchange with command names and fields</source>
+        <translation>記録したセッション (--record、ZOVA3_RECORD) を、やりとり
+ごとに 1 行、コマンド名と内容で表示します</translation>
+    </message>
+    <message>
+        <source>option %1 given twice</source>
+        <translation>オプション %1 が二度指定されました</translation>
+    </message>
+    <message>
+        <source>Usage: zova3 [--record FILE] [--device PATH] COMMAND [OPTIONS]
+Drives a ZOVA-3 video scan converter from the command line, with the same
+frames, pacing and checks as vsadjust and vsupdate.
+
+Commands:
+</source>
+        <translation>使い方: zova3 [--record ファイル] [--device パス] コマンド [オプション]
+ZOVA-3 映像スキャンコンバーターをコマンドラインから操作します。vsadjust や
+vsupdate と同じフレーム、同じ間隔、同じ確認で送ります。
+
+コマンド:
+</translation>
+    </message>
+    <message>
+        <source>
+Options:
+  -h, --help                     this text; zova3 COMMAND --help: that
+                                 command&apos;s usage alone
+  --version                      the program&apos;s version
+  --record FILE                  before the command: write a trace of everything
+                                 exchanged with the unit (also ZOVA3_RECORD=FILE)
+  --device PATH                  before the command: use this unit (a hidraw node
+                                 or a virtual unit&apos;s socket; also ZOVA3_DEVICE)
+</source>
+        <translation>
+オプション:
+  -h, --help                     この説明。zova3 コマンド --help ではその
+                                 コマンドの使い方だけ
+  --version                      プログラムのバージョン
+  --record FILE                  コマンドの前に: ZOVA-3 とのやりとりをすべて
+                                 トレースに書き込む (ZOVA3_RECORD=FILE でも可)
+  --device PATH                  コマンドの前に: この ZOVA-3 を使う (hidraw ノード
+                                 か仮想ユニットのソケット、ZOVA3_DEVICE でも可)
+</translation>
+    </message>
+    <message>
+        <source>%1 is not a ZOVA-3 that can be used; nothing was sent (zova3 list shows what it is)</source>
+        <translation>%1 は使える ZOVA-3 ではありません。何も送っていません (zova3 list で何かがわかります)</translation>
+    </message>
+    <message>
+        <source>  serial %1</source>
+        <translation>  シリアル %1</translation>
     </message>
 </context>
 </TS>

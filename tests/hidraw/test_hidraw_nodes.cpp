@@ -222,6 +222,10 @@ TEST_F(hidraw_nodes, survey_reads_sysfs_and_opens_only_units)
         {"/dev/hidraw3", 0x04D8, 0x0000, 65, 65, interface_status::not_needed},
     };
     ASSERT_NO_FATAL_FAILURE(testing_support::expect_survey(entries, expected));
+    // zova3 list names each unit by the serial number sysfs gives.
+    for (std::size_t n = 0; n < entries.size(); ++n) {
+        EXPECT_EQ(entries[n].serial, "SN" + std::to_string(n)) << n;
+    }
     EXPECT_EQ(opens_of(0), 0u);
     EXPECT_EQ(opens_of(3), 0u);
     for (int n : {0, 1, 2, 3}) {

@@ -57,7 +57,7 @@ public:
     {
         for (const auto& i : interfaces) {
             if (i.path == path && i.identified) {
-                return devicelink::interface_identity{i.attributes, i.lengths};
+                return devicelink::interface_identity{i.attributes, i.lengths, {}};
             }
         }
         return std::nullopt;

@@ -273,8 +273,9 @@ void hidraw_testbed::add_node(int number, std::uint16_t vendor, std::uint16_t pr
 
     const std::string hid_name = "0003:" + hex4(vendor) + ":" + hex4(product) + "." + hex4(static_cast<std::uint16_t>(number + 1));
     const std::string hid_id = "0003:0000" + hex4(vendor) + ":0000" + hex4(product);
+    const std::string serial = "SN" + std::to_string(number);
     gchar* hid = umockdev_testbed_add_device(testbed_, "hid", hid_name.c_str(), nullptr, nullptr, "HID_ID",
-                                             hid_id.c_str(), "HID_NAME", "mock", nullptr);
+                                             hid_id.c_str(), "HID_NAME", "mock", "HID_UNIQ", serial.c_str(), nullptr);
     n->hid_syspath = hid;
     g_free(hid);
     umockdev_testbed_set_attribute_binary(testbed_, n->hid_syspath.c_str(), "report_descriptor",
