@@ -58,11 +58,11 @@ TEST(zova3_language, help_and_errors_follow_the_locale)
         const spoken wrong = run_zova3(c.locale, {"frobnicate"});
         EXPECT_EQ(wrong.exit_code, 2);
         if (c.japanese) {
-            EXPECT_TRUE(help.out.startsWith(QStringLiteral("使い方: zova3 コマンド [オプション]\n"))) << help.out.toStdString();
+            EXPECT_TRUE(help.out.startsWith(QStringLiteral("使い方: zova3 [--record ファイル] [--device パス] コマンド [オプション]\n"))) << help.out.toStdString();
             EXPECT_TRUE(help.out.contains(QStringLiteral("  3  ZOVA-3 がない"))) << help.out.toStdString();
             EXPECT_EQ(wrong.err, QStringLiteral("zova3: コマンドではありません: frobnicate (使い方は zova3 --help で見られます)\n"));
         } else {
-            EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: zova3 COMMAND [OPTIONS]\n"))) << help.out.toStdString();
+            EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: zova3 [--record FILE] [--device PATH] COMMAND [OPTIONS]\n"))) << help.out.toStdString();
             EXPECT_TRUE(help.out.contains(QStringLiteral("  3  no unit"))) << help.out.toStdString();
             EXPECT_EQ(wrong.err, QStringLiteral("zova3: unknown command: frobnicate (zova3 --help shows the usage)\n"));
         }
