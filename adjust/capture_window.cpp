@@ -1,26 +1,26 @@
 #include "adjust/capture_window.h"
 
-#include <QCoreApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QMetaObject>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 
 #include <cmath>
 
-#include "capture/bmp.h"
 #include "adjust/busy.h"
 #include "adjust/main_window.h"
 #include "adjust/windows.h"
+#include "capture/bmp.h"
 #include "desktop/desktop.h"
 #include "desktop/link_pump.h"
 #include "desktop/single_window.h"
-#include "devicelink/tick_clock.h"
 #include "desktop/twips.h"
 #include "desktop/unit_texts.h"
+#include "devicelink/tick_clock.h"
 
 namespace adjust {
 
@@ -105,7 +105,8 @@ Form5::Form5(QWidget* parent) : QWidget(parent)
     Picture1 = new picture_box(this);
     Picture1->setGeometry(twips_rect(picture_left, picture_top, picture_design_width, picture_design_height));
     Command1 = desktop::twips_button(this, caption_live(), 360, 4560, 1215, 855);
-    Command2 = desktop::twips_button(this, QCoreApplication::translate("capture", "キャプチャー"), 2040, 4560, 1215, 855);
+    Command2 =
+        desktop::twips_button(this, QCoreApplication::translate("capture", "キャプチャー"), 2040, 4560, 1215, 855);
     Command3 = desktop::twips_button(this, QCoreApplication::translate("capture", "停止"), 3720, 4560, 1095, 855);
     Command4 = desktop::twips_button(this, QCoreApplication::translate("capture", "BMP保存"), 5280, 4560, 1095, 855);
     Command5 = desktop::twips_button(this, QCoreApplication::translate("capture", "終了"), 6840, 4560, 1095, 855);
@@ -174,11 +175,14 @@ void Form5::fpga_check()
     check_pending = false;
     ready = capture_ready();
     if (ready) {
-        Text1->setPlainText(QCoreApplication::translate("capture", "ZOVA-3 Capture 準備完了\r\n"
-                                                                      "キャプチャー操作中は本体やリモコンのボタンを操作しないでください。"));
+        Text1->setPlainText(
+            QCoreApplication::translate("capture",
+                                        "ZOVA-3 Capture 準備完了\r\n"
+                                        "キャプチャー操作中は本体やリモコンのボタンを操作しないでください。"));
     } else {
-        Text1->setPlainText(QCoreApplication::translate("capture", "ZOVA-3 FPGA SELECTをB2にしてください。 \r\n"
-                                                                      "ZOVA-3と本アプリを再スタートしてください。"));
+        Text1->setPlainText(QCoreApplication::translate("capture",
+                                                        "ZOVA-3 FPGA SELECTをB2にしてください。 \r\n"
+                                                        "ZOVA-3と本アプリを再スタートしてください。"));
     }
     update_buttons();
 }
@@ -206,9 +210,10 @@ void Form5::read_out()
     capture_hooks hooks;
     hooks.accepted = [this] {
         place_picture();
-        Text1->setPlainText(QCoreApplication::translate("capture", "画面情報：水平SIZE= %1dot , 垂直SIZE= %2dot , RGB　24bit")
-                                .arg(picture_width)
-                                .arg(picture_height));
+        Text1->setPlainText(
+            QCoreApplication::translate("capture", "画面情報：水平SIZE= %1dot , 垂直SIZE= %2dot , RGB　24bit")
+                .arg(picture_width)
+                .arg(picture_height));
     };
     hooks.line_done = [this](std::int32_t y) {
         const std::uint8_t* row = pixel_store.data() + static_cast<std::size_t>(picture_width) * 3 * y;

@@ -55,9 +55,9 @@ private:
     void save();
     void update_buttons();
 
-    bool ready = false;              // the unit is set up for capture
-    bool check_pending = false;      // loaded during a download; checks when it ends
-    bool attempted = false;          // a read-out ran since the load
+    bool ready = false;          // the unit is set up for capture
+    bool check_pending = false;  // loaded during a download; checks when it ends
+    bool attempted = false;      // a read-out ran since the load
     bool reading = false;
     bool close_after_reading = false;
 };

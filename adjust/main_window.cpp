@@ -1,20 +1,20 @@
 #include "adjust/main_window.h"
 
-#include <QCoreApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
 #include "adjust/busy.h"
 #include "adjust/windows.h"
-#include "devicelink/commands.h"
 #include "desktop/desktop.h"
 #include "desktop/startup.h"
+#include "desktop/twips.h"
 #include "desktop/unit_texts.h"
+#include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
-#include "desktop/twips.h"
 
 namespace adjust {
 
@@ -43,10 +43,14 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     Text1->setGeometry(twips_rect(360, 360, 6135, 495));
     Text1->setFont(desktop::japanese_font(QStringLiteral("ＭＳ Ｐゴシック"), 11.25));
     Text1->setAccessibleName(QCoreApplication::translate("vsadjust", "接続状態"));
-    Command10 = desktop::twips_button(this, QCoreApplication::translate("vsadjust", "zova cmd　load"), 4080, 1200, 1575, 495);
-    Command1 = desktop::twips_button(this, QCoreApplication::translate("vsadjust", "入出力映像信号調整"), 240, 1200, 1815, 495);
-    Command2 = desktop::twips_button(this, QCoreApplication::translate("vsadjust", "リモートコントロール"), 2160, 1200, 1815, 495);
-    Command3 = desktop::twips_button(this, QCoreApplication::translate("vsadjust", "キャプチャー"), 5760, 1200, 1575, 495);
+    Command10 =
+        desktop::twips_button(this, QCoreApplication::translate("vsadjust", "zova cmd　load"), 4080, 1200, 1575, 495);
+    Command1 = desktop::twips_button(this, QCoreApplication::translate("vsadjust", "入出力映像信号調整"), 240, 1200,
+                                     1815, 495);
+    Command2 = desktop::twips_button(this, QCoreApplication::translate("vsadjust", "リモートコントロール"), 2160, 1200,
+                                     1815, 495);
+    Command3 =
+        desktop::twips_button(this, QCoreApplication::translate("vsadjust", "キャプチャー"), 5760, 1200, 1575, 495);
     // Tab order follows the design, not the left-to-right placement.
     setTabOrder(Text1, Command10);
     setTabOrder(Command10, Command1);

@@ -60,10 +60,10 @@ QString key_name(const remote_button& b)
         const char* name;
     };
     static constexpr spoken arrows[] = {
-        {"↖", QT_TRANSLATE_NOOP("remote", "左上")}, {"↗", QT_TRANSLATE_NOOP("remote", "右上")},
-        {"↙", QT_TRANSLATE_NOOP("remote", "左下")}, {"↘", QT_TRANSLATE_NOOP("remote", "右下")},
-        {"▲", QT_TRANSLATE_NOOP("remote", "上")},   {"◀", QT_TRANSLATE_NOOP("remote", "左")},
-        {"▶", QT_TRANSLATE_NOOP("remote", "右")},   {"▼", QT_TRANSLATE_NOOP("remote", "下")},
+        {"↖", QT_TRANSLATE_NOOP("remote", "左上")},    {"↗", QT_TRANSLATE_NOOP("remote", "右上")},
+        {"↙", QT_TRANSLATE_NOOP("remote", "左下")},    {"↘", QT_TRANSLATE_NOOP("remote", "右下")},
+        {"▲", QT_TRANSLATE_NOOP("remote", "上")},      {"◀", QT_TRANSLATE_NOOP("remote", "左")},
+        {"▶", QT_TRANSLATE_NOOP("remote", "右")},      {"▼", QT_TRANSLATE_NOOP("remote", "下")},
         {"▲/◀", QT_TRANSLATE_NOOP("remote", "上/左")}, {"▼/▶", QT_TRANSLATE_NOOP("remote", "下/右")},
     };
     for (const spoken& a : arrows) {
@@ -168,10 +168,14 @@ Form2::Form2(QWidget* parent) : QWidget(parent)
         l->setAutoFillBackground(false);
         return l;
     };
-    Label1 = label(this, QStringLiteral("Label1"), QCoreApplication::translate("remote", "サイズ"), twips_rect(1400, 4640, 735, 255));
-    Label2 = label(Frame3, QStringLiteral("Label2"), QCoreApplication::translate("remote", "ヘッドホン"), twips_rect(240, 720, 1095, 375));
-    Label3 = label(Frame3, QStringLiteral("Label3"), QCoreApplication::translate("remote", "音量"), twips_rect(1680, 550, 375, 255));
-    Label4 = label(this, QStringLiteral("Label4"), QCoreApplication::translate("remote", "ミキサ"), twips_rect(2680, 8110, 615, 255));
+    Label1 = label(this, QStringLiteral("Label1"), QCoreApplication::translate("remote", "サイズ"),
+                   twips_rect(1400, 4640, 735, 255));
+    Label2 = label(Frame3, QStringLiteral("Label2"), QCoreApplication::translate("remote", "ヘッドホン"),
+                   twips_rect(240, 720, 1095, 375));
+    Label3 = label(Frame3, QStringLiteral("Label3"), QCoreApplication::translate("remote", "音量"),
+                   twips_rect(1680, 550, 375, 255));
+    Label4 = label(this, QStringLiteral("Label4"), QCoreApplication::translate("remote", "ミキサ"),
+                   twips_rect(2680, 8110, 615, 255));
 
     for (std::size_t i = 0; i < remote_buttons.size(); ++i) {
         const remote_button& b = remote_buttons[i];
@@ -195,8 +199,9 @@ Form2::Form2(QWidget* parent) : QWidget(parent)
         button->setIconSize(face.size());
         button->setAccessibleName(key_name(b));
         // The picture is the whole key; a press nudges it as a real key gives way.
-        button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0px; }"
-                                             "QPushButton:pressed { padding-left: 2px; padding-top: 2px; }"));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; padding: 0px; }"
+                           "QPushButton:pressed { padding-left: 2px; padding-top: 2px; }"));
         QObject::connect(button, &QPushButton::clicked, this, [&b] { remote_key_clicked(b); });
         buttons[i] = button;
     }
@@ -204,7 +209,8 @@ Form2::Form2(QWidget* parent) : QWidget(parent)
     tab_in_reading_order(*this);
 
     enable_sending(!download_running());
-    QObject::connect(&download_state(), &download_flag::changed, this, [this](bool running) { enable_sending(!running); });
+    QObject::connect(&download_state(), &download_flag::changed, this,
+                     [this](bool running) { enable_sending(!running); });
 }
 
 void Form2::enable_sending(bool enabled)

@@ -1,8 +1,8 @@
 #include "adjust/timing_window.h"
 
-#include <QCoreApplication>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,16 +42,16 @@ constexpr std::array<group_box, 4> group_boxes{{
     {QT_TRANSLATE_NOOP("timing", "出力信号タイミング"), 120, 2520, 3855, 2295},
 }};
 
-constexpr std::array<QScrollBar* Form6::*, timing_parameters.size()> bar_members{
-    &Form6::h2pos, &Form6::v2pos, &Form6::h2size, &Form6::v2size, &Form6::clamp_start,
-    &Form6::clamp_width, &Form6::hst, &Form6::vst, &Form6::hsw, &Form6::vsw,
-    &Form6::ph1pos, &Form6::ph1size, &Form6::pv1pos, &Form6::pv1size,
+constexpr std::array<QScrollBar * Form6::*, timing_parameters.size()> bar_members{
+    &Form6::h2pos,       &Form6::v2pos,   &Form6::h2size, &Form6::v2size,  &Form6::clamp_start,
+    &Form6::clamp_width, &Form6::hst,     &Form6::vst,    &Form6::hsw,     &Form6::vsw,
+    &Form6::ph1pos,      &Form6::ph1size, &Form6::pv1pos, &Form6::pv1size,
 };
 
-constexpr std::array<QLineEdit* Form6::*, timing_parameters.size()> text_members{
-    &Form6::h2pos_txt, &Form6::v2pos_txt, &Form6::h2size_txt, &Form6::v2size_txt, &Form6::clamp_start_txt,
-    &Form6::clamp_width_txt, &Form6::hst_txt, &Form6::vst_txt, &Form6::hsw_txt, &Form6::vsw_txt,
-    &Form6::ph1pos_txt, &Form6::ph1size_txt, &Form6::pv1pos_txt, &Form6::pv1size_txt,
+constexpr std::array<QLineEdit * Form6::*, timing_parameters.size()> text_members{
+    &Form6::h2pos_txt,       &Form6::v2pos_txt,   &Form6::h2size_txt, &Form6::v2size_txt,  &Form6::clamp_start_txt,
+    &Form6::clamp_width_txt, &Form6::hst_txt,     &Form6::vst_txt,    &Form6::hsw_txt,     &Form6::vsw_txt,
+    &Form6::ph1pos_txt,      &Form6::ph1size_txt, &Form6::pv1pos_txt, &Form6::pv1size_txt,
 };
 
 // Tab goes through the groups in order and down the rows of each, then to the
@@ -157,8 +157,11 @@ void save_timing_file(Form6& form)
         return;
     }
     form.dialog_file_name = QStringLiteral("zova3_syc*.bin");
-    const QString path = desktop::dialogs().save_file(
-        {QCoreApplication::translate("timing", "ZOVA-3 入出力映像タイミングDataを保存"), folder, form.dialog_file_name, {}});
+    const QString path =
+        desktop::dialogs().save_file({QCoreApplication::translate("timing", "ZOVA-3 入出力映像タイミングDataを保存"),
+                                      folder,
+                                      form.dialog_file_name,
+                                      {}});
     if (path.isEmpty()) {
         return;
     }
@@ -172,8 +175,11 @@ void load_timing_file(Form6& form)
     if (folder.isEmpty()) {
         return;
     }
-    const QString path = desktop::dialogs().open_file(
-        {QCoreApplication::translate("timing", "ZOVA-3 入出力映像タイミングDataを読込"), folder, form.dialog_file_name, {}});
+    const QString path =
+        desktop::dialogs().open_file({QCoreApplication::translate("timing", "ZOVA-3 入出力映像タイミングDataを読込"),
+                                      folder,
+                                      form.dialog_file_name,
+                                      {}});
     if (!path.isEmpty()) {
         form.dialog_file_name = path;
         // Checked before anything changes: a bad file leaves the table, the
@@ -260,7 +266,8 @@ Form6::Form6(QWidget* parent) : QWidget(parent)
         labels[i] = label;
         this->*bar_members[i] = bar;
         this->*text_members[i] = text;
-        QObject::connect(bar, &QScrollBar::valueChanged, this, [this, i](int value) { timing_changed(*this, i, value); });
+        QObject::connect(bar, &QScrollBar::valueChanged, this,
+                         [this, i](int value) { timing_changed(*this, i, value); });
     }
 
     Command1 = desktop::twips_button(this, QCoreApplication::translate("timing", "data save"), 4440, 4440, 1695, 495);

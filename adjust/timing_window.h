@@ -6,11 +6,11 @@
 #include <QString>
 #include <QWidget>
 
-#include "timing/timing.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include "timing/timing.h"
 
 class QGroupBox;
 class QLabel;

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "adjust/main_window.h"
 #include "adjust/capture_window.h"
+#include "adjust/main_window.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
 #include "sim/inproc_platform.h"
@@ -102,10 +102,11 @@ void measure(const char* name, std::uint16_t h, std::uint16_t v, int runs)
     const double unit_per_line = median(unit_only) / lines;
     const double own = per_line - unit_per_line;
     const double link_ms = reports * 1.0;
-    std::printf("%-24s %4d x %4d  %2d reports/line  whole %.3f ms/line  unit %.3f ms/line  "
-                "program %.3f ms/line  = %.2f %% of the link's %.0f ms  (%d repaints in %d runs)\n",
-                name, adjust::picture_width, lines, reports, per_line, unit_per_line, own, 100.0 * own / link_ms,
-                link_ms, paints.count, runs + 1);
+    std::printf(
+        "%-24s %4d x %4d  %2d reports/line  whole %.3f ms/line  unit %.3f ms/line  "
+        "program %.3f ms/line  = %.2f %% of the link's %.0f ms  (%d repaints in %d runs)\n",
+        name, adjust::picture_width, lines, reports, per_line, unit_per_line, own, 100.0 * own / link_ms, link_ms,
+        paints.count, runs + 1);
 }
 
 }  // namespace

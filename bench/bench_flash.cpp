@@ -11,18 +11,18 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
-#include <time.h>
-
 #include "adjust/main_window.h"
 #include "adjust/windows.h"
-#include "devicelink/link.h"
-#include "devicelink/tick_clock.h"
 #include "desktop/accessibility.h"
 #include "desktop/flash_screen.h"
+#include "devicelink/link.h"
+#include "devicelink/tick_clock.h"
 #include "flash/flash.h"
 #include "sim/inproc_platform.h"
 #include "sim/unit.h"
@@ -106,8 +106,14 @@ double unit_us_per_frame(std::uint32_t frames, int runs)
     sim::unit u;
     const std::uint32_t length = frames * 8;
     sim::receive_frame(u, {0x04, 0, 0, 0, 0x10, 0x55, 0xAA, 0x55});  // its memory comes into being here
-    const sim::frame start{0x01, 0, 0, 0, 0x10, static_cast<std::uint8_t>(length & 0xFF),
-                           static_cast<std::uint8_t>((length >> 8) & 0xFF), static_cast<std::uint8_t>(length >> 16)};
+    const sim::frame start{0x01,
+                           0,
+                           0,
+                           0,
+                           0x10,
+                           static_cast<std::uint8_t>(length & 0xFF),
+                           static_cast<std::uint8_t>((length >> 8) & 0xFF),
+                           static_cast<std::uint8_t>(length >> 16)};
     const sim::frame data{1, 2, 3, 4, 5, 6, 7, 8};
     const auto t0 = clock_type::now();
     for (int r = 0; r < runs; ++r) {
@@ -135,9 +141,10 @@ void report_stream(const char* what, std::uint32_t frames, int runs, clock_type:
 {
     const double total = us(stream_time) / (double(frames) * runs);
     const double unit_share = unit_us_per_frame(frames, runs);
-    std::printf("%-34s %8u frames  %6.2f us/frame on the wire, of which the virtual unit %5.2f: program %6.2f us/frame"
-                " (%.1f%% of a 1 ms USB frame)\n",
-                what, frames, total, unit_share, total - unit_share, (total - unit_share) / 10.0);
+    std::printf(
+        "%-34s %8u frames  %6.2f us/frame on the wire, of which the virtual unit %5.2f: program %6.2f us/frame"
+        " (%.1f%% of a 1 ms USB frame)\n",
+        what, frames, total, unit_share, total - unit_share, (total - unit_share) / 10.0);
 }
 
 // Whether a screen reader's bridge takes the windows' events. Only a platform
@@ -241,8 +248,7 @@ void paced_windows(testing_support::desktop_doubles& doubles, const QString& fol
         form.show();
         doubles.dialogs.answers.push_back(package.fileName());
         form.run_update();
-        report("vsupdate window, one-file package, " + a11y, link.timed,
-               form.Text2->text().contains("Write OK"));
+        report("vsupdate window, one-file package, " + a11y, link.timed, form.Text2->text().contains("Write OK"));
     }
 }
 
@@ -279,8 +285,8 @@ int main(int argc, char** argv)
         const bool ok = flash::download_f(screen, path).ok;
         const auto whole = clock_type::now() - t0;
         report_stream("download_f, 1 MiB file", 0x100000 / 8, 1, link.timed.stream_time);
-        std::printf("%-34s %s, whole download %.0f ms (erase and checksum waits included)\n", "", ok ? "verified" : "FAILED",
-                    us(whole) / 1000);
+        std::printf("%-34s %s, whole download %.0f ms (erase and checksum waits included)\n", "",
+                    ok ? "verified" : "FAILED", us(whole) / 1000);
 
         real_windows(doubles, dir.path(), path);
         paced_windows(doubles, dir.path());

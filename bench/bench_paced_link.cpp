@@ -51,9 +51,9 @@ traced_run run(const QStringList& sim_options, const QStringList& arguments)
 
     QProcess sim;
     sim.setStandardOutputFile(trace);
-    sim.start(ZOVA_SIM_PROGRAM,
-              QStringList{"--socket", runtime.path() + "/zova3/zova3-sim.sock", "--trace", "--link-pace"} +
-                  sim_options);
+    sim.start(
+        ZOVA_SIM_PROGRAM,
+        QStringList{"--socket", runtime.path() + "/zova3/zova3-sim.sock", "--trace", "--link-pace"} + sim_options);
     for (int waited = 0; waited < 5000; waited += 10) {
         QFile out(trace);
         if (out.open(QIODevice::ReadOnly) && out.readAll().contains("serving")) {
@@ -98,9 +98,10 @@ void print(const char* what, const traced_run& r)
     // Every report takes its own millisecond: a reply comes only after the
     // frame it answers, and the next frame only after the replies it waits for.
     const double floor_ms = static_cast<double>(r.frames + r.replies) + static_cast<double>(r.waits) * tick_ms;
-    std::printf("%s: exit %d, %.0f ms; %ld frames out, %ld reports in, %ld two-tick waits; "
-                "floor %.0f ms; ratio %.2f\n",
-                what, r.exit_code, r.elapsed_ms, r.frames, r.replies, r.waits, floor_ms, r.elapsed_ms / floor_ms);
+    std::printf(
+        "%s: exit %d, %.0f ms; %ld frames out, %ld reports in, %ld two-tick waits; "
+        "floor %.0f ms; ratio %.2f\n",
+        what, r.exit_code, r.elapsed_ms, r.frames, r.replies, r.waits, floor_ms, r.elapsed_ms / floor_ms);
 }
 
 }  // namespace
@@ -108,9 +109,10 @@ void print(const char* what, const traced_run& r)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::printf("zova3 on a paced link (zova3-sim --link-pace: 1 report/ms each way, sector erase 45 ms,\n"
-                "block erase 120 ms, checksum 100 us/KiB). The floor counts each report as 1 ms and each\n"
-                "two-tick wait as one tick (15 ms); the flash's own time is not in it.\n");
+    std::printf(
+        "zova3 on a paced link (zova3-sim --link-pace: 1 report/ms each way, sector erase 45 ms,\n"
+        "block erase 120 ms, checksum 100 us/KiB). The floor counts each report as 1 ms and each\n"
+        "two-tick wait as one tick (15 ms); the flash's own time is not in it.\n");
     print("update examples/example.z3b",
           run({}, {"update", "-q", QStringLiteral(ZOVA_SOURCE_DIR "/examples/example.z3b")}));
     const traced_run capture = run({"--picture-size", "633x470"}, {"capture", "-o", "frame.bmp"});

@@ -8,11 +8,11 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <time.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-
-#include <time.h>
 
 #include "devicelink/hid_platform.h"
 #include "devicelink/recording_platform.h"

@@ -26,8 +26,8 @@ extern std::int32_t store_height;
 
 // The unit's answer to the picture-info command.
 struct picture_info {
-    std::int32_t h = 0;  // active pixels per line, less 7
-    std::int32_t v = 0;  // lines, less 10
+    std::int32_t h = 0;     // active pixels per line, less 7
+    std::int32_t v = 0;     // lines, less 10
     std::uint8_t fpga = 0;  // 2: the configuration that can capture
     bool signal = false;
 };

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "remote/keys.h"
 #include "cli/common.h"
 #include "numbers/number.h"
+#include "remote/keys.h"
 #include "zova_version.h"
 
 namespace cli {
@@ -141,7 +141,8 @@ parse_result parse_update(const command_row& row, const words& w)
     r.check_only = w.flags.contains("--check");
     r.json = w.flags.contains("--json");
     if (r.check_only && r.mcu_write) {
-        return failure(QCoreApplication::translate("zova3", "update --check sends nothing, so it takes no --mcu-write"));
+        return failure(
+            QCoreApplication::translate("zova3", "update --check sends nothing, so it takes no --mcu-write"));
     }
     return one_file(r, w, row);
 }
@@ -155,7 +156,8 @@ parse_result parse_load(const command_row& row, const words& w)
     if (w.address_given) {
         const std::optional<std::uint32_t> a = parse_number(w.address, highest_flash_address);
         if (!a) {
-            return failure(QCoreApplication::translate("zova3", "not a flash address (0 to 0xFFFFFF): %1").arg(w.address));
+            return failure(
+                QCoreApplication::translate("zova3", "not a flash address (0 to 0xFFFFFF): %1").arg(w.address));
         }
         r.address = *a;
     }
@@ -182,7 +184,8 @@ parse_result parse_timing(const command_row& row, const words& w)
         return {r, {}};
     }
     if (w.flags.contains("--json")) {
-        return failure(QCoreApplication::translate("zova3", "option --json belongs to timing show, not timing %1").arg(sub));
+        return failure(
+            QCoreApplication::translate("zova3", "option --json belongs to timing show, not timing %1").arg(sub));
     }
     if (sub == "save" || sub == "load") {
         r.what = sub == "save" ? command::timing_save : command::timing_load;
@@ -222,8 +225,9 @@ parse_result parse_keys(const command_row& row, const words& w)
         const std::optional<std::uint8_t> code = parse_key(k);
         if (!code && numbers::read(k, {})) {
             // A number, but the remote's codes are a set with gaps, not a range.
-            return failure(QCoreApplication::translate("zova3", "no key of the remote has the code %1 "
-                                                                "(zova3 --help lists the keys and their codes)")
+            return failure(QCoreApplication::translate("zova3",
+                                                       "no key of the remote has the code %1 "
+                                                       "(zova3 --help lists the keys and their codes)")
                                .arg(k));
         }
         if (!code) {
@@ -280,25 +284,31 @@ constexpr std::string_view capture_flags[] = {"--freeze-only", "--json"};
 
 constexpr usage_line help_usage[] = {{"help", ""}};
 constexpr usage_line list_usage[] = {
-    {"list [--json]", QT_TRANSLATE_NOOP("zova3", "every HID interface looked at, in discovery order,\n"
-                                                 "and which one would be used or why not")}};
-constexpr usage_line check_usage[] = {{"check [--json]", QT_TRANSLATE_NOOP("zova3", "the start-up check: does a unit answer?")}};
+    {"list [--json]", QT_TRANSLATE_NOOP("zova3",
+                                        "every HID interface looked at, in discovery order,\n"
+                                        "and which one would be used or why not")}};
+constexpr usage_line check_usage[] = {
+    {"check [--json]", QT_TRANSLATE_NOOP("zova3", "the start-up check: does a unit answer?")}};
 constexpr usage_line update_usage[] = {
-    {"update PACKAGE.z3b [--mcu-write] [--json]", QT_TRANSLATE_NOOP("zova3", "run an update package, stopping at the first\n"
-                                                                     "failure; --mcu-write then starts the\n"
-                                                                     "microcontroller write")},
-    {"update --check PACKAGE.z3b [--json]", QT_TRANSLATE_NOOP("zova3", "check the package whole without a unit and print\n"
-                                                                       "its plan: entries, flash ranges, frames, time")}};
-constexpr std::string_view update_details = QT_TRANSLATE_NOOP("zova3",
-    "Ctrl-C never cuts an image short, and by default not the package either:\n"
-    "the images of a package belong together. The first Ctrl-C says so and the\n"
-    "update goes on to its end. A second Ctrl-C stops it after the image being\n"
-    "written, leaving the unit half updated: no further entry is written, and\n"
-    "zova3 exits with status 130, naming the entries that were written.\n");
-constexpr usage_line load_usage[] = {
-    {"load FILE [--address ADDR] [--raw] [--json]", QT_TRANSLATE_NOOP("zova3", "write a command file into flash (default 0xE8000)\n"
-                                                                       "and verify it; a file that looks like Intel HEX\n"
-                                                                       "is refused unless --raw is given")}};
+    {"update PACKAGE.z3b [--mcu-write] [--json]", QT_TRANSLATE_NOOP("zova3",
+                                                                    "run an update package, stopping at the first\n"
+                                                                    "failure; --mcu-write then starts the\n"
+                                                                    "microcontroller write")},
+    {"update --check PACKAGE.z3b [--json]", QT_TRANSLATE_NOOP("zova3",
+                                                              "check the package whole without a unit and print\n"
+                                                              "its plan: entries, flash ranges, frames, time")}};
+constexpr std::string_view update_details =
+    QT_TRANSLATE_NOOP("zova3",
+                      "Ctrl-C never cuts an image short, and by default not the package either:\n"
+                      "the images of a package belong together. The first Ctrl-C says so and the\n"
+                      "update goes on to its end. A second Ctrl-C stops it after the image being\n"
+                      "written, leaving the unit half updated: no further entry is written, and\n"
+                      "zova3 exits with status 130, naming the entries that were written.\n");
+constexpr usage_line load_usage[] = {{"load FILE [--address ADDR] [--raw] [--json]",
+                                      QT_TRANSLATE_NOOP("zova3",
+                                                        "write a command file into flash (default 0xE8000)\n"
+                                                        "and verify it; a file that looks like Intel HEX\n"
+                                                        "is refused unless --raw is given")}};
 constexpr usage_line timing_usage[] = {
     {"timing show [--json]", QT_TRANSLATE_NOOP("zova3", "the fourteen timing parameters")},
     {"timing save FILE", QT_TRANSLATE_NOOP("zova3", "the unit's timing area into a 257-byte file")},
@@ -306,18 +316,23 @@ constexpr usage_line timing_usage[] = {
     {"timing set NAME=VALUE...", QT_TRANSLATE_NOOP("zova3", "change timing parameters (h2pos, clamp_width, ...)")},
 };
 constexpr usage_line key_usage[] = {
-    {"key NAME|CODE...", QT_TRANSLATE_NOOP("zova3", "press remote keys, by name or by code\n"
-                         "(decimal or 0x hexadecimal: zova3 key 12 0x4B)")}};
+    {"key NAME|CODE...", QT_TRANSLATE_NOOP("zova3",
+                                           "press remote keys, by name or by code\n"
+                                           "(decimal or 0x hexadecimal: zova3 key 12 0x4B)")}};
 constexpr usage_line capture_usage[] = {
-    {"capture -o FILE [--freeze-only] [--json]", QT_TRANSLATE_NOOP("zova3", "read one frame out of the unit into FILE, in the\n"
-                                                                    "format its extension names (.bmp: 24-bit BMP,\n"
-                                                                    ".png, .jpg, ...); the picture is live again\n"
-                                                                    "afterwards, or stays frozen with --freeze-only")}};
-constexpr usage_line freeze_usage[] = {{"freeze on|off", QT_TRANSLATE_NOOP("zova3", "hold the unit's picture, or let it run live")}};
-constexpr usage_line completion_usage[] = {{"completion bash|zsh", QT_TRANSLATE_NOOP("zova3", "the shell completion script")}};
+    {"capture -o FILE [--freeze-only] [--json]", QT_TRANSLATE_NOOP("zova3",
+                                                                   "read one frame out of the unit into FILE, in the\n"
+                                                                   "format its extension names (.bmp: 24-bit BMP,\n"
+                                                                   ".png, .jpg, ...); the picture is live again\n"
+                                                                   "afterwards, or stays frozen with --freeze-only")}};
+constexpr usage_line freeze_usage[] = {
+    {"freeze on|off", QT_TRANSLATE_NOOP("zova3", "hold the unit's picture, or let it run live")}};
+constexpr usage_line completion_usage[] = {
+    {"completion bash|zsh", QT_TRANSLATE_NOOP("zova3", "the shell completion script")}};
 constexpr usage_line trace_usage[] = {
-    {"trace FILE", QT_TRANSLATE_NOOP("zova3", "a recorded session (--record, ZOVA3_RECORD), one\n"
-                                              "line per exchange with command names and fields")}};
+    {"trace FILE", QT_TRANSLATE_NOOP("zova3",
+                                     "a recorded session (--record, ZOVA3_RECORD), one\n"
+                                     "line per exchange with command names and fields")}};
 
 constexpr command help_commands[] = {command::help};
 constexpr command list_commands[] = {command::list};
@@ -341,26 +356,61 @@ parse_result parse_trace(const command_row& row, const words& w)
 
 // In the order --help lists them.
 const command_row table[] = {
-    {.name = "help", .usage = help_usage, .listed = false, .commands = help_commands, .parse = parse_help,
+    {.name = "help",
+     .usage = help_usage,
+     .listed = false,
+     .commands = help_commands,
+     .parse = parse_help,
      .run = run_help},
-    {.name = "list", .flags = json_flag, .usage = list_usage, .commands = list_commands,
-     .parse = parse_bare<command::list>, .run = run_list},
-    {.name = "check", .flags = json_flag, .usage = check_usage, .commands = check_commands, .parse = parse_bare<command::check>,
+    {.name = "list",
+     .flags = json_flag,
+     .usage = list_usage,
+     .commands = list_commands,
+     .parse = parse_bare<command::list>,
+     .run = run_list},
+    {.name = "check",
+     .flags = json_flag,
+     .usage = check_usage,
+     .commands = check_commands,
+     .parse = parse_bare<command::check>,
      .run = run_check},
-    {.name = "update", .flags = update_flags, .usage = update_usage, .details = update_details,
-     .commands = update_commands, .parse = parse_update, .run = run_update},
-    {.name = "load", .flags = load_flags, .address = true, .usage = load_usage, .commands = load_commands, .parse = parse_load,
+    {.name = "update",
+     .flags = update_flags,
+     .usage = update_usage,
+     .details = update_details,
+     .commands = update_commands,
+     .parse = parse_update,
+     .run = run_update},
+    {.name = "load",
+     .flags = load_flags,
+     .address = true,
+     .usage = load_usage,
+     .commands = load_commands,
+     .parse = parse_load,
      .run = run_load},
-    {.name = "timing", .flags = json_flag, .usage = timing_usage, .commands = timing_commands, .parse = parse_timing,
+    {.name = "timing",
+     .flags = json_flag,
+     .usage = timing_usage,
+     .commands = timing_commands,
+     .parse = parse_timing,
      .run = run_timing},
     {.name = "key", .usage = key_usage, .commands = key_commands, .parse = parse_keys, .run = run_keys},
-    {.name = "capture", .flags = capture_flags, .output = true, .usage = capture_usage,
-     .commands = capture_commands, .parse = parse_capture, .run = run_capture},
+    {.name = "capture",
+     .flags = capture_flags,
+     .output = true,
+     .usage = capture_usage,
+     .commands = capture_commands,
+     .parse = parse_capture,
+     .run = run_capture},
     {.name = "freeze", .usage = freeze_usage, .commands = freeze_commands, .parse = parse_freeze, .run = run_freeze},
     {.name = "trace", .usage = trace_usage, .commands = trace_commands, .parse = parse_trace, .run = run_trace},
     // For the package's build, which installs the scripts.
-    {.name = "completion", .usage = completion_usage, .listed = false, .commands = completion_commands,
-     .parse = parse_completion, .run = run_completion},
+    {.name = "completion",
+     .usage = completion_usage,
+     .listed = false,
+     .commands = completion_commands,
+     .parse = parse_completion,
+     .run = run_completion},
 };
 
 }  // namespace
@@ -393,9 +443,9 @@ bounded_number read_bounded(const QString& name, const QString& text, std::uint3
         return {static_cast<std::uint32_t>(*v), {}};
     }
     // A run of digits too long for 64 bits is still a number that is too big.
-    const bool number = numbers::read(text, {}) || (!text.isEmpty() && std::ranges::all_of(text, [](QChar ch) {
-                                                         return ch >= u'0' && ch <= u'9';
-                                                     }));
+    const bool number =
+        numbers::read(text, {}) ||
+        (!text.isEmpty() && std::ranges::all_of(text, [](QChar ch) { return ch >= u'0' && ch <= u'9'; }));
     if (number) {
         return {std::nullopt,
                 QCoreApplication::translate("zova3", "%1 takes 0 to %2, not %3").arg(name).arg(max).arg(text)};
@@ -581,13 +631,14 @@ QString wrapped(const QStringList& names)
     return text + line + "\n";
 }
 
-constexpr std::string_view common_options = QT_TRANSLATE_NOOP("zova3",
-    "  -q, --quiet                    errors only\n"
-    "  -v, --verbose                  also one line per exchange with the unit, on\n"
-    "                                 stderr\n"
-    "  --json                         the report as one JSON document on stdout\n"
-    "                                 (list, check, timing show, update, load,\n"
-    "                                 capture)\n");
+constexpr std::string_view common_options =
+    QT_TRANSLATE_NOOP("zova3",
+                      "  -q, --quiet                    errors only\n"
+                      "  -v, --verbose                  also one line per exchange with the unit, on\n"
+                      "                                 stderr\n"
+                      "  --json                         the report as one JSON document on stdout\n"
+                      "                                 (list, check, timing show, update, load,\n"
+                      "                                 capture)\n");
 
 }  // namespace
 
@@ -607,17 +658,20 @@ QString command_help_text(const QString& name)
     if (!row->details.empty()) {
         out << "\n" << QCoreApplication::translate("zova3", row->details.data());
     }
-    out << QCoreApplication::translate("zova3", "\nOptions of every command:\n"
-                                                "  -q, --quiet                    errors only\n"
-                                                "  -v, --verbose                  also one line per exchange with the unit, on\n"
-                                                "                                 stderr\n");
+    out << QCoreApplication::translate("zova3",
+                                       "\nOptions of every command:\n"
+                                       "  -q, --quiet                    errors only\n"
+                                       "  -v, --verbose                  also one line per exchange with the unit, on\n"
+                                       "                                 stderr\n");
     if (name == "timing") {
-        out << QCoreApplication::translate("zova3", "\nTiming parameters (any case; decimal or 0x hexadecimal, each up to its\n"
-                                                    "maximum):\n")
+        out << QCoreApplication::translate("zova3",
+                                           "\nTiming parameters (any case; decimal or 0x hexadecimal, each up to its\n"
+                                           "maximum):\n")
             << wrapped(timing_parameter_names());
     }
     if (name == "key") {
-        out << QCoreApplication::translate("zova3", "\nRemote keys (any case; zova3 --help shows their codes):\n") << wrapped(remote_key_names());
+        out << QCoreApplication::translate("zova3", "\nRemote keys (any case; zova3 --help shows their codes):\n")
+            << wrapped(remote_key_names());
     }
     return text;
 }
@@ -626,44 +680,51 @@ QString help_text()
 {
     QString text;
     QTextStream out(&text);
-    out << QCoreApplication::translate("zova3", "Usage: zova3 [--record FILE] [--device PATH] COMMAND [OPTIONS]\n"
-                                                "Drives a ZOVA-3 video scan converter from the command line, with the same\n"
-                                                "frames, pacing and checks as vsadjust and vsupdate.\n"
-                                                "\n"
-                                                "Commands:\n");
+    out << QCoreApplication::translate("zova3",
+                                       "Usage: zova3 [--record FILE] [--device PATH] COMMAND [OPTIONS]\n"
+                                       "Drives a ZOVA-3 video scan converter from the command line, with the same\n"
+                                       "frames, pacing and checks as vsadjust and vsupdate.\n"
+                                       "\n"
+                                       "Commands:\n");
     write_usage(out);
-    out << QCoreApplication::translate("zova3", "\n"
-                                                "Options:\n"
-                                                "  -h, --help                     this text; zova3 COMMAND --help: that\n"
-                                                "                                 command's usage alone\n"
-                                                "  --version                      the program's version\n"
-                                                "  --record FILE                  before the command: write a trace of everything\n"
-                                                "                                 exchanged with the unit (also ZOVA3_RECORD=FILE)\n"
-                                                "  --device PATH                  before the command: use this unit (a hidraw node\n"
-                                                "                                 or a virtual unit's socket; also ZOVA3_DEVICE)\n")
+    out << QCoreApplication::translate(
+               "zova3",
+               "\n"
+               "Options:\n"
+               "  -h, --help                     this text; zova3 COMMAND --help: that\n"
+               "                                 command's usage alone\n"
+               "  --version                      the program's version\n"
+               "  --record FILE                  before the command: write a trace of everything\n"
+               "                                 exchanged with the unit (also ZOVA3_RECORD=FILE)\n"
+               "  --device PATH                  before the command: use this unit (a hidraw node\n"
+               "                                 or a virtual unit's socket; also ZOVA3_DEVICE)\n")
         << QCoreApplication::translate("zova3", common_options.data())
-        << QCoreApplication::translate("zova3", "\n"
-                                                "Timing parameters (timing set NAME=VALUE, any case, decimal or 0x hexadecimal):\n")
+        << QCoreApplication::translate(
+               "zova3",
+               "\n"
+               "Timing parameters (timing set NAME=VALUE, any case, decimal or 0x hexadecimal):\n")
         << wrapped(timing_parameter_names())
-        << QCoreApplication::translate("zova3", "\n"
-                                                "Remote keys (name, code, face on the remote):\n");
+        << QCoreApplication::translate("zova3",
+                                       "\n"
+                                       "Remote keys (name, code, face on the remote):\n");
     for (const remote::remote_key& k : remote::remote_keys) {
         out << "  " << QString::fromUtf8(k.name.data(), static_cast<qsizetype>(k.name.size())).leftJustified(13)
             << QString("0x%1").arg(k.code, 2, 16, QChar('0')).toUpper().replace("0X", "0x") << "  "
             << QString::fromUtf8(k.face.data(), static_cast<qsizetype>(k.face.size())) << "\n";
     }
-    out << QCoreApplication::translate("zova3", "\n"
-                                                "Exit status:\n"
-                                                "  0  success\n"
-                                                "  1  the operation failed (verification, refused file, unit lost)\n"
-                                                "  2  usage error\n"
-                                                "  3  no unit (none found, or the one found does not answer)\n"
-                                                "  4  the unit is in use by another program (vsadjust, vsupdate, zova3);\n"
-                                                "     nothing was sent\n"
-                                                "  130  update stopped by a second Ctrl-C after the image being written\n"
-                                                "\n"
-                                                "Ctrl-C during update: the first says that the update runs to its end; a\n"
-                                                "second stops it after the image being written (zova3 update --help).\n");
+    out << QCoreApplication::translate("zova3",
+                                       "\n"
+                                       "Exit status:\n"
+                                       "  0  success\n"
+                                       "  1  the operation failed (verification, refused file, unit lost)\n"
+                                       "  2  usage error\n"
+                                       "  3  no unit (none found, or the one found does not answer)\n"
+                                       "  4  the unit is in use by another program (vsadjust, vsupdate, zova3);\n"
+                                       "     nothing was sent\n"
+                                       "  130  update stopped by a second Ctrl-C after the image being written\n"
+                                       "\n"
+                                       "Ctrl-C during update: the first says that the update runs to its end; a\n"
+                                       "second stops it after the image being written (zova3 update --help).\n");
     return text;
 }
 

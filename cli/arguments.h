@@ -41,7 +41,7 @@ struct timing_setting {
 
 // How much zova3 says on its console.
 enum class verbosity {
-    quiet,    // errors only
+    quiet,  // errors only
     normal,
     verbose,  // and one line per exchange with the unit, on stderr
 };
@@ -60,8 +60,8 @@ struct request {
     std::uint32_t address = default_load_address;
     std::vector<std::uint8_t> keys;
     std::vector<timing_setting> settings;
-    QString record;  // --record FILE: a trace of the session
-    QString device;  // --device PATH: the unit to use
+    QString record;            // --record FILE: a trace of the session
+    QString device;            // --device PATH: the unit to use
     QStringList command_line;  // the words from the command on, as given
 };
 

@@ -1,14 +1,15 @@
 // zova3 capture: the capture window's FPGA check and read-out, saved to the
 // file named on the command line.
+#include "capture/capture.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
-#include <QJsonObject>
 #include <QImageWriter>
+#include <QJsonObject>
 #include <QSaveFile>
 
 #include "capture/bmp.h"
-#include "capture/capture.h"
 #include "cli/common.h"
 #include "cli/interrupts.h"
 #include "cli/progress.h"
@@ -62,8 +63,9 @@ int run_capture(const request& r, const console& c)
                 known << QString::fromLatin1(f);
             }
         }
-        fail(c, QCoreApplication::translate("zova3", "%1: cannot write .%2 pictures; the extension names the "
-                                                     "format: %3")
+        fail(c, QCoreApplication::translate("zova3",
+                                            "%1: cannot write .%2 pictures; the extension names the "
+                                            "format: %3")
                     .arg(r.file, QString::fromLatin1(format), known.join(", ")));
         return exit_failed;
     }
@@ -80,7 +82,8 @@ int run_capture(const request& r, const console& c)
         return lost(c);
     }
     if (!ready) {
-        fail(c, QCoreApplication::translate("zova3", "the ZOVA-3 cannot capture: set its FPGA SELECT to B2, then restart it"));
+        fail(c, QCoreApplication::translate("zova3",
+                                            "the ZOVA-3 cannot capture: set its FPGA SELECT to B2, then restart it"));
         return exit_failed;
     }
 
@@ -90,7 +93,9 @@ int run_capture(const request& r, const console& c)
     progress bar(c.progress_out(), c.terminal);
     adjust::capture_hooks hooks;
     hooks.accepted = [&] {
-        say(c, QCoreApplication::translate("zova3", "picture %1 x %2, 24-bit RGB").arg(adjust::picture_width).arg(adjust::picture_height));
+        say(c, QCoreApplication::translate("zova3", "picture %1 x %2, 24-bit RGB")
+                   .arg(adjust::picture_width)
+                   .arg(adjust::picture_height));
         bar.start(QCoreApplication::translate("zova3", "capture"));
     };
     hooks.line_done = [&](std::int32_t y) {
@@ -113,7 +118,8 @@ int run_capture(const request& r, const console& c)
     case adjust::capture_end::lost_unit:
         return lost(c);
     case adjust::capture_end::no_answer:
-        fail(c, QCoreApplication::translate("zova3", "the ZOVA-3 stopped answering during the read-out; %1 not written").arg(r.file));
+        fail(c, QCoreApplication::translate("zova3", "the ZOVA-3 stopped answering during the read-out; %1 not written")
+                    .arg(r.file));
         return exit_failed;
     case adjust::capture_end::rejected:
         fail(c, QCoreApplication::translate("zova3", "no input picture, or one whose size cannot be captured"));
@@ -121,9 +127,9 @@ int run_capture(const request& r, const console& c)
     }
 
     // BMP through the capture window's own writer, byte for byte as it saves.
-    const bool written = format == "bmp" ? adjust::write_bmp(r.file, adjust::pixel_store, adjust::store_width,
-                                                             adjust::store_height)
-                                         : write_image(r.file, format);
+    const bool written = format == "bmp"
+                             ? adjust::write_bmp(r.file, adjust::pixel_store, adjust::store_width, adjust::store_height)
+                             : write_image(r.file, format);
     if (!written) {
         fail(c, QCoreApplication::translate("zova3", "%1: cannot be written").arg(r.file));
         return exit_failed;

@@ -94,11 +94,12 @@ int unit_present(const console& c)
         if (taken.busy) {
             const QString path = QString::fromStdString(devicelink::device_path);
             const devicelink::lock_holder& holder = *taken.busy;
-            fail(c, holder.program.empty()
-                        ? QCoreApplication::translate("zova3", "the ZOVA-3 at %1 is in use by another program").arg(path)
-                        : QCoreApplication::translate("zova3", "the ZOVA-3 at %1 is in use by %2, process %3")
-                              .arg(path, QString::fromStdString(holder.program))
-                              .arg(holder.pid));
+            fail(c,
+                 holder.program.empty()
+                     ? QCoreApplication::translate("zova3", "the ZOVA-3 at %1 is in use by another program").arg(path)
+                     : QCoreApplication::translate("zova3", "the ZOVA-3 at %1 is in use by %2, process %3")
+                           .arg(path, QString::fromStdString(holder.program))
+                           .arg(holder.pid));
             return exit_in_use;
         }
         held = std::move(taken.lock);
@@ -107,7 +108,8 @@ int unit_present(const console& c)
         }
     }
     if (devicelink::device_detected) {
-        fail(c, QCoreApplication::translate("zova3", "the ZOVA-3 at %1 does not answer").arg(QString::fromStdString(devicelink::device_path)));
+        fail(c, QCoreApplication::translate("zova3", "the ZOVA-3 at %1 does not answer")
+                    .arg(QString::fromStdString(devicelink::device_path)));
     } else if (const std::string node = devicelink::denied_path(); !node.empty()) {
         fail(c, devicelink::denied_access_note(QString::fromStdString(node)));
     } else if (const std::string& chosen = devicelink::chosen_interface(); !chosen.empty()) {

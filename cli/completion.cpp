@@ -29,7 +29,8 @@ QStringList options_of(const command_row& row)
         options << text_of(f);
     }
     if (row.output) {
-        options << "-o" << "--output";
+        options << "-o"
+                << "--output";
     }
     if (row.address) {
         options << "--address";

@@ -1,7 +1,6 @@
 #include "cli/flash_lines.h"
 
 #include <QCoreApplication>
-
 #include <QFileInfo>
 
 #include "cli/common.h"
@@ -12,14 +11,22 @@ namespace cli {
 QString describe(flash::file_fault cause)
 {
     switch (cause) {
-    case flash::file_fault::none: return QCoreApplication::translate("zova3", "no fault");
-    case flash::file_fault::missing: return QCoreApplication::translate("zova3", "no such file");
-    case flash::file_fault::not_regular: return QCoreApplication::translate("zova3", "not a regular file");
-    case flash::file_fault::too_large: return QCoreApplication::translate("zova3", "too large");
-    case flash::file_fault::unreadable: return QCoreApplication::translate("zova3", "cannot be read");
-    case flash::file_fault::empty: return QCoreApplication::translate("zova3", "empty");
-    case flash::file_fault::malformed: return QCoreApplication::translate("zova3", "not an Intel HEX file");
-    case flash::file_fault::changed: return QCoreApplication::translate("zova3", "changed while it was being written");
+    case flash::file_fault::none:
+        return QCoreApplication::translate("zova3", "no fault");
+    case flash::file_fault::missing:
+        return QCoreApplication::translate("zova3", "no such file");
+    case flash::file_fault::not_regular:
+        return QCoreApplication::translate("zova3", "not a regular file");
+    case flash::file_fault::too_large:
+        return QCoreApplication::translate("zova3", "too large");
+    case flash::file_fault::unreadable:
+        return QCoreApplication::translate("zova3", "cannot be read");
+    case flash::file_fault::empty:
+        return QCoreApplication::translate("zova3", "empty");
+    case flash::file_fault::malformed:
+        return QCoreApplication::translate("zova3", "not an Intel HEX file");
+    case flash::file_fault::changed:
+        return QCoreApplication::translate("zova3", "changed while it was being written");
     }
     return QCoreApplication::translate("zova3", "cannot be used");
 }
@@ -68,7 +75,8 @@ void flash_lines::finished(const flash::outcome& result)
         fail(console_, QCoreApplication::translate("zova3", "the connection to the ZOVA-3 was lost"));
         return;
     case flash::failure::not_ready:
-        fail(console_, QCoreApplication::translate("zova3", "%1: the ZOVA-3 never reported its check sum ready").arg(name));
+        fail(console_,
+             QCoreApplication::translate("zova3", "%1: the ZOVA-3 never reported its check sum ready").arg(name));
         return;
     }
 }

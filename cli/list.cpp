@@ -15,11 +15,16 @@ namespace {
 const char* json_status(devicelink::interface_status s)
 {
     switch (s) {
-    case devicelink::interface_status::used: return "used";
-    case devicelink::interface_status::not_a_unit: return "not_a_unit";
-    case devicelink::interface_status::no_permission: return "no_permission";
-    case devicelink::interface_status::unusable: return "unusable";
-    case devicelink::interface_status::not_needed: return "not_needed";
+    case devicelink::interface_status::used:
+        return "used";
+    case devicelink::interface_status::not_a_unit:
+        return "not_a_unit";
+    case devicelink::interface_status::no_permission:
+        return "no_permission";
+    case devicelink::interface_status::unusable:
+        return "unusable";
+    case devicelink::interface_status::not_needed:
+        return "not_needed";
     }
     return "unknown";
 }
@@ -27,11 +32,16 @@ const char* json_status(devicelink::interface_status s)
 QString readable_status(devicelink::interface_status s)
 {
     switch (s) {
-    case devicelink::interface_status::used: return QCoreApplication::translate("zova3", "ZOVA-3, would be used");
-    case devicelink::interface_status::not_a_unit: return QCoreApplication::translate("zova3", "not a ZOVA-3");
-    case devicelink::interface_status::no_permission: return QCoreApplication::translate("zova3", "ZOVA-3, no permission to open it");
-    case devicelink::interface_status::unusable: return QCoreApplication::translate("zova3", "ZOVA-3, unusable (reports too short or unreadable)");
-    case devicelink::interface_status::not_needed: return QCoreApplication::translate("zova3", "ZOVA-3, not needed (an earlier one is used)");
+    case devicelink::interface_status::used:
+        return QCoreApplication::translate("zova3", "ZOVA-3, would be used");
+    case devicelink::interface_status::not_a_unit:
+        return QCoreApplication::translate("zova3", "not a ZOVA-3");
+    case devicelink::interface_status::no_permission:
+        return QCoreApplication::translate("zova3", "ZOVA-3, no permission to open it");
+    case devicelink::interface_status::unusable:
+        return QCoreApplication::translate("zova3", "ZOVA-3, unusable (reports too short or unreadable)");
+    case devicelink::interface_status::not_needed:
+        return QCoreApplication::translate("zova3", "ZOVA-3, not needed (an earlier one is used)");
     }
     return QCoreApplication::translate("zova3", "unknown");
 }
@@ -69,12 +79,14 @@ int run_list(const request& r, const console& c)
         return exit_ok;
     }
     for (const devicelink::interface_entry& e : entries) {
-        const QString lengths = e.input_length == 0 && e.output_length == 0
-                                    ? QCoreApplication::translate("zova3", "reports unknown")
-                                    : QCoreApplication::translate("zova3", "in %1 out %2").arg(e.input_length).arg(e.output_length);
-        const QString serial = e.serial.empty()
-                                   ? QString()
-                                   : QCoreApplication::translate("zova3", "  serial %1").arg(QString::fromStdString(e.serial));
+        const QString lengths =
+            e.input_length == 0 && e.output_length == 0
+                ? QCoreApplication::translate("zova3", "reports unknown")
+                : QCoreApplication::translate("zova3", "in %1 out %2").arg(e.input_length).arg(e.output_length);
+        const QString serial =
+            e.serial.empty()
+                ? QString()
+                : QCoreApplication::translate("zova3", "  serial %1").arg(QString::fromStdString(e.serial));
         say(c, QString("%1  %2:%3%4  %5  %6")
                    .arg(QString::fromStdString(e.path), hex4(e.vendor), hex4(e.product), serial, lengths,
                         readable_status(e.status)));

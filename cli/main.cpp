@@ -29,12 +29,12 @@ int main(int argc, char** argv)
     const cli::parse_result parsed = cli::parse(QCoreApplication::arguments().mid(1));
     if (!parsed.ok) {
         const QStringList arguments = QCoreApplication::arguments().mid(1);
-        const QString topic = !arguments.isEmpty() && !cli::command_help_text(arguments[0]).isEmpty()
-                                  ? arguments[0] + " "
-                                  : QString();
-        std::fprintf(stderr, "zova3: %s\n",
-                     qPrintable(QCoreApplication::translate("zova3", "%1 (zova3 %2--help shows the usage)")
-                                    .arg(parsed.error, topic)));
+        const QString topic =
+            !arguments.isEmpty() && !cli::command_help_text(arguments[0]).isEmpty() ? arguments[0] + " " : QString();
+        std::fprintf(
+            stderr, "zova3: %s\n",
+            qPrintable(
+                QCoreApplication::translate("zova3", "%1 (zova3 %2--help shows the usage)").arg(parsed.error, topic)));
         return cli::exit_usage;
     }
 

@@ -23,7 +23,8 @@ int run_check(const request& r, const console& c)
     if (const int status = unit_present(c); status != exit_ok) {
         return status;
     }
-    say(c, QCoreApplication::translate("zova3", "ZOVA-3 answers at %1").arg(QString::fromStdString(devicelink::device_path)));
+    say(c, QCoreApplication::translate("zova3", "ZOVA-3 answers at %1")
+               .arg(QString::fromStdString(devicelink::device_path)));
     if (r.json) {
         report(c, QJsonObject{{"path", QString::fromStdString(devicelink::device_path)}, {"answers", true}});
     }
@@ -58,7 +59,8 @@ int run_freeze(const request& r, const console& c)
     if (watch.lost()) {
         return lost(c);
     }
-    say(c, r.freeze_on ? QCoreApplication::translate("zova3", "picture frozen") : QCoreApplication::translate("zova3", "picture live"));
+    say(c, r.freeze_on ? QCoreApplication::translate("zova3", "picture frozen")
+                       : QCoreApplication::translate("zova3", "picture live"));
     return exit_ok;
 }
 

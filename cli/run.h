@@ -10,10 +10,10 @@ namespace cli {
 
 enum exit_code : int {
     exit_ok = 0,
-    exit_failed = 1,    // verification, refused file, unit lost
+    exit_failed = 1,  // verification, refused file, unit lost
     exit_usage = 2,
-    exit_no_unit = 3,   // none found, or the one found does not answer
-    exit_in_use = 4,    // another program of ours is using the unit; nothing was sent
+    exit_no_unit = 3,        // none found, or the one found does not answer
+    exit_in_use = 4,         // another program of ours is using the unit; nothing was sent
     exit_interrupted = 130,  // an update stopped by a second Ctrl-C, as a shell counts SIGINT
 };
 

@@ -1,13 +1,14 @@
 // zova3 timing: the timing window's opening, file buttons and scroll bars,
 // without the window. Every command opens as the window does and leaves the
 // unit's timing access at the end.
+#include "timing/timing.h"
+
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <optional>
 
-#include "timing/timing.h"
 #include "cli/common.h"
 #include "devicelink/link.h"
 

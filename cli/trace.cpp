@@ -49,7 +49,8 @@ int run_trace(const request& r, const console& c)
         } else if (e.kind == devicelink::trace::event_kind::lost) {
             say(c, tr("%1  unit lost").arg(static_cast<double>(e.t) / 1000.0, 10, 'f', 3));
         } else if (e.kind == devicelink::trace::event_kind::found) {
-            say(c, tr("%1  found %2").arg(static_cast<double>(e.t) / 1000.0, 10, 'f', 3)
+            say(c, tr("%1  found %2")
+                       .arg(static_cast<double>(e.t) / 1000.0, 10, 'f', 3)
                        .arg(QString::fromStdString(e.unit.path)));
         }
     }

@@ -21,13 +21,20 @@ namespace {
 QString describe(update::package_fault fault)
 {
     switch (fault) {
-    case update::package_fault::none: return QCoreApplication::translate("zova3", "no fault");
-    case update::package_fault::missing: return QCoreApplication::translate("zova3", "no such file");
-    case update::package_fault::not_regular: return QCoreApplication::translate("zova3", "not a regular file");
-    case update::package_fault::too_large: return QCoreApplication::translate("zova3", "too large for an update package");
-    case update::package_fault::unreadable: return QCoreApplication::translate("zova3", "cannot be read");
-    case update::package_fault::not_text: return QCoreApplication::translate("zova3", "not a text file");
-    case update::package_fault::unterminated_quote: return QCoreApplication::translate("zova3", "a quoted field has no closing quote");
+    case update::package_fault::none:
+        return QCoreApplication::translate("zova3", "no fault");
+    case update::package_fault::missing:
+        return QCoreApplication::translate("zova3", "no such file");
+    case update::package_fault::not_regular:
+        return QCoreApplication::translate("zova3", "not a regular file");
+    case update::package_fault::too_large:
+        return QCoreApplication::translate("zova3", "too large for an update package");
+    case update::package_fault::unreadable:
+        return QCoreApplication::translate("zova3", "cannot be read");
+    case update::package_fault::not_text:
+        return QCoreApplication::translate("zova3", "not a text file");
+    case update::package_fault::unterminated_quote:
+        return QCoreApplication::translate("zova3", "a quoted field has no closing quote");
     }
     return QCoreApplication::translate("zova3", "cannot be used");
 }
@@ -51,7 +58,10 @@ public:
     }
     bool go_on() override { return !interrupt_guard::stop_requested(); }
 
-    void writing() override { lines_.line(QCoreApplication::translate("zova3", "writing the package: do not switch the ZOVA-3 off")); }
+    void writing() override
+    {
+        lines_.line(QCoreApplication::translate("zova3", "writing the package: do not switch the ZOVA-3 off"));
+    }
     void entry_started(const update::entry& e) override
     {
         written.push_back({e, {}, false});
@@ -141,10 +151,13 @@ QString total_line(const update::package_plan& plan)
 void warn_passed_over(const update::package_plan& plan, const console& c)
 {
     for (const auto& [position, e] : plan.passed_over) {
-        fail(c, QCoreApplication::translate("zova3", "warning: entry %1 (%2 %3): unknown kind, passed over").arg(position).arg(e.kind, e.name));
+        fail(c, QCoreApplication::translate("zova3", "warning: entry %1 (%2 %3): unknown kind, passed over")
+                    .arg(position)
+                    .arg(e.kind, e.name));
     }
     if (!plan.incomplete.isEmpty()) {
-        fail(c, QCoreApplication::translate("zova3", "warning: the last entry (%1) is incomplete, passed over").arg(plan.incomplete.join(",")));
+        fail(c, QCoreApplication::translate("zova3", "warning: the last entry (%1) is incomplete, passed over")
+                    .arg(plan.incomplete.join(",")));
     }
 }
 
@@ -152,7 +165,8 @@ void print_plan(const update::package_plan& plan, const console& c)
 {
     for (const update::planned_entry& p : plan.entries) {
         const update::plan_cost cost = update::cost_of(p);
-        say(c, QCoreApplication::translate("zova3", "entry %1: %2 %3 by %4: erases %5-%6, writes %7-%8, %9 bytes in %10 data frames, about %11")
+        say(c, QCoreApplication::translate(
+                   "zova3", "entry %1: %2 %3 by %4: erases %5-%6, writes %7-%8, %9 bytes in %10 data frames, about %11")
                    .arg(p.position)
                    .arg(p.e.kind, p.e.name, update::routine_name(p.which), hex(p.address), hex(p.erased_end - 1),
                         hex(p.address), hex(p.address + p.length - 1))
@@ -186,7 +200,8 @@ void print_plan_json(const update::package_plan& plan, const console& c)
     }
     QJsonArray passed_over;
     for (const auto& [position, e] : plan.passed_over) {
-        passed_over.append(QJsonObject{{"position", static_cast<qint64>(position)}, {"kind", e.kind}, {"file", e.name}});
+        passed_over.append(
+            QJsonObject{{"position", static_cast<qint64>(position)}, {"kind", e.kind}, {"file", e.name}});
     }
     const update::plan_cost total = total_cost(plan);
     QJsonObject out{
@@ -292,15 +307,17 @@ int run_update(const request& r, const console& c)
     case update::package_result::done:
         break;
     case update::package_result::entry_failed:
-        fail(c, QCoreApplication::translate("zova3", "update failed; the entries after the failed one were not written"));
+        fail(c,
+             QCoreApplication::translate("zova3", "update failed; the entries after the failed one were not written"));
         return result_only("failed", exit_failed);
     case update::package_result::unreadable:
         fail(c, QString("%1: %2").arg(r.file, describe(outcome.fault)));
         return result_only("unreadable", exit_failed);
     case update::package_result::stopped: {
         const QStringList names = verified_names(lines);
-        fail(c, QCoreApplication::translate("zova3", "update stopped by Ctrl-C; the unit is half updated. "
-                                                     "Written: %1")
+        fail(c, QCoreApplication::translate("zova3",
+                                            "update stopped by Ctrl-C; the unit is half updated. "
+                                            "Written: %1")
                     .arg(names.isEmpty() ? QCoreApplication::translate("zova3", "nothing") : names.join(", ")));
         return result_only("stopped", exit_interrupted);
     }
@@ -321,7 +338,8 @@ int run_update(const request& r, const console& c)
     if (!lines.microcontroller_image) {
         if (r.mcu_write) {
             fail(c, QCoreApplication::translate(
-                        "zova3", "the package wrote no microcontroller program, so the microcontroller write was not started"));
+                        "zova3",
+                        "the package wrote no microcontroller program, so the microcontroller write was not started"));
             return finish("not_needed", exit_failed);
         }
         return finish("not_needed", exit_ok);
@@ -337,7 +355,9 @@ int run_update(const request& r, const console& c)
     }
     // The dialog's button: the instructions first, then the one frame, with
     // no reply read and no wait.
-    say(c, QCoreApplication::translate("zova3", "microcontroller write started: wait until the ZOVA-3's LED stops blinking, and do not switch it off"));
+    say(c, QCoreApplication::translate(
+               "zova3",
+               "microcontroller write started: wait until the ZOVA-3's LED stops blinking, and do not switch it off"));
     say(c, QCoreApplication::translate("zova3", "when the LED has stopped blinking, the update is complete"));
     const devicelink::loss_watch watch;
     devicelink::build::mcu_write();

@@ -8,9 +8,9 @@ namespace desktop {
 
 struct file_request {
     QString title;
-    QString start_folder;   // empty: the dialog's own choice
-    QString initial_name;   // may hold a pattern such as "zova3_syc*.bin"
-    QString filter;         // Qt filter string; empty: no filter list
+    QString start_folder;  // empty: the dialog's own choice
+    QString initial_name;  // may hold a pattern such as "zova3_syc*.bin"
+    QString filter;        // Qt filter string; empty: no filter list
 };
 
 class file_dialogs {

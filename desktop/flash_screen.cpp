@@ -37,8 +37,8 @@ QString result_text(const flash::outcome& r, flash_texts texts)
     if (r.kind == flash::failure::lost_unit) {
         return lost_unit_text();
     }
-    return flash::verification_line(r, texts == flash_texts::adjust ? flash::sum_spelling::chack
-                                                                    : flash::sum_spelling::check);
+    return flash::verification_line(
+        r, texts == flash_texts::adjust ? flash::sum_spelling::chack : flash::sum_spelling::check);
 }
 
 flash_screen::flash_screen(QLineEdit* status_box, QLineEdit* result_box, QWidget* progress_bar, flash_texts which)

@@ -120,11 +120,14 @@ std::optional<std::string> command_line_answer(int argc, char** argv, const char
                     text += t.summary;
                 }
             }
-            text += "The unit is looked for among the hidraw nodes, then among the virtual units\n"
-                    "(zova3-sim). See " + name + "(1).\n"
-                    "\n"
-                    "  --help     print this text and exit\n"
-                    "  --version  print the version and exit\n";
+            text +=
+                "The unit is looked for among the hidraw nodes, then among the virtual units\n"
+                "(zova3-sim). See " +
+                name +
+                "(1).\n"
+                "\n"
+                "  --help     print this text and exit\n"
+                "  --version  print the version and exit\n";
             return text;
         }
     }

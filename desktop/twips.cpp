@@ -1,18 +1,17 @@
 #include "desktop/twips.h"
 
 #include <QEvent>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QWindow>
 
 #include <utility>
-
-#include <QFontDatabase>
-#include <QGuiApplication>
-#include <QStringList>
-#include <QWindow>
 
 namespace desktop {
 
@@ -22,8 +21,8 @@ namespace {
 std::pair<QString, int> caption_and_room(QWidget& control, const QFont& font)
 {
     const QFontMetrics fm(font);
-    if (auto* label = qobject_cast<QLabel*>(&control); label != nullptr && !label->text().isEmpty() &&
-                                                        label->textFormat() != Qt::RichText) {
+    if (auto* label = qobject_cast<QLabel*>(&control);
+        label != nullptr && !label->text().isEmpty() && label->textFormat() != Qt::RichText) {
         return {label->text(), label->contentsRect().width() - 2 * label->margin()};
     }
     if (auto* button = qobject_cast<QPushButton*>(&control); button != nullptr && !button->text().isEmpty()) {

@@ -29,8 +29,8 @@ bool presence_answered()
 {
     build::presence_query();
     exchange();
-    const bool answered = std::any_of(input_report.begin() + 1, input_report.begin() + 9,
-                                      [](std::uint8_t b) { return b != 0; });
+    const bool answered =
+        std::any_of(input_report.begin() + 1, input_report.begin() + 9, [](std::uint8_t b) { return b != 0; });
     wait_ticks(3);
     return answered;
 }
@@ -154,8 +154,7 @@ std::string decode_frame(const frame& f, std::span<const std::uint8_t> reply, bo
     return line;
 }
 
-std::string decode_report(std::span<const std::uint8_t> output_report, std::span<const std::uint8_t> reply,
-                          bool data)
+std::string decode_report(std::span<const std::uint8_t> output_report, std::span<const std::uint8_t> reply, bool data)
 {
     frame f{};
     if (!output_report.empty()) {

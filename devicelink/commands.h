@@ -76,7 +76,9 @@ inline constexpr std::array<command_layout, 15> command_table{{
     {code_timing_write, "timing_write", {{{"address", fk::hex16, 2}, {"data", fk::bytes4, 4}}}, {}},
     {code_timing_apply, "timing_apply", {}, {}},
     {code_remote_key, "remote_key", {{{"key", fk::byte, 1}}}, {}},
-    {code_picture_info, "picture_info", {},
+    {code_picture_info,
+     "picture_info",
+     {},
      {{{"h", fk::number16, 1}, {"v", fk::number16, 3}, {"fpga", fk::count, 5}, {"signal", fk::byte, 6}}}},
     {code_line_read, "line_read", {{{"reports", fk::count, 1}}}, {}},
     {code_set_freeze, "set_freeze", {{{"freeze", fk::flag, 1}}}, {}},
@@ -96,8 +98,8 @@ std::string frame_line(const frame& f, bool data);
 // and its fields, then, when the input report that answered it is given, the
 // fields of the reply after " => ". A reply the programs do not examine shows
 // its eight bytes.
-std::string decode_report(std::span<const std::uint8_t> output_report,
-                          std::span<const std::uint8_t> reply = {}, bool data = false);
+std::string decode_report(std::span<const std::uint8_t> output_report, std::span<const std::uint8_t> reply = {},
+                          bool data = false);
 std::string decode_frame(const frame& f, std::span<const std::uint8_t> reply = {}, bool data = false);
 
 // The status poll never passes through command_frame, so a checksum request

@@ -101,7 +101,9 @@ std::optional<hid_attributes> parse_hid_uevent(const std::string& uevent)
                 return std::nullopt;
             }
             const std::string text = line.substr(start, end - start);
-            if (text.size() > 8 || !std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; })) {
+            if (text.size() > 8 || !std::all_of(text.begin(), text.end(), [](char c) {
+                    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+                })) {
                 return std::nullopt;
             }
             fields[i] = std::stoul(text, nullptr, 16);
@@ -138,8 +140,8 @@ sysfs_view read_sysfs(const std::string& class_directory, const std::string& nam
         view.serial = parse_hid_uniq(*uevent);
     }
     if (const auto descriptor = read_text(device + "report_descriptor")) {
-        view.lengths = parse_report_descriptor(
-            {reinterpret_cast<const std::uint8_t*>(descriptor->data()), descriptor->size()});
+        view.lengths =
+            parse_report_descriptor({reinterpret_cast<const std::uint8_t*>(descriptor->data()), descriptor->size()});
     }
     return view;
 }

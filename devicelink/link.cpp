@@ -67,9 +67,8 @@ void set_platform(hid_platform* p)
 
 bool accepted(std::uint16_t vendor, std::uint16_t product)
 {
-    return std::any_of(accepted_units.begin(), accepted_units.end(), [&](const accepted_unit& u) {
-        return u.vendor == vendor && u.product == product;
-    });
+    return std::any_of(accepted_units.begin(), accepted_units.end(),
+                       [&](const accepted_unit& u) { return u.vendor == vendor && u.product == product; });
 }
 
 namespace {

@@ -90,7 +90,7 @@ struct interface_entry {
     std::string path;
     std::uint16_t vendor = 0;
     std::uint16_t product = 0;
-    std::uint16_t input_length = 0;   // report ID byte included; 0 when not known
+    std::uint16_t input_length = 0;  // report ID byte included; 0 when not known
     std::uint16_t output_length = 0;
     std::string serial;  // empty when the system gives none
     interface_status status = interface_status::not_a_unit;

@@ -20,8 +20,7 @@ public:
     // Opens the trace file; when it cannot be written, says so in one line on
     // stderr and records nothing (active() is false).
     // command: zova3's command words for the header (empty for the windows).
-    recording_platform(hid_platform& inner, const std::string& trace_path,
-                       std::vector<std::string> command = {});
+    recording_platform(hid_platform& inner, const std::string& trace_path, std::vector<std::string> command = {});
     ~recording_platform() override;
     recording_platform(const recording_platform&) = delete;
     recording_platform& operator=(const recording_platform&) = delete;

@@ -77,20 +77,27 @@ descriptor_lengths parse_report_descriptor(std::span<const std::uint8_t> d)
             }
         } else if (type == type_global) {
             switch (tag) {
-            case tag_report_size: g.report_size = value; break;
-            case tag_report_count: g.report_count = value; break;
+            case tag_report_size:
+                g.report_size = value;
+                break;
+            case tag_report_count:
+                g.report_count = value;
+                break;
             case tag_report_id:
                 g.report_id = value;
                 result.numbered_reports = true;
                 break;
-            case tag_push: stack.push_back(g); break;
+            case tag_push:
+                stack.push_back(g);
+                break;
             case tag_pop:
                 if (!stack.empty()) {
                     g = stack.back();
                     stack.pop_back();
                 }
                 break;
-            default: break;
+            default:
+                break;
             }
         }
     }

@@ -184,12 +184,18 @@ std::optional<QString> read_event(const QJsonObject& o, event& e)
 std::string_view kind_name(event_kind k)
 {
     switch (k) {
-    case event_kind::discover: return "discover";
-    case event_kind::found: return "found";
-    case event_kind::out: return "out";
-    case event_kind::in: return "in";
-    case event_kind::timeout: return "timeout";
-    case event_kind::lost: return "lost";
+    case event_kind::discover:
+        return "discover";
+    case event_kind::found:
+        return "found";
+    case event_kind::out:
+        return "out";
+    case event_kind::in:
+        return "in";
+    case event_kind::timeout:
+        return "timeout";
+    case event_kind::lost:
+        return "lost";
     }
     return "unknown";
 }

@@ -5,8 +5,8 @@
 
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
-#include "flash/flash.h"
 #include "files/input_file.h"
+#include "flash/flash.h"
 
 namespace flash {
 
@@ -30,7 +30,6 @@ std::uint32_t round_up_to_8(std::uint32_t length)
 {
     return (length + 7) & ~std::uint32_t{7};
 }
-
 
 outcome refuse(reporter& r, file_fault cause)
 {

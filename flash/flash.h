@@ -5,14 +5,14 @@
 // program turns those into its own texts.
 #pragma once
 
+#include <QString>
+
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
-
-#include <QString>
 
 #include "files/input_file.h"
 
@@ -65,10 +65,10 @@ void set_status_poll_limit_for_tests(std::chrono::milliseconds limit);
 
 // Points a download reaches, in this order.
 enum class stage {
-    erased_block,     // after each 32 KiB block erase
-    downloading,      // the write is about to start
-    download_end,     // after the closing read of the write
-    checksum_start,   // before the second pass over a file (file downloads only)
+    erased_block,    // after each 32 KiB block erase
+    downloading,     // the write is about to start
+    download_end,    // after the closing read of the write
+    checksum_start,  // before the second pass over a file (file downloads only)
 };
 
 enum class failure {
@@ -87,8 +87,8 @@ enum class file_fault {
     too_large,    // refused before reading
     unreadable,
     empty,
-    malformed,    // not Intel HEX
-    changed,      // shrank or failed while it was being sent
+    malformed,  // not Intel HEX
+    changed,    // shrank or failed while it was being sent
 };
 
 // The file fault that a refused open stands for.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "flash/flash.h"
 #include "files/input_file.h"
+#include "flash/flash.h"
 #include "numbers/number.h"
 
 namespace flash {
@@ -70,7 +70,8 @@ void take_record(const QByteArray& line, int& section, bool take_14_byte_records
 file_fault load_hex(const QString& path, bool short_image, std::array<std::uint8_t, image_buffer_size>& image)
 {
     QFile file;
-    if (const files::open_failure opened = files::open_regular_file(file, path, hex_file_limit); opened != files::open_failure::none) {
+    if (const files::open_failure opened = files::open_regular_file(file, path, hex_file_limit);
+        opened != files::open_failure::none) {
         return fault_of(opened);
     }
     // Every image starts from zeros, never from the bytes of an earlier one.

@@ -24,7 +24,8 @@ QString verification_line(const outcome& result, sum_spelling spelling)
     }
     // A unit that never reported its sum ready shows as rom=0, the sum of a
     // read that got no answer.
-    return QCoreApplication::translate("flash", "Write error  rom=%1 file=%2").arg(hex(result.unit_sum), hex(result.file_sum));
+    return QCoreApplication::translate("flash", "Write error  rom=%1 file=%2")
+        .arg(hex(result.unit_sum), hex(result.file_sum));
 }
 
 }  // namespace flash

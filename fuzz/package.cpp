@@ -1,13 +1,14 @@
 // The package reader: the bytes of a "*.z3b" package, decoded, split into
 // fields and entries, and every entry's address and image path taken as an
 // update would take them.
+#include "package/package.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <cstdlib>
 
 #include "fuzz/scratch_file.h"
-#include "package/package.h"
 #include "package/run.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

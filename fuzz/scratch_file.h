@@ -7,13 +7,13 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <unistd.h>
 
 namespace fuzzing {
 

@@ -1,8 +1,8 @@
 // The timing-file reader on any file, and the table taking what it accepts.
 #include <cstdlib>
 
-#include "timing/timing.h"
 #include "fuzz/scratch_file.h"
+#include "timing/timing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -7,8 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const devicelink::trace::read_result r =
-        devicelink::trace::parse({reinterpret_cast<const char*>(data), size});
+    const devicelink::trace::read_result r = devicelink::trace::parse({reinterpret_cast<const char*>(data), size});
     if (!r.ok) {
         if (r.error.empty()) {
             std::abort();  // a refusal always says why

@@ -1,12 +1,13 @@
 // The virtual unit's frame handling: any sequence of output reports of any
 // length, as a program (or anything else that reaches the socket) may send
 // them. The first two bytes choose the input report length the unit announces.
+#include "sim/unit.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "fuzz/reports.h"
-#include "sim/unit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -23,7 +23,7 @@ enum class package_fault {
     none,
     missing,
     not_regular,
-    too_large,           // over package_size_limit; refused before reading
+    too_large,  // over package_size_limit; refused before reading
     unreadable,
     not_text,            // a NUL byte, or neither UTF-8 nor Shift-JIS
     unterminated_quote,  // a quoted field without its closing quote

@@ -37,8 +37,7 @@ bool user_folder(const QString& folder)
     return true;
 }
 
-QString package_dialog_folder(const QString& program_folder, const QString& last_folder,
-                              const QString& downloads)
+QString package_dialog_folder(const QString& program_folder, const QString& last_folder, const QString& downloads)
 {
     if (user_folder(program_folder)) {
         return program_folder;

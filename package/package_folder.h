@@ -13,8 +13,7 @@ bool user_folder(const QString& folder);
 // unpacked copy, where the packages usually lie beside the program); for an
 // installed program the folder of the last package chosen, else the user's
 // downloads folder.
-QString package_dialog_folder(const QString& program_folder, const QString& last_folder,
-                              const QString& downloads);
+QString package_dialog_folder(const QString& program_folder, const QString& last_folder, const QString& downloads);
 
 // The same with the folder remembered below and the user's downloads folder;
 // without a program folder, for this process's executable.

@@ -166,11 +166,15 @@ routine routine_of(const QString& kind)
 const char* routine_name(routine which)
 {
     switch (which) {
-    case routine::binary: return "download_f";
+    case routine::binary:
+        return "download_f";
     case routine::hex:
-    case routine::hex_write: return "hex_f";
-    case routine::hex_short: return "hex_f_short";
-    case routine::none: break;
+    case routine::hex_write:
+        return "hex_f";
+    case routine::hex_short:
+        return "hex_f_short";
+    case routine::none:
+        break;
     }
     return "none";
 }
@@ -217,7 +221,8 @@ plan_cost cost_of(const planned_entry& p)
     c.frames_in = erases + 1 + 1;
     // Two ticks before and after each of those reads but the poll's, two before and two after it.
     c.ticks = erases * 4 + 4 + 2 + 2;
-    c.milliseconds = c.frames_out + c.frames_in + c.ticks * static_cast<std::uint64_t>(devicelink::default_tick_interval_ms);
+    c.milliseconds =
+        c.frames_out + c.frames_in + c.ticks * static_cast<std::uint64_t>(devicelink::default_tick_interval_ms);
     return c;
 }
 void package_reporter::microcontroller_image_written() {}

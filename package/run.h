@@ -46,10 +46,10 @@ struct planned_entry {
     std::size_t position = 0;  // 1 for the package's first entry
     entry e;
     routine which = routine::none;
-    QString path;                  // where its image lies
-    std::uint32_t address = 0;     // the first byte erased and written
-    std::uint32_t length = 0;      // bytes written, a multiple of 8
-    std::uint32_t erased_end = 0;  // one past the last byte erased
+    QString path;                   // where its image lies
+    std::uint32_t address = 0;      // the first byte erased and written
+    std::uint32_t length = 0;       // bytes written, a multiple of 8
+    std::uint32_t erased_end = 0;   // one past the last byte erased
     std::uint32_t image_bytes = 0;  // of the file (binary) or the memory image (HEX)
     file_stamp stamp;
 };
@@ -64,11 +64,11 @@ struct entry_failure {
 
 // A package checked whole, before anything is sent.
 struct package_plan {
-    package_fault fault = package_fault::none;  // the package itself refused
-    std::vector<planned_entry> entries;         // the entries that write, in order
+    package_fault fault = package_fault::none;               // the package itself refused
+    std::vector<planned_entry> entries;                      // the entries that write, in order
     std::vector<std::pair<std::size_t, entry>> passed_over;  // kinds that write nothing
-    QStringList incomplete;                     // fields of an incomplete last entry
-    std::optional<entry_failure> failure;       // the first entry that would fail
+    QStringList incomplete;                                  // fields of an incomplete last entry
+    std::optional<entry_failure> failure;                    // the first entry that would fail
 };
 
 // Reads the package at path and checks every entry that writes, with the
@@ -83,8 +83,8 @@ package_plan check_package(const QString& path);
 struct plan_cost {
     std::uint64_t frames_out = 0;  // reports sent, the data frames among them
     std::uint64_t data_frames = 0;
-    std::uint64_t frames_in = 0;   // reports read
-    std::uint64_t ticks = 0;       // waits of the tick clock
+    std::uint64_t frames_in = 0;  // reports read
+    std::uint64_t ticks = 0;      // waits of the tick clock
     std::uint64_t milliseconds = 0;
 };
 plan_cost cost_of(const planned_entry& p);

@@ -12,11 +12,11 @@ namespace sim {
 
 namespace {
 
-using devicelink::code_status_poll;
-using devicelink::code_erase_sector;
-using devicelink::code_erase_block;
 using devicelink::code_checksum_request;
+using devicelink::code_erase_block;
+using devicelink::code_erase_sector;
 using devicelink::code_mcu_write;
+using devicelink::code_status_poll;
 constexpr std::uint32_t address_mask = flash_size - 1;
 
 std::uint32_t get24(std::span<const std::uint8_t, 8> f, std::size_t first)

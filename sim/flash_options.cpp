@@ -21,8 +21,8 @@ void add_flash_options(QCommandLineParser& parser)
         {"flash-corrupt-at", "Program the byte at this flash address wrongly.", "address"},
         {"flash-sector-erase-ms", "Time a 4 KiB sector erase takes (default 45 with --link-pace, else 0).", "ms"},
         {"flash-block-erase-ms", "Time a 32 KiB block erase takes (default 120 with --link-pace, else 0).", "ms"},
-        {"flash-sum-us-per-kib",
-         "Time the checksum takes per KiB summed (default 100 with --link-pace, else 0).", "us"},
+        {"flash-sum-us-per-kib", "Time the checksum takes per KiB summed (default 100 with --link-pace, else 0).",
+         "us"},
     });
 }
 

@@ -55,8 +55,7 @@ int inproc_platform::open(const std::string& path)
         return -1;
     }
     const std::size_t index = std::stoul(path.substr(prefix.size()));
-    if (index >= units_.size() ||
-        std::find(unplugged_.begin(), unplugged_.end(), units_[index]) != unplugged_.end()) {
+    if (index >= units_.size() || std::find(unplugged_.begin(), unplugged_.end(), units_[index]) != unplugged_.end()) {
         return -1;
     }
     ++opens;

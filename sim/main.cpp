@@ -3,17 +3,18 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <optional>
-#include <unistd.h>
 
 #include "sim/options.h"
-#include "zova_version.h"
 #include "sim/replay.h"
 #include "sim/server.h"
+#include "zova_version.h"
 
 namespace {
 
@@ -60,8 +61,7 @@ int main(int argc, char** argv)
     }
 
     if (!sim::socket_directory_trusted(socket_path)) {
-        std::fprintf(stderr,
-                     "zova3-sim: will not serve in %s: not a directory private to this account\n",
+        std::fprintf(stderr, "zova3-sim: will not serve in %s: not a directory private to this account\n",
                      sim::socket_directory(socket_path).c_str());
         return 1;
     }

@@ -49,11 +49,13 @@ void add_options(QCommandLineParser& parser)
         {"input-length", "Input report length, report ID included (default 65).", "bytes"},
         {"output-length", "Output report length, report ID included (default 65).", "bytes"},
         {"silent", "Greet, then never answer a frame."},
-        {"link-pace", "One report per millisecond in each direction, as a full-speed USB link; the flash takes "
-                      "the time a real one does."},
+        {"link-pace",
+         "One report per millisecond in each direction, as a full-speed USB link; the flash takes "
+         "the time a real one does."},
         {"trace", "Print every frame, decoded by command name."},
-        {"replay", "Be the unit a trace was recorded from (zova3 --record, ZOVA3_RECORD): its identity, its "
-                   "replies at their delays; stop at the first output report that differs.",
+        {"replay",
+         "Be the unit a trace was recorded from (zova3 --record, ZOVA3_RECORD): its identity, its "
+         "replies at their delays; stop at the first output report that differs.",
          "file"},
         {"replay-fast", "With --replay: answer at once instead of after the recorded delays."},
         {"stop-after", "Stop answering after this many frames (the unit unplugged).", "frames"},

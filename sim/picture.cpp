@@ -17,8 +17,8 @@ namespace sim {
 
 namespace {
 
-using devicelink::code_picture_info;
 using devicelink::code_line_read;
+using devicelink::code_picture_info;
 using devicelink::code_set_freeze;
 constexpr std::size_t report_bytes = 64;
 
@@ -37,11 +37,14 @@ void answer_picture_info(unit& u)
 {
     picture_state& p = u.picture;
     p.next_line = 0;
-    const std::array<std::uint8_t, 8> answer{
-        static_cast<std::uint8_t>(p.h & 0xFF), static_cast<std::uint8_t>(p.h >> 8),
-        static_cast<std::uint8_t>(p.v & 0xFF), static_cast<std::uint8_t>(p.v >> 8),
-        p.fpga,                                 static_cast<std::uint8_t>(p.signal ? 1 : 0),
-        0,                                      0};
+    const std::array<std::uint8_t, 8> answer{static_cast<std::uint8_t>(p.h & 0xFF),
+                                             static_cast<std::uint8_t>(p.h >> 8),
+                                             static_cast<std::uint8_t>(p.v & 0xFF),
+                                             static_cast<std::uint8_t>(p.v >> 8),
+                                             p.fpga,
+                                             static_cast<std::uint8_t>(p.signal ? 1 : 0),
+                                             0,
+                                             0};
     reply(u, answer);
 }
 

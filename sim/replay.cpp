@@ -165,8 +165,8 @@ struct replayer {
 
 }  // namespace
 
-replay_outcome replay(const trace::file& f, int listen_fd, bool fast, const std::atomic<bool>& stop,
-                      std::FILE* out, std::FILE* err)
+replay_outcome replay(const trace::file& f, int listen_fd, bool fast, const std::atomic<bool>& stop, std::FILE* out,
+                      std::FILE* err)
 {
     replayer r{.f = f, .fast = fast, .out = out, .err = err};
     replay_outcome outcome;

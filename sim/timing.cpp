@@ -15,11 +15,11 @@ namespace {
 
 constexpr std::size_t address_space = 0x10000;
 
+using devicelink::code_remote_key;
+using devicelink::code_timing_apply;
 using devicelink::code_timing_mode;
 using devicelink::code_timing_read;
 using devicelink::code_timing_write;
-using devicelink::code_timing_apply;
-using devicelink::code_remote_key;
 
 struct default_parameter {
     std::size_t low_offset;

@@ -1,20 +1,27 @@
-#include "devicelink/commands.h"
 #include "sim/unit.h"
 
 #include <algorithm>
+
+#include "devicelink/commands.h"
 
 namespace sim {
 
 namespace {
 
-using devicelink::code_write_start;
 using devicelink::code_presence_query;
+using devicelink::code_write_start;
 
 // The unit's answer to the presence query: its model and firmware version.
 void answer_presence(unit& u)
 {
-    const std::array<std::uint8_t, 8> answer{'Z', '3', static_cast<std::uint8_t>(u.opt.version & 0xFF),
-                                             static_cast<std::uint8_t>(u.opt.version >> 8), 0x01, 0, 0, 0};
+    const std::array<std::uint8_t, 8> answer{'Z',
+                                             '3',
+                                             static_cast<std::uint8_t>(u.opt.version & 0xFF),
+                                             static_cast<std::uint8_t>(u.opt.version >> 8),
+                                             0x01,
+                                             0,
+                                             0,
+                                             0};
     reply(u, answer);
 }
 

@@ -29,7 +29,7 @@ struct options {
     std::uint16_t output_length = 65;  // report ID byte included
     bool silent = false;               // never answers a frame
     // Fault switches.
-    std::uint32_t stop_after_frames = 0;  // answer nothing once this many frames came (0: never)
+    std::uint32_t stop_after_frames = 0;     // answer nothing once this many frames came (0: never)
     std::uint32_t drop_every_nth_reply = 0;  // 0: drop none
     // Answer nothing once this many replies were made (0: never): a unit that
     // falls silent in the middle of a multi-report answer.

@@ -85,8 +85,8 @@ protected:
     }
     QString write_file(const QString& name, const std::vector<std::uint8_t>& content)
     {
-        return write_file(name, QByteArray(reinterpret_cast<const char*>(content.data()),
-                                           static_cast<qsizetype>(content.size())));
+        return write_file(
+            name, QByteArray(reinterpret_cast<const char*>(content.data()), static_cast<qsizetype>(content.size())));
     }
 
     std::vector<sim::frame> data_frames() const

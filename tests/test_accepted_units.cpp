@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
+
+#include <gtest/gtest.h>
 
 #include <set>
 #include <utility>
@@ -54,8 +54,9 @@ TEST(accepted_units, list_link_udev_rule_and_metainfo_agree)
     }
 
     const QString rule = read_text(ZOVA_BINARY_DIR "/packaging/60-zova3.rules");
-    EXPECT_EQ(pairs_in(rule, "KERNEL==\"hidraw\\*\", ATTRS\\{idVendor\\}==\"([0-9a-f]{4})\", "
-                             "ATTRS\\{idProduct\\}==\"([0-9a-f]{4})\", TAG\\+=\"uaccess\""),
+    EXPECT_EQ(pairs_in(rule,
+                       "KERNEL==\"hidraw\\*\", ATTRS\\{idVendor\\}==\"([0-9a-f]{4})\", "
+                       "ATTRS\\{idProduct\\}==\"([0-9a-f]{4})\", TAG\\+=\"uaccess\""),
               listed);
     EXPECT_EQ(rule.count("TAG+=\"uaccess\""), static_cast<qsizetype>(listed.size()));
 

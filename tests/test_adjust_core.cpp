@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -44,19 +43,18 @@ TEST(bmp_writer, small_picture_byte_for_byte)
     ASSERT_TRUE(adjust::write_bmp(path, pixels, 2, 3));
 
     const std::vector<std::uint8_t> header{
-        'B',  'M',  72, 0, 0, 0,  // file size: 54 + 18
-        0,    0,    0,  0,        // reserved
-        54,   0,    0,  0,        // pixels start
-        40,   0,    0,  0,        // info header size
-        2,    0,    0,  0,        // width
-        0xFD, 0xFF, 0xFF, 0xFF,   // height -3: top row first
-        1,    0,    24, 0,        // planes, bits per pixel
-        0,    0,    0,  0,        // no compression
-        0,    0,    0,  0,        // image size left to the reader
-        0xC4, 0x0E, 0,  0,        // 3780 pixels per metre
-        0xC4, 0x0E, 0,  0,
-        0,    0,    0,  0,        // colours used
-        0,    0,    0,  0,        // colours important
+        'B',  'M',  72,   0,    0, 0,        // file size: 54 + 18
+        0,    0,    0,    0,                 // reserved
+        54,   0,    0,    0,                 // pixels start
+        40,   0,    0,    0,                 // info header size
+        2,    0,    0,    0,                 // width
+        0xFD, 0xFF, 0xFF, 0xFF,              // height -3: top row first
+        1,    0,    24,   0,                 // planes, bits per pixel
+        0,    0,    0,    0,                 // no compression
+        0,    0,    0,    0,                 // image size left to the reader
+        0xC4, 0x0E, 0,    0,                 // 3780 pixels per metre
+        0xC4, 0x0E, 0,    0,    0, 0, 0, 0,  // colours used
+        0,    0,    0,    0,                 // colours important
     };
     std::vector<std::uint8_t> expected = header;
     expected.insert(expected.end(), pixels.begin(), pixels.end());
@@ -180,10 +178,10 @@ TEST(timing_parameters, found_by_name_with_their_ranges)
         std::optional<std::size_t> index;
         int maximum;
     };
-    for (const name_case& c : {name_case{"h2pos", 0, 4095}, name_case{"clamp_width", 5, 255},
-                               name_case{"pv1size", 13, 4095}, name_case{"hsw", 8, 255},
-                               name_case{"clamp width", std::nullopt, 0}, name_case{"H2POS", std::nullopt, 0},
-                               name_case{"", std::nullopt, 0}}) {
+    for (const name_case& c :
+         {name_case{"h2pos", 0, 4095}, name_case{"clamp_width", 5, 255}, name_case{"pv1size", 13, 4095},
+          name_case{"hsw", 8, 255}, name_case{"clamp width", std::nullopt, 0}, name_case{"H2POS", std::nullopt, 0},
+          name_case{"", std::nullopt, 0}}) {
         const auto index = adjust::timing_parameter_index(c.name);
         EXPECT_EQ(index, c.index) << c.name;
         if (index) {

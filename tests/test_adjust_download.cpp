@@ -1,21 +1,19 @@
-#include <gtest/gtest.h>
-
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
-#include <algorithm>
-
-#include <numeric>
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <numeric>
 
 #include "adjust/busy.h"
 #include "adjust/main_window.h"
+#include "desktop/unit_texts.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
-#include "desktop/unit_texts.h"
 #include "flash_fixture.h"
 #include "sim/flash.h"
 #include "support/doubles.h"
@@ -62,12 +60,12 @@ TEST_F(command_file_load, writes_the_chosen_file_at_0xE8000_and_verifies_it)
     std::vector<QString> shown = texts.texts;
     std::erase(shown, QStringLiteral("8byte"));
     EXPECT_EQ(shown, (std::vector<QString>{"Download", "0byte", "10byte", "Download End", "check sum start",
-                                           "Chack sum=" + hex_sum.rightJustified(4, '0') + "  Write OK  rom=" + hex_sum +
-                                               " file=" + hex_sum}));
-    EXPECT_EQ(commands(), (std::vector<sim::frame>{bytes({0x04, 0x00, 0x00, 0x80, 0x0E, 0x55, 0xAA, 0x55}),
-                                                   bytes({0x01, 0x00, 0x00, 0x80, 0x0E, 0x18, 0x00, 0x00}),
-                                                   bytes({0x06, 0x00, 0x00, 0x80, 0x0E, 0x14, 0x00, 0x00}),
-                                                   sim::frame{}}));
+                                           "Chack sum=" + hex_sum.rightJustified(4, '0') +
+                                               "  Write OK  rom=" + hex_sum + " file=" + hex_sum}));
+    EXPECT_EQ(commands(),
+              (std::vector<sim::frame>{bytes({0x04, 0x00, 0x00, 0x80, 0x0E, 0x55, 0xAA, 0x55}),
+                                       bytes({0x01, 0x00, 0x00, 0x80, 0x0E, 0x18, 0x00, 0x00}),
+                                       bytes({0x06, 0x00, 0x00, 0x80, 0x0E, 0x14, 0x00, 0x00}), sim::frame{}}));
     auto written = content;
     written.resize(24, 0);
     EXPECT_EQ(sim::flash_bytes(unit, 0xE8000, 24), written);

@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -10,18 +8,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <memory>
 #include <mutex>
 
-#include "capture/bmp.h"
 #include "adjust/busy.h"
-#include "adjust/main_window.h"
 #include "adjust/capture_window.h"
+#include "adjust/main_window.h"
 #include "adjust/windows.h"
+#include "capture/bmp.h"
+#include "desktop/unit_texts.h"
 #include "devicelink/link.h"
 #include "devicelink/linux_platform.h"
-#include "desktop/unit_texts.h"
 #include "sim/picture.h"
 #include "support/doubles.h"
 #include "support/link_session.h"
@@ -32,8 +32,8 @@ namespace {
 
 using testing_support::bytes;
 
-const QString ready_text = QStringLiteral(
-    "ZOVA-3 Capture 準備完了\nキャプチャー操作中は本体やリモコンのボタンを操作しないでください。");
+const QString ready_text =
+    QStringLiteral("ZOVA-3 Capture 準備完了\nキャプチャー操作中は本体やリモコンのボタンを操作しないでください。");
 const QString fpga_text =
     QStringLiteral("ZOVA-3 FPGA SELECTをB2にしてください。 \nZOVA-3と本アプリを再スタートしてください。");
 const QString rejected_text = QStringLiteral("入力映像が無いか、不適切です。");
@@ -416,10 +416,10 @@ TEST_F(adjust_form5, bmp_of_a_small_picture_field_by_field)
     struct name_case {
         QString chosen, written;
     };
-    for (const name_case& c : {name_case{saved("plain"), saved("plain.bmp")},
-                               name_case{saved("kept.bmp"), saved("kept.bmp")},
-                               name_case{saved("two.dots.jpg"), saved("two.dots.bmp")},
-                               name_case{saved("v1.2/inside"), saved("v1.2/inside.bmp")}}) {
+    for (const name_case& c :
+         {name_case{saved("plain"), saved("plain.bmp")}, name_case{saved("kept.bmp"), saved("kept.bmp")},
+          name_case{saved("two.dots.jpg"), saved("two.dots.bmp")},
+          name_case{saved("v1.2/inside"), saved("v1.2/inside.bmp")}}) {
         doubles.dialogs.answers.push_back(c.chosen);
         click(f.Command4);
         EXPECT_EQ(adjust::file_path, c.written);
@@ -477,8 +477,8 @@ TEST_F(adjust_form5, rejected_read_out_changes_nothing_that_a_save_writes)
     EXPECT_EQ(le32(b, 2), 54 + picture.size());
     EXPECT_EQ(le32(b, 18), 256u);
     EXPECT_EQ(static_cast<std::int32_t>(le32(b, 22)), -240);
-    EXPECT_EQ(b.mid(54), QByteArray(reinterpret_cast<const char*>(picture.data()),
-                                    static_cast<qsizetype>(picture.size())));
+    EXPECT_EQ(b.mid(54),
+              QByteArray(reinterpret_cast<const char*>(picture.data()), static_cast<qsizetype>(picture.size())));
 }
 
 TEST_F(adjust_form5, sends_nothing_while_a_download_runs)

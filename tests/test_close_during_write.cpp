@@ -1,12 +1,12 @@
 // Closing a window while a flash write streams must not end the program: the
 // write goes on to its end and verifies.
-#include <gtest/gtest.h>
-
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <list>
@@ -51,10 +51,13 @@ public:
                     continue;
                 }
                 s.posted = true;
-                QMetaObject::invokeMethod(&context_, [this, &s] {
-                    s.ran_at = data_frames_;
-                    s.action();
-                }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    &context_,
+                    [this, &s] {
+                        s.ran_at = data_frames_;
+                        s.action();
+                    },
+                    Qt::QueuedConnection);
             }
         };
     }
@@ -66,8 +69,8 @@ public:
     // At the n-th command frame with this code (1 = the first).
     void at_command(std::uint8_t code, std::uint32_t n, std::function<void()> action)
     {
-        steps_.push_back({n, [code](const sim::logged_frame& f) { return !f.data && f.bytes[0] == code; },
-                          std::move(action)});
+        steps_.push_back(
+            {n, [code](const sim::logged_frame& f) { return !f.data && f.bytes[0] == code; }, std::move(action)});
     }
     // The data frame count when each action ran (0: it never ran).
     std::vector<std::uint32_t> ran_at() const
@@ -140,8 +143,8 @@ TEST_F(close_during_write, vsupdate_close_box_is_refused_while_a_package_writes)
     const std::vector<close_case> cases{
         {"binary image", "download,first.bin,&H100000\r\ndownload,second.bin,&H200000\r\n", 512 + 300, 0x200000,
          second},
-        {"HEX image, pumped every 16 frames", "download,first.bin,&H100000\r\ndownload_hex,prog.hex,0\r\n",
-         512 + 2000, 0xF8000, padded(prog, 32760)},
+        {"HEX image, pumped every 16 frames", "download,first.bin,&H100000\r\ndownload_hex,prog.hex,0\r\n", 512 + 2000,
+         0xF8000, padded(prog, 32760)},
     };
     for (const close_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,8 +190,9 @@ TEST_F(close_during_write, microcontroller_dialog_cannot_end_the_program_while_l
     const auto app = pattern(8192, 4);
     write_file("prog.hex", hex_image(prog, 0x7D80));
     write_file("app.bin", app);
-    const QString package = write_file("update.z3b", "download_hex_prog_write,prog.hex,0\r\n"
-                                                     "download,app.bin,&HE8000\r\n");
+    const QString package = write_file("update.z3b",
+                                       "download_hex_prog_write,prog.hex,0\r\n"
+                                       "download,app.bin,&HE8000\r\n");
     constexpr std::uint32_t hex_frames = 32760 / 8;
     update::Form1 form;
     form.show();
@@ -297,9 +301,10 @@ TEST_F(close_during_write, a_close_in_the_erase_or_the_checksum_phase_is_refused
         std::uint8_t code;
         std::uint32_t nth;
     };
-    const std::vector<phase_case> phases{
-        {"block erase", 0x05, 1}, {"second sector erase", 0x04, 2}, {"checksum request", 0x06, 1},
-        {"third status poll", 0x00, 3}};
+    const std::vector<phase_case> phases{{"block erase", 0x05, 1},
+                                         {"second sector erase", 0x04, 2},
+                                         {"checksum request", 0x06, 1},
+                                         {"third status poll", 0x00, 3}};
     for (const bool updater : {true, false}) {
         for (const phase_case& p : phases) {
             SCOPED_TRACE(std::string(updater ? "vsupdate, " : "vsadjust, ") + p.name);

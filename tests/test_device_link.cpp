@@ -1,17 +1,16 @@
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "desktop/link_pump.h"
+#include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "desktop/link_pump.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "support/fake_platform.h"
 #include "support/survey_rows.h"
 #include "support/virtual_unit.h"
-
-#include <algorithm>
 
 using testing_support::fake_platform;
 
@@ -50,13 +49,12 @@ TEST_P(discovery_match, accepts_exactly_the_three_pairs_whatever_the_version)
 INSTANTIATE_TEST_SUITE_P(table, discovery_match,
                          ::testing::Values(match_case{0x17A7, 0x0001, 0, true}, match_case{0x17A7, 0x0002, 7, true},
                                            match_case{0x04D8, 0x0000, 0xFFFF, true},
-                                           match_case{0x17A7, 0x0003, 0, false},
-                                           match_case{0x04D8, 0x0001, 0, false},
+                                           match_case{0x17A7, 0x0003, 0, false}, match_case{0x04D8, 0x0001, 0, false},
                                            match_case{0x0001, 0x17A7, 0, false}));
 
 TEST_F(device_link, first_match_in_enumeration_order_wins_and_others_are_closed_or_untouched)
 {
-    add("/dev/hidraw0", 0x046D, 0xC077);  // a mouse
+    add("/dev/hidraw0", 0x046D, 0xC077);                                 // a mouse
     platform.add("/dev/hidraw1", {0x17A7, 0x0001, 0}).openable = false;  // no permission
     add("/dev/hidraw2", 0x04D8, 0x0000);
     add("/dev/hidraw3", 0x17A7, 0x0001);

@@ -1,17 +1,16 @@
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QTimer>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <functional>
 
-#include <sys/stat.h>
-
-#include "devicelink/commands.h"
-#include "devicelink/link.h"
 #include "desktop/twips.h"
 #include "desktop/unit_texts.h"
+#include "devicelink/commands.h"
+#include "devicelink/link.h"
 #include "flash_fixture.h"
 #include "sim/flash.h"
 
@@ -65,11 +64,13 @@ TEST_F(flash_test, erase_plans_leave_the_last_32k_to_sectors)
     const std::vector<erase_case> cases{
         {0xF8000, 8, {sector(0xF8000)}},
         {0x1F1000, 4088, {sector(0x1F1000)}},
-        {0xE8000, 32768,
+        {0xE8000,
+         32768,
          {sector(0xE8000), sector(0xE9000), sector(0xEA000), sector(0xEB000), sector(0xEC000), sector(0xED000),
           sector(0xEE000), sector(0xEF000)}},
         {0xE8000, 32776, {block(0xE8000), sector(0xF0000)}},
-        {0xE8000, 65536,
+        {0xE8000,
+         65536,
          {block(0xE8000), sector(0xF0000), sector(0xF1000), sector(0xF2000), sector(0xF3000), sector(0xF4000),
           sector(0xF5000), sector(0xF6000), sector(0xF7000)}},
         {0x100000, 0x100000, one_mib},
@@ -81,8 +82,8 @@ TEST_F(flash_test, erase_plans_leave_the_last_32k_to_sectors)
         int blocks_reported = 0;
         flash::erase_region(c.address, c.length, [&] { ++blocks_reported; });
         EXPECT_EQ(commands(), c.frames) << std::hex << c.address << " " << c.length;
-        EXPECT_EQ(blocks_reported, std::count_if(c.frames.begin(), c.frames.end(),
-                                                 [](const sim::frame& f) { return f[0] == 0x05; }));
+        EXPECT_EQ(blocks_reported,
+                  std::count_if(c.frames.begin(), c.frames.end(), [](const sim::frame& f) { return f[0] == 0x05; }));
     }
 }
 
@@ -172,7 +173,8 @@ TEST_F(flash_test, download_f_pads_the_last_group_and_verifies)
     for (auto b : content) {
         sum += b;
     }
-    EXPECT_EQ(result.text(), QString("Check sum=%1  Write OK  rom=%2 file=%2").arg(hex(sum).rightJustified(4, '0'), hex(sum)));
+    EXPECT_EQ(result.text(),
+              QString("Check sum=%1  Write OK  rom=%2 file=%2").arg(hex(sum).rightJustified(4, '0'), hex(sum)));
 }
 
 TEST_F(flash_test, a_64k_file_erases_one_block_and_shows_erace_once)
@@ -227,9 +229,9 @@ TEST_F(flash_test, unreadable_files_send_nothing)
         QString status_text;
     };
     const QString open_error = QStringLiteral("ファイル オープン　エラー");
-    for (const refused_case& c : {refused_case{"", "before"}, refused_case{dir.filePath("missing.bin"), open_error},
-                                  refused_case{write_file("empty.bin", QByteArray()), open_error},
-                                  refused_case{dir.path(), open_error}}) {
+    for (const refused_case& c :
+         {refused_case{"", "before"}, refused_case{dir.filePath("missing.bin"), open_error},
+          refused_case{write_file("empty.bin", QByteArray()), open_error}, refused_case{dir.path(), open_error}}) {
         status.setText("before");
         result.setText("before");
         EXPECT_FALSE(flash::download_f(screen, c.path).ok);
@@ -408,8 +410,7 @@ TEST_F(hex_loader, only_the_first_section_is_taken)
          {{16, 48}}},
         {data_records(img, 0, 64, 16) + flash_testing::end_record, {}},
         // The limit: a record starting below it is taken whole.
-        {extended_address() + data_records(img, 0x7D70, 0x7D90, 16) + flash_testing::end_record,
-         {{0x7D70, 0x7D80}}},
+        {extended_address() + data_records(img, 0x7D70, 0x7D90, 16) + flash_testing::end_record, {{0x7D70, 0x7D80}}},
     };
     for (const section_case& c : cases) {
         unit.log.clear();
@@ -535,11 +536,13 @@ TEST_F(hex_loader, blank_lines_and_line_ends_are_accepted)
 TEST_F(hex_loader, each_load_starts_from_zeros_and_an_empty_path_sends_the_buffer)
 {
     using flash_testing::data_records;
-    EXPECT_TRUE(flash::hex_f(screen, write_file("full.hex", flash_testing::extended_address() +
-                                                                data_records(img, 0, 32752, 16))).ok);
+    EXPECT_TRUE(flash::hex_f(
+                    screen, write_file("full.hex", flash_testing::extended_address() + data_records(img, 0, 32752, 16)))
+                    .ok);
     unit.log.clear();
-    EXPECT_TRUE(flash::hex_f_short(screen, write_file("part.hex", flash_testing::extended_address() +
-                                                                       data_records(img, 0, 256, 16))).ok);
+    EXPECT_TRUE(flash::hex_f_short(
+                    screen, write_file("part.hex", flash_testing::extended_address() + data_records(img, 0, 256, 16)))
+                    .ok);
     std::vector<std::uint8_t> expected(4088, 0);
     std::copy_n(image.begin(), 256, expected.begin());
     EXPECT_EQ(sent(), expected);

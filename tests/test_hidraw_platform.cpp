@@ -33,9 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
         uevent_case{"HID_NAME=HID_ID=0003:000017A7:00000001\nHID_ID=0005:0000046D:0000B342\n", {{0x046D, 0xB342}}},
         uevent_case{"DRIVER=hid-generic\nHID_NAME=no id\n", std::nullopt},
         uevent_case{"HID_ID=0003:000017A7\n", std::nullopt},
-        uevent_case{"HID_ID=0003:000117A7:00000001\n", std::nullopt},   // vendor beyond 16 bits
+        uevent_case{"HID_ID=0003:000117A7:00000001\n", std::nullopt},  // vendor beyond 16 bits
         uevent_case{"HID_ID=0003:0000XYZW:00000001\n", std::nullopt},
-        uevent_case{"HID_ID=0003::00000001\n", std::nullopt},
-        uevent_case{"", std::nullopt}));
+        uevent_case{"HID_ID=0003::00000001\n", std::nullopt}, uevent_case{"", std::nullopt}));
 
 }  // namespace

@@ -1,11 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
-#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
@@ -131,9 +131,8 @@ TEST_F(keyboard_access, tab_goes_through_each_window_in_its_reading_order)
     };
     adjust::Form5 capture;
     activate(capture);
-    EXPECT_EQ(tab_chain(capture.Command5),
-              enabled_only({capture.Command5, capture.Text1, capture.Command1, capture.Command2, capture.Command3,
-                            capture.Command4}));
+    EXPECT_EQ(tab_chain(capture.Command5), enabled_only({capture.Command5, capture.Text1, capture.Command1,
+                                                         capture.Command2, capture.Command3, capture.Command4}));
 
     update::Form2 mcu;
     activate(mcu);
@@ -181,8 +180,8 @@ TEST_F(keyboard_access, arrow_keys_step_a_timing_bar_and_each_step_is_written_an
         const int after = before + c.change;
         EXPECT_EQ(bar->value(), after);
         EXPECT_EQ(form.texts[i]->text(), QString::number(after));
-        const unsigned on_unit = p.bits == 12 ? sim::timing_value12(unit.timing, p.low_entry)
-                                              : sim::timing_byte(unit.timing, p.low_entry);
+        const unsigned on_unit =
+            p.bits == 12 ? sim::timing_value12(unit.timing, p.low_entry) : sim::timing_byte(unit.timing, p.low_entry);
         EXPECT_EQ(on_unit, static_cast<unsigned>(after));
         // One block write and one apply per key, as a click on an arrow sends.
         const auto got = commands();
@@ -201,9 +200,7 @@ TEST_F(keyboard_access, space_presses_the_focused_button)
 {
     adjust::Form2 remote;
     activate(remote);
-    auto button = [&](int number) {
-        return remote.findChild<QPushButton*>(QStringLiteral("Command%1").arg(number));
-    };
+    auto button = [&](int number) { return remote.findChild<QPushButton*>(QStringLiteral("Command%1").arg(number)); };
     unit.log.clear();
     for (const int number : {21, 5}) {  // ▲ 0x0C, ガイド 0x4B
         button(number)->setFocus(Qt::TabFocusReason);
@@ -254,11 +251,13 @@ TEST_F(keyboard_access, screen_readers_hear_what_each_control_is)
     }
     EXPECT_EQ(accessible_name(remote.findChild<QPushButton*>(QStringLiteral("Command18"))), QStringLiteral("電源"));
     EXPECT_EQ(accessible_name(remote.findChild<QPushButton*>(QStringLiteral("Command11"))), QStringLiteral("音量 大"));
-    EXPECT_EQ(accessible_name(remote.findChild<QPushButton*>(QStringLiteral("Command14"))), QStringLiteral("サイズ 大"));
+    EXPECT_EQ(accessible_name(remote.findChild<QPushButton*>(QStringLiteral("Command14"))),
+              QStringLiteral("サイズ 大"));
     // Arrows in words, which every speech engine can say.
     for (const auto& [button, name] : std::vector<std::pair<const char*, const char*>>{
              {"Command21", "上"}, {"Command28", "右下"}, {"Command2", "上/左"}, {"Command3", "下/右"}}) {
-        EXPECT_EQ(accessible_name(remote.findChild<QPushButton*>(QString::fromLatin1(button))), QString::fromUtf8(name));
+        EXPECT_EQ(accessible_name(remote.findChild<QPushButton*>(QString::fromLatin1(button))),
+                  QString::fromUtf8(name));
     }
 
     adjust::Form1 main;
@@ -266,12 +265,9 @@ TEST_F(keyboard_access, screen_readers_hear_what_each_control_is)
     update::Form1 updater;
     update::Form2 mcu;
     const std::vector<std::pair<QWidget*, QString>> named{
-        {main.Text1, QStringLiteral("接続状態")},
-        {capture.Picture1, QStringLiteral("キャプチャー画像")},
-        {capture.Text1, QStringLiteral("メッセージ")},
-        {updater.Text1, QStringLiteral("状態")},
-        {updater.Text2, QStringLiteral("メッセージ")},
-        {updater.Picture1, QStringLiteral("進行状況")},
+        {main.Text1, QStringLiteral("接続状態")},      {capture.Picture1, QStringLiteral("キャプチャー画像")},
+        {capture.Text1, QStringLiteral("メッセージ")}, {updater.Text1, QStringLiteral("状態")},
+        {updater.Text2, QStringLiteral("メッセージ")}, {updater.Picture1, QStringLiteral("進行状況")},
         {mcu.Text1, QStringLiteral("案内")},
     };
     for (const auto& [w, name] : named) {

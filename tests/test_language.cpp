@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
+
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -33,10 +33,16 @@ TEST(language_choice, follows_the_desktop_languages_and_keeps_source_texts_for_c
         {"LANGUAGE=en LANG=ja_JP.UTF-8", "en_US", {"en", "en-Latn-US", "en-US"}, "en", ""},
         {"LC_MESSAGES=ja_JP.UTF-8 LANG=en_US.UTF-8", "ja_JP", {"ja-JP", "ja-Jpan-JP", "ja"}, "", "ja"},
         {"LC_ALL=ja_JP.UTF-8 LANG=en_US.UTF-8", "ja_JP", {"ja-JP", "ja-Jpan-JP", "ja"}, "", "ja"},
-        {"LANGUAGE=fr:ja LANG=fr_FR.UTF-8: the first one with texts", "fr_FR",
-         {"fr", "fr-Latn-FR", "fr-FR", "ja", "ja-Jpan-JP", "ja-JP"}, "", "ja"},
-        {"LANGUAGE=fr:de LANG=en_US.UTF-8", "fr_FR", {"fr", "fr-Latn-FR", "fr-FR", "de", "de-Latn-DE", "de-DE"},
-         "en", ""},
+        {"LANGUAGE=fr:ja LANG=fr_FR.UTF-8: the first one with texts",
+         "fr_FR",
+         {"fr", "fr-Latn-FR", "fr-FR", "ja", "ja-Jpan-JP", "ja-JP"},
+         "",
+         "ja"},
+        {"LANGUAGE=fr:de LANG=en_US.UTF-8",
+         "fr_FR",
+         {"fr", "fr-Latn-FR", "fr-FR", "de", "de-Latn-DE", "de-DE"},
+         "en",
+         ""},
         {"LANGUAGE=ja LC_ALL=C: the C locale wins, as with gettext", "C", {"ja", "ja-Jpan-JP", "ja-JP"}, "", ""},
         {"LANGUAGE=en_GB:ja LANG=C", "C", {"en-GB", "en-Latn-GB", "ja", "ja-Jpan-JP", "ja-JP"}, "", ""},
         {"LANG=fr_FR.UTF-8 LC_MESSAGES=C", "C", {"C"}, "", ""},

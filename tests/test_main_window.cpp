@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
-
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include "adjust/main_window.h"
+#include "desktop/twips.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
-#include "desktop/twips.h"
 #include "support/doubles.h"
 #include "support/fake_platform.h"
 #include "support/link_session.h"
@@ -100,9 +100,9 @@ TEST_F(adjust_form1_replies, one_nonzero_reply_byte_counts_and_the_report_id_doe
         std::vector<std::uint8_t> reply;
         bool answers;
     };
-    for (const reply_case& c : {reply_case{{0, 0, 0, 0, 0, 0, 0, 0, 0x01}, true},
-                                reply_case{{0x07, 0, 0, 0, 0, 0, 0, 0, 0}, false},
-                                reply_case{{0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF}, false}}) {
+    for (const reply_case& c :
+         {reply_case{{0, 0, 0, 0, 0, 0, 0, 0, 0x01}, true}, reply_case{{0x07, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+          reply_case{{0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF}, false}}) {
         testing_support::attach_link(platform);
         platform = {};
         platform.add("/dev/hidraw0", {0x17A7, 0x0001, 0});

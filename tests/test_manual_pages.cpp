@@ -1,16 +1,16 @@
-#include <gtest/gtest.h>
-
 #include <QCommandLineParser>
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <set>
 
 #include "cli/arguments.h"
 #include "remote/keys.h"
-#include "timing/timing.h"
 #include "sim/options.h"
+#include "timing/timing.h"
 
 namespace {
 
@@ -78,8 +78,7 @@ TEST(manual_pages, the_command_line_page_has_an_entry_for_each_usage_line_of_eac
     // An entry is ".TP" and then a line whose first word, after its font
     // macro and any quote, is the command's name.
     std::multiset<QString> entries;
-    QRegularExpressionMatchIterator it =
-        QRegularExpression(R"((?m)^\.TP\n\.B[IR]? "?([a-z]+))").globalMatch(section);
+    QRegularExpressionMatchIterator it = QRegularExpression(R"((?m)^\.TP\n\.B[IR]? "?([a-z]+))").globalMatch(section);
     while (it.hasNext()) {
         entries.insert(it.next().captured(1));
     }

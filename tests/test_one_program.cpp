@@ -1,8 +1,6 @@
 // One program at a time on a unit: two programs against one virtual unit, in
 // both orders, zova3 against zova3 and a window in-process against zova3. The
 // second is refused, sends nothing, and the frames never interleave.
-#include <gtest/gtest.h>
-
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -11,10 +9,11 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,8 +80,8 @@ TEST(one_program_at_a_time, a_second_zova3_is_refused_while_the_first_writes_and
     const auto first = bench.launch({"update", package});
     QString seen;
     ASSERT_TRUE(zova3_bench::read_until(*first, seen, "writing the package"));
-    for (const QStringList& second : {QStringList{"key", "menu"}, QStringList{"timing", "show"},
-                                      QStringList{"update", package}}) {
+    for (const QStringList& second :
+         {QStringList{"key", "menu"}, QStringList{"timing", "show"}, QStringList{"update", package}}) {
         const zova3_outcome o = bench.run(second);
         EXPECT_EQ(o.exit_code, 4) << shown(o);
         EXPECT_TRUE(o.err.endsWith(QString("zova3-sim.sock is in use by zova3, process %1\n").arg(first->processId())))

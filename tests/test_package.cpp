@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,12 +43,24 @@ QByteArray random_bytes(qsizetype n)
 TEST(package_reader, address_fields_read_as_numbers)
 {
     const std::vector<std::pair<QString, std::int64_t>> cases{
-        {"&HE8000", 950272}, {"&H8000", 32768},     {"&hf8000", 0xF8000}, {"  &H1F1000xyz", 0x1F1000},
-        {"1015808", 1015808}, {" -8", -8},          {"+12", 12},          {"12.5", 12},
-        {"13.5", 14},         {"7abc", 7},          {"abc", 0},           {"", 0},
-        {"&H", 0},            {"&H1000000", 0x1000000},
+        {"&HE8000", 950272},
+        {"&H8000", 32768},
+        {"&hf8000", 0xF8000},
+        {"  &H1F1000xyz", 0x1F1000},
+        {"1015808", 1015808},
+        {" -8", -8},
+        {"+12", 12},
+        {"12.5", 12},
+        {"13.5", 14},
+        {"7abc", 7},
+        {"abc", 0},
+        {"", 0},
+        {"&H", 0},
+        {"&H1000000", 0x1000000},
         // Absurd numbers stay far beyond any address instead of overflowing.
-        {"&HFFFFFFFFFFFFFFFFFFFF", std::int64_t{1} << 40}, {"1e5", 1}, {"99999999999999999999", std::int64_t{1} << 40},
+        {"&HFFFFFFFFFFFFFFFFFFFF", std::int64_t{1} << 40},
+        {"1e5", 1},
+        {"99999999999999999999", std::int64_t{1} << 40},
     };
     for (const auto& [field, value] : cases) {
         EXPECT_EQ(update::parse_address(field), value) << field.toStdString();
@@ -63,7 +74,7 @@ TEST(package_reader, fields_without_a_number_are_no_address)
         EXPECT_EQ(update::read_address(field), std::nullopt) << field;
         EXPECT_EQ(update::parse_address(field), 0) << field;
     }
-    const std::vector<std::pair<QString, std::int64_t>> numbers{{"0", 0}, {"&H0", 0}, {" 0x10", 0}, {"-0", 0},
+    const std::vector<std::pair<QString, std::int64_t>> numbers{{"0", 0},  {"&H0", 0},  {" 0x10", 0}, {"-0", 0},
                                                                 {".4", 0}, {"&H1Z", 1}, {"5.", 5}};
     for (const auto& [field, value] : numbers) {
         EXPECT_EQ(update::read_address(field), value) << field.toStdString();
@@ -73,7 +84,8 @@ TEST(package_reader, fields_without_a_number_are_no_address)
 // The fields of an incomplete last entry are kept aside, never run.
 TEST(package_reader, an_incomplete_last_entry_is_kept_aside)
 {
-    EXPECT_EQ(update::parse_package("download,a.bin,0\r\ndownload,b.bin").incomplete, (QStringList{"download", "b.bin"}));
+    EXPECT_EQ(update::parse_package("download,a.bin,0\r\ndownload,b.bin").incomplete,
+              (QStringList{"download", "b.bin"}));
     EXPECT_EQ(update::parse_package("download,a.bin,0,x").incomplete, QStringList{"x"});
     EXPECT_TRUE(update::parse_package("download,a.bin,0\r\n").incomplete.isEmpty());
     EXPECT_TRUE(update::parse_package("download,\"a.bin,0").incomplete.isEmpty());
@@ -81,8 +93,7 @@ TEST(package_reader, an_incomplete_last_entry_is_kept_aside)
 
 TEST(package_reader, fields_split_at_commas_and_line_ends)
 {
-    EXPECT_EQ(update::package_fields("a, b ,\"c,d\"\r\n\r\n  e,,f\r\n"),
-              (QStringList{"a", "b", "c,d", "e", "", "f"}));
+    EXPECT_EQ(update::package_fields("a, b ,\"c,d\"\r\n\r\n  e,,f\r\n"), (QStringList{"a", "b", "c,d", "e", "", "f"}));
     EXPECT_EQ(update::package_fields("x,\r\ny"), (QStringList{"x", "y"}));
     EXPECT_TRUE(update::package_fields("  \r\n")->isEmpty());
     EXPECT_EQ(update::package_fields("a,\"b"), std::nullopt);
@@ -106,20 +117,33 @@ TEST(package_reader, hostile_and_accepted_packages)
     const std::vector<package_case> cases{
         {"empty", "", package_fault::none, {}},
         {"blank lines", "\r\n  \r\n", package_fault::none, {}},
-        {"quotes, blanks, CR LF", " \"download\" , \"a b.bin\",&HE8000\r\ndownload_hex,x.hex,0\r\n", package_fault::none,
+        {"quotes, blanks, CR LF",
+         " \"download\" , \"a b.bin\",&HE8000\r\ndownload_hex,x.hex,0\r\n",
+         package_fault::none,
          {e{"download", "a b.bin", "&HE8000"}, e{"download_hex", "x.hex", "0"}}},
         {"seven fields", "a,b,c,d,e,f,g", package_fault::none, {e{"a", "b", "c"}, e{"d", "e", "f"}}},
-        {"CR line ends", "download,a.bin,&HE8000\rdownload_hex,b.hex,0\r", package_fault::none,
+        {"CR line ends",
+         "download,a.bin,&HE8000\rdownload_hex,b.hex,0\r",
+         package_fault::none,
          {e{"download", "a.bin", "&HE8000"}, e{"download_hex", "b.hex", "0"}}},
         {"unknown kinds are entries too", "upload,a.bin,1", package_fault::none, {e{"upload", "a.bin", "1"}}},
-        {"UTF-8 name", ("download," + japanese + ",&HE8000\r\n").toUtf8(), package_fault::none,
+        {"UTF-8 name",
+         ("download," + japanese + ",&HE8000\r\n").toUtf8(),
+         package_fault::none,
          {e{"download", japanese, "&HE8000"}}},
-        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" "download,a.bin,1", package_fault::none,
+        {"UTF-8 with a byte order mark",
+         "\xEF\xBB\xBF"
+         "download,a.bin,1",
+         package_fault::none,
          {e{"download", "a.bin", "1"}}},
         {"Shift-JIS name", sjis_package, package_fault::none, {e{"download", japanese, "&HE8000"}}},
         {"unterminated quote swallowing the rest",
-         "\"download,a.bin,&HE8000\r\ndownload,missing.bin,0\r\n", package_fault::unterminated_quote, {}},
-        {"unterminated quote at the end", "download,a.bin,&HE8000\r\ndownload,\"b.bin,0", package_fault::unterminated_quote,
+         "\"download,a.bin,&HE8000\r\ndownload,missing.bin,0\r\n",
+         package_fault::unterminated_quote,
+         {}},
+        {"unterminated quote at the end",
+         "download,a.bin,&HE8000\r\ndownload,\"b.bin,0",
+         package_fault::unterminated_quote,
          {}},
         {"NUL byte", QByteArray("download,a.bin,&HE8000\r\n\0", 25), package_fault::not_text, {}},
         {"random bytes", random_bytes(1 << 20), package_fault::not_text, {}},
@@ -157,7 +181,8 @@ TEST(package_reader, files_that_are_no_package_are_refused_without_reading_them)
         std::size_t entries;
     };
     const std::vector<file_case> cases{
-        {write(dir.filePath("limit.z3b"), at_limit), package_fault::none, static_cast<std::size_t>(at_limit.size() / line.size())},
+        {write(dir.filePath("limit.z3b"), at_limit), package_fault::none,
+         static_cast<std::size_t>(at_limit.size() / line.size())},
         {write(dir.filePath("over.z3b"), at_limit + " "), package_fault::too_large, 0},
         {huge, package_fault::too_large, 0},
         {fifo, package_fault::not_regular, 0},

@@ -5,9 +5,9 @@
 #include <cctype>
 #include <set>
 
-#include "remote/keys.h"
 #include "adjust/remote_window.h"
 #include "cli/arguments.h"
+#include "remote/keys.h"
 
 namespace {
 
@@ -50,14 +50,29 @@ TEST(zova3_arguments, numbers_are_decimal_or_0x_hexadecimal_within_their_limit)
         std::optional<std::uint32_t> value;
     };
     const number_case cases[] = {
-        {"0", 255, 0u},          {"12", 255, 12u},         {"0x4B", 255, 0x4Bu},    {"0X4b", 255, 0x4Bu},
-        {"255", 255, 255u},      {"256", 255, std::nullopt}, {"0x100", 255, std::nullopt},
-        {"", 255, std::nullopt}, {"0x", 255, std::nullopt}, {"-1", 255, std::nullopt}, {"+1", 255, std::nullopt},
-        {" 1", 255, std::nullopt}, {"1 ", 255, std::nullopt}, {"1e2", 255, std::nullopt}, {"0xG", 255, std::nullopt},
-        {"0xE8000", 0xFFFFFF, 0xE8000u}, {"950272", 0xFFFFFF, 950272u}, {"0x1000000", 0xFFFFFF, std::nullopt},
+        {"0", 255, 0u},
+        {"12", 255, 12u},
+        {"0x4B", 255, 0x4Bu},
+        {"0X4b", 255, 0x4Bu},
+        {"255", 255, 255u},
+        {"256", 255, std::nullopt},
+        {"0x100", 255, std::nullopt},
+        {"", 255, std::nullopt},
+        {"0x", 255, std::nullopt},
+        {"-1", 255, std::nullopt},
+        {"+1", 255, std::nullopt},
+        {" 1", 255, std::nullopt},
+        {"1 ", 255, std::nullopt},
+        {"1e2", 255, std::nullopt},
+        {"0xG", 255, std::nullopt},
+        {"0xE8000", 0xFFFFFF, 0xE8000u},
+        {"950272", 0xFFFFFF, 950272u},
+        {"0x1000000", 0xFFFFFF, std::nullopt},
         {"99999999999999999999999", 0xFFFFFFFF, std::nullopt},
         // Only ASCII digits: letters and digits of other scripts are no number.
-        {"0x\u00E9", 255, std::nullopt}, {"0x\uFF11", 255, std::nullopt}, {"\u0661\u0662", 255, std::nullopt},
+        {"0x\u00E9", 255, std::nullopt},
+        {"0x\uFF11", 255, std::nullopt},
+        {"\u0661\u0662", 255, std::nullopt},
         {"\uFF11\uFF12", 255, std::nullopt},
     };
     for (const number_case& c : cases) {
@@ -72,10 +87,20 @@ TEST(zova3_arguments, keys_are_names_or_codes_of_the_remote)
         std::optional<std::uint8_t> code;
     };
     const key_case cases[] = {
-        {"up", 0x0C},       {"12", 0x0C},          {"0x0c", 0x0C},       {"mixer_pc", 0x48},
-        {"0x54", 0x54},     {"UP", 0x0C},          {"Mixer_PC", 0x48},   {"power", std::nullopt},
-        {"POWER", std::nullopt}, {"0", std::nullopt}, {"0x09", std::nullopt}, {"0x55", std::nullopt},
-        {"", std::nullopt}, {"\uFF35\uFF30", std::nullopt},  // full-width letters are no name
+        {"up", 0x0C},
+        {"12", 0x0C},
+        {"0x0c", 0x0C},
+        {"mixer_pc", 0x48},
+        {"0x54", 0x54},
+        {"UP", 0x0C},
+        {"Mixer_PC", 0x48},
+        {"power", std::nullopt},
+        {"POWER", std::nullopt},
+        {"0", std::nullopt},
+        {"0x09", std::nullopt},
+        {"0x55", std::nullopt},
+        {"", std::nullopt},
+        {"\uFF35\uFF30", std::nullopt},  // full-width letters are no name
     };
     for (const key_case& c : cases) {
         EXPECT_EQ(cli::parse_key(c.text), c.code) << c.text;
@@ -89,8 +114,8 @@ TEST(zova3_arguments, options_take_values_either_way_and_defaults_hold)
     EXPECT_EQ(a.ok->address, 0xE8000u);
     EXPECT_EQ(a.ok->file, "cmd.bin");
 
-    for (const QStringList& arguments : {QStringList{"load", "--address", "0x10000", "cmd.bin"},
-                                         QStringList{"load", "cmd.bin", "--address=65536"}}) {
+    for (const QStringList& arguments :
+         {QStringList{"load", "--address", "0x10000", "cmd.bin"}, QStringList{"load", "cmd.bin", "--address=65536"}}) {
         const cli::parse_result r = cli::parse(arguments);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_EQ(r.ok->address, 0x10000u);

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest/QTest>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
@@ -15,8 +15,8 @@
 #include "adjust/remote_window.h"
 #include "adjust/timing_window.h"
 #include "adjust/windows.h"
-#include "devicelink/link.h"
 #include "desktop/twips.h"
+#include "devicelink/link.h"
 #include "support/doubles.h"
 #include "support/virtual_unit.h"
 
@@ -152,10 +152,14 @@ TEST_F(adjust_form2, keys_are_pictures_at_their_places_on_the_painted_body)
     // Group origins in twips, as the panel was designed.
     const auto origin = [](adjust::remote_group g) {
         switch (g) {
-        case adjust::remote_group::input: return QPoint(0, 960);
-        case adjust::remote_group::cursor: return QPoint(40, 2040);
-        case adjust::remote_group::headphone: return QPoint(120, 7560);
-        case adjust::remote_group::window: break;
+        case adjust::remote_group::input:
+            return QPoint(0, 960);
+        case adjust::remote_group::cursor:
+            return QPoint(40, 2040);
+        case adjust::remote_group::headphone:
+            return QPoint(120, 7560);
+        case adjust::remote_group::window:
+            break;
         }
         return QPoint(0, 0);
     };

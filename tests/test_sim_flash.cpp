@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <QCommandLineParser>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include "sim/flash.h"
 #include "sim/options.h"
@@ -109,8 +109,8 @@ TEST(sim_flash, zova3_sim_loads_and_saves_its_flash)
     }
     QCommandLineParser parser;
     sim::add_options(parser);
-    ASSERT_TRUE(parser.parse({"zova3-sim", "--flash", file, "--flash-polls", "3", "--flash-never-ready",
-                              "--flash-corrupt-at", "0x1234"}));
+    ASSERT_TRUE(parser.parse(
+        {"zova3-sim", "--flash", file, "--flash-polls", "3", "--flash-never-ready", "--flash-corrupt-at", "0x1234"}));
     sim::unit u;
     QString error;
     sim::apply_options(parser, u, error);

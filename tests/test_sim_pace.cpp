@@ -1,10 +1,10 @@
 // zova3-sim --link-pace and the flash's times, seen from zova3 over a socket:
 // the link carries no more than one report per millisecond, and a checksum
 // that takes time is answered "not ready" until it is done.
-#include <gtest/gtest.h>
-
 #include <QElapsedTimer>
 #include <QProcess>
+
+#include <gtest/gtest.h>
 
 #include "support/zova3_bench.h"
 
@@ -27,8 +27,8 @@ TEST(sim_pace, a_paced_link_takes_at_least_a_millisecond_per_report)
 {
     zova3_bench bench;
     ASSERT_TRUE(write_all(bench.file("data.bin"), QByteArray(65536, '\x5A')));
-    ASSERT_TRUE(bench.start_sim({"--link-pace", "--flash-sector-erase-ms", "0", "--flash-block-erase-ms", "0",
-                                 "--flash-sum-us-per-kib", "0"}));
+    ASSERT_TRUE(bench.start_sim(
+        {"--link-pace", "--flash-sector-erase-ms", "0", "--flash-block-erase-ms", "0", "--flash-sum-us-per-kib", "0"}));
     QElapsedTimer timer;
     timer.start();
     const zova3_outcome o = bench.run({"load", "data.bin", "-q"});

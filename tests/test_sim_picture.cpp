@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <QCommandLineParser>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include "sim/picture.h"
 #include "sim/unit.h"

@@ -1,11 +1,10 @@
 // zova3-sim serves only where the programs would look for a unit, and its
 // socket admits this account only.
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,11 +84,15 @@ TEST(sim_socket_directory, untrusted_directories_are_refused_with_one_line)
         {"link, with a runtime directory", base + "/runtime", base + "/link/u.sock", base + "/link"},
         {"world-writable folder, with a runtime directory", base + "/runtime", base + "/open/u.sock", base + "/open"},
         {"default socket in a planted folder", base + "/runtime", {}, base + "/runtime/zova3"},
-        {"default socket in a world-writable folder of the runtime directory", base + "/runtime-open", {},
+        {"default socket in a world-writable folder of the runtime directory",
+         base + "/runtime-open",
+         {},
          base + "/runtime-open/zova3"},
     };
     if (foreign_owner) {
-        cases.push_back({"default socket in a folder of another account", base + "/runtime-foreign", {},
+        cases.push_back({"default socket in a folder of another account",
+                         base + "/runtime-foreign",
+                         {},
                          base + "/runtime-foreign/zova3"});
     }
     for (const trust_case& c : cases) {
@@ -127,9 +130,13 @@ TEST(sim_socket_directory, a_private_folder_is_served_with_a_socket_for_this_acc
         std::string socket_path;
     };
     const std::vector<serve_case> cases{
-        {"explicit socket, no runtime directory", {}, {"--socket", base + "/private/u.sock"},
+        {"explicit socket, no runtime directory",
+         {},
+         {"--socket", base + "/private/u.sock"},
          (base + "/private/u.sock").toStdString()},
-        {"default socket in the runtime directory", base + "/runtime", {},
+        {"default socket in the runtime directory",
+         base + "/runtime",
+         {},
          (base + "/runtime/zova3/zova3-sim.sock").toStdString()},
     };
     for (const serve_case& c : cases) {

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <QPointer>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include "desktop/single_window.h"
 

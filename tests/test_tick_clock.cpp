@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>

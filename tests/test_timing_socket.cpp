@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <QProcess>
 #include <QScrollBar>
+
+#include <gtest/gtest.h>
 
 #include "adjust/timing_window.h"
 #include "adjust/windows.h"

@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -11,6 +9,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -120,7 +119,7 @@ TEST_F(adjust_form6, opening_enters_reads_eighty_entries_and_shows_them_without_
             EXPECT_TRUE(std::equal(expected[n].begin(), expected[n].begin() + checked, got[n].begin())) << n;
         }
         EXPECT_EQ(adjust::timing_base, (std::array<std::uint8_t, 2>{static_cast<std::uint8_t>(b & 0xFF),
-                                                                     static_cast<std::uint8_t>(b >> 8)}));
+                                                                    static_cast<std::uint8_t>(b >> 8)}));
         EXPECT_EQ(std::vector<std::uint8_t>(timing_table.begin(), timing_table.begin() + 80), unit_area(80));
         EXPECT_TRUE(std::all_of(timing_table.begin() + 80, timing_table.end(), [](std::uint8_t v) { return v == 0; }));
         for (std::size_t i = 0; i < timing_parameters.size(); ++i) {
@@ -221,7 +220,7 @@ TEST_F(adjust_form6, a_unit_value_above_4095_is_kept_and_never_written_back)
     EXPECT_EQ(timing_table[4], 0x10);
     EXPECT_EQ(form.h2pos_txt->text(), QStringLiteral("4240"));
     EXPECT_EQ(form.v2pos->value(), 35);  // the parameters after it are still shown
-    form.h2pos->setValue(4000);  // what the user chooses is written
+    form.h2pos->setValue(4000);          // what the user chooses is written
     EXPECT_EQ(sim::timing_value12(unit.timing, 2), 4000u);
 }
 
@@ -426,8 +425,9 @@ TEST_F(adjust_form6, a_unit_pulled_during_the_opening_stops_it)
         int entries_read;
         bool base_taken;
     };
-    for (const pull_case& c : {pull_case{"at the enter frame", 1, 0, false}, pull_case{"at the first read", 2, 0, true},
-                               pull_case{"at the sixth read", 7, 40, true}, pull_case{"at the last read", 11, 72, true}}) {
+    for (const pull_case& c :
+         {pull_case{"at the enter frame", 1, 0, false}, pull_case{"at the first read", 2, 0, true},
+          pull_case{"at the sixth read", 7, 40, true}, pull_case{"at the last read", 11, 72, true}}) {
         SCOPED_TRACE(c.when);
         sim::place_timing_area(unit.timing, 0x0150);
         for (int k = 0; k < 80; ++k) {
@@ -450,8 +450,8 @@ TEST_F(adjust_form6, a_unit_pulled_during_the_opening_stops_it)
         adjust::Form6& form = *adjust::form6();
 
         EXPECT_EQ(commands().size(), c.at_frame);
-        EXPECT_EQ(adjust::timing_base, c.base_taken ? (std::array<std::uint8_t, 2>{0x50, 0x01})
-                                                    : (std::array<std::uint8_t, 2>{0x12, 0x34}));
+        EXPECT_EQ(adjust::timing_base,
+                  c.base_taken ? (std::array<std::uint8_t, 2>{0x50, 0x01}) : (std::array<std::uint8_t, 2>{0x12, 0x34}));
         for (int k = 0; k < 257; ++k) {
             EXPECT_EQ(timing_table[k], k < c.entries_read ? k + 1 : 0xA5) << k;
         }

@@ -1,16 +1,16 @@
 // Recording a session and reading it back: the recorder wrapped around a
 // scripted platform, driven by the device link, and the reader on the file.
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
+#include "desktop/startup.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "devicelink/recording_platform.h"
 #include "devicelink/trace_file.h"
-#include "desktop/startup.h"
 #include "support/fake_platform.h"
 #include "support/link_session.h"
 #include "support/zova3_bench.h"
@@ -90,7 +90,7 @@ TEST(trace_record, a_session_through_the_link_reads_back_event_for_event)
         kinds.push_back(e.kind);
     }
     using k = trace::event_kind;
-    const std::vector<trace::event_kind> expected{k::discover, k::found, k::out,  k::in,
+    const std::vector<trace::event_kind> expected{k::discover, k::found,   k::out, k::in,
                                                   k::out,      k::timeout, k::out, k::lost};
     ASSERT_EQ(kinds, expected);
     EXPECT_EQ(f.events[0].paths, (std::vector<std::string>{"/dev/hidraw0", "/dev/hidraw1"}));
@@ -147,12 +147,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "line 1: the trace is in format 2.0, newer than this program reads (1.x)"},
         refused_case{"not_a_trace", R"({"format":"other","version":"1.0"})", "line 1: not a zova3 trace"},
         refused_case{"empty", "\n\n", "no header line"},
-        refused_case{"odd_hex", "{\"format\":\"zova3-trace\",\"version\":\"1.0\"}\n{\"t\":5,\"e\":\"out\",\"data\":\"021\"}",
+        refused_case{"odd_hex",
+                     "{\"format\":\"zova3-trace\",\"version\":\"1.0\"}\n{\"t\":5,\"e\":\"out\",\"data\":\"021\"}",
                      "line 2: \"data\" is not a report"},
         refused_case{"unknown_event", "{\"format\":\"zova3-trace\",\"version\":\"1.0\"}\n\n{\"t\":5,\"e\":\"sneeze\"}",
                      "line 3: unknown event \"sneeze\""},
-        refused_case{"in_without_wait", "{\"format\":\"zova3-trace\",\"version\":\"1.0\"}\n{\"t\":5,\"e\":\"in\",\"data\":\"00\",\"n\":65}",
-                     "line 2: an input report needs"},
+        refused_case{
+            "in_without_wait",
+            "{\"format\":\"zova3-trace\",\"version\":\"1.0\"}\n{\"t\":5,\"e\":\"in\",\"data\":\"00\",\"n\":65}",
+            "line 2: an input report needs"},
         refused_case{"negative_time", "{\"format\":\"zova3-trace\",\"version\":\"1.0\"}\n{\"t\":-1,\"e\":\"lost\"}",
                      "line 2: no time"},
         refused_case{"not_json", "{\"format\":\"zova3-trace\",\"version\":\"1.0\"}\n{\"t\":1,", "line 2: "}),
@@ -161,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(trace_read, a_newer_minor_version_is_read_and_its_new_keys_are_passed_over)
 {
     const trace::read_result r = trace::parse(
-        "{\"format\":\"zova3-trace\",\"version\":\"1.7\",\"novelty\":true,\"interface\":{\"path\":\"u\",\"vendor\":6055,"
+        "{\"format\":\"zova3-trace\",\"version\":\"1.7\",\"novelty\":true,\"interface\":{\"path\":\"u\",\"vendor\":"
+        "6055,"
         "\"product\":1,\"version\":273,\"input_length\":65,\"output_length\":9}}\n"
         "{\"t\":3,\"e\":\"out\",\"data\":\"0002\",\"novelty\":1}\n");
     ASSERT_TRUE(r.ok) << r.error;

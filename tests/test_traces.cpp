@@ -1,12 +1,12 @@
 // Recorded sessions as tests: every trace in tests/traces is served by
 // zova3-sim --replay while zova3 runs the command the trace was recorded
 // with; a change that alters any frame stops the replay at that exchange.
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

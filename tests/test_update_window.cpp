@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
@@ -10,24 +8,25 @@
 #include <QTest>
 #include <QTimer>
 
-#include <numeric>
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <numeric>
 #include <optional>
 
-#include "devicelink/link.h"
-#include "devicelink/tick_clock.h"
 #include "desktop/unit_texts.h"
+#include "devicelink/link.h"
+#include "devicelink/linux_platform.h"
+#include "devicelink/tick_clock.h"
 #include "flash_fixture.h"
 #include "sim/flash.h"
-#include "devicelink/linux_platform.h"
 #include "support/doubles.h"
 #include "support/flash_images.h"
 #include "support/link_session.h"
 #include "support/socket_unit.h"
-#include "update/update_window.h"
 #include "update/mcu_dialog.h"
+#include "update/update_window.h"
 
 namespace {
 
@@ -115,9 +114,10 @@ TEST_F(vsupdate, a_package_writes_every_image_and_opens_the_write_dialog)
     QDir(dir.path()).mkdir("sub");
     write_file("sub/boot.hex", flash_testing::extended_address() + flash_testing::data_records(boot, 0, 448, 14) +
                                    flash_testing::data_records(boot, 448, 4080, 16) + flash_testing::end_record);
-    const QString path = package("download,app.bin,&HE8000\r\n"
-                                 "\"download_hex_prog_write\", \"prog.hex\" ,&HF8000\r\n"
-                                 "download_hex_short,sub\\boot.hex,0\r\n");
+    const QString path = package(
+        "download,app.bin,&HE8000\r\n"
+        "\"download_hex_prog_write\", \"prog.hex\" ,&HF8000\r\n"
+        "download_hex_short,sub\\boot.hex,0\r\n");
 
     update::Form1 form;
     form.show();
@@ -208,7 +208,11 @@ TEST_F(vsupdate, the_first_failing_entry_stops_the_package)
     };
     const std::vector<failure_case> cases{
         {"mismatch", 0x200010, false, {0x100000, 0x200000}, {}},
-        {"changed since the check", {}, true, {0x100000}, QStringLiteral("b.bin  書き込み中にファイルが変わりました。")},
+        {"changed since the check",
+         {},
+         true,
+         {0x100000},
+         QStringLiteral("b.bin  書き込み中にファイルが変わりました。")},
     };
     update::Form1 form;
     form.show();
@@ -406,8 +410,9 @@ TEST_F(vsupdate, a_bad_entry_anywhere_sends_nothing_and_is_named)
     const QString big = write_file("pkg/big.hex", flash_testing::extended_address());
     ASSERT_TRUE(QFile(big).resize(5 << 20));
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pkg/fifo.bin")).constData(), 0600), 0);
-    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(dir.filePath("pkg/link.bin")).constData()),
-              0);
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(dir.filePath("pkg/link.bin")).constData()),
+        0);
 
     const QString outside_folder = QStringLiteral("パッケージのフォルダの外にあります。");
     const QString bad_address = QStringLiteral("アドレスが正しくありません。");
@@ -487,7 +492,8 @@ TEST_F(vsupdate, a_unit_lost_in_the_data_stops_the_package)
     EXPECT_EQ(data_frames().size(), 100u);
     EXPECT_EQ(written_regions(), std::vector<std::uint32_t>{0x100000});
     const auto c = commands();
-    EXPECT_TRUE(std::none_of(c.begin(), c.end(), [](const sim::frame& f) { return f[0] == 0x06 || f == sim::frame{}; }));
+    EXPECT_TRUE(
+        std::none_of(c.begin(), c.end(), [](const sim::frame& f) { return f[0] == 0x06 || f == sim::frame{}; }));
     EXPECT_TRUE(form.Command21->isEnabled());
     EXPECT_TRUE(form.Command1->isEnabled());
 }

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -40,10 +39,7 @@ int accept_and_greet(int listener, const devicelink::greeting& g)
 
 class over_socket : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        testing_support::attach_link(platform);
-    }
+    void SetUp() override { testing_support::attach_link(platform); }
     void TearDown() override { testing_support::detach_link(); }
     // Virtual units only: a hidraw node of the test machine must not take part.
     std::vector<std::string> units() { return devicelink::list_virtual_units(); }

@@ -2,8 +2,6 @@
 // language a desktop may ask for: English shows no Japanese and nothing
 // clipped, Japanese and C show the windows' own texts, and the unit receives
 // the same frames whatever the language.
-#include <gtest/gtest.h>
-
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +14,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -66,8 +66,8 @@ public:
     // Every text of the window and its controls, and those that do not fit.
     void look(QWidget& window, const char* step)
     {
-        const QString where = QString::fromLatin1(step) + QStringLiteral(" | ") +
-                              QString::fromLatin1(window.metaObject()->className());
+        const QString where =
+            QString::fromLatin1(step) + QStringLiteral(" | ") + QString::fromLatin1(window.metaObject()->className());
         out.seen << where + QStringLiteral(" title: ") + window.windowTitle();
         for (const std::string& c : testing_support::clipped_captions(window)) {
             out.clipped.push_back(std::string(step) + ": " + c);
@@ -92,11 +92,13 @@ public:
                 see("title", g->title());
             } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
                 see("text", e->text());
-                room(at, e->fontMetrics(), e->text(), e->contentsRect().width() - 2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e));
+                room(at, e->fontMetrics(), e->text(),
+                     e->contentsRect().width() - 2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e));
             } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
                 see("text", p->toPlainText());
                 for (const QString& line : p->toPlainText().split(u'\n')) {
-                    room(at, p->fontMetrics(), line, p->viewport()->width() - 2 * static_cast<int>(p->document()->documentMargin()));
+                    room(at, p->fontMetrics(), line,
+                         p->viewport()->width() - 2 * static_cast<int>(p->document()->documentMargin()));
                 }
             }
         }
@@ -391,10 +393,10 @@ TEST_F(window_languages, english_shows_no_japanese_and_nothing_clipped)
         EXPECT_FALSE(has_japanese(s)) << s.toStdString();
     }
     EXPECT_EQ(en.clipped, std::vector<std::string>{});
-    for (const char* text : {"ZOVA-3 connected", "ZOVA-3 not connected", "Cannot open the file", "Video Timing",
-                             "ZOVA-3 Remote", "Frozen", "No video input, or the input cannot be captured.",
-                             "ZOVA-3 is not responding.", "Update complete", "ZOVA-3 CPU Write", "ZOVA-3 not found.",
-                             "Volume Up", "Size Large", "24-bit Bitmap (*.bmp)"}) {
+    for (const char* text :
+         {"ZOVA-3 connected", "ZOVA-3 not connected", "Cannot open the file", "Video Timing", "ZOVA-3 Remote", "Frozen",
+          "No video input, or the input cannot be captured.", "ZOVA-3 is not responding.", "Update complete",
+          "ZOVA-3 CPU Write", "ZOVA-3 not found.", "Volume Up", "Size Large", "24-bit Bitmap (*.bmp)"}) {
         EXPECT_TRUE(any_contains(en.seen, QString::fromUtf8(text))) << text;
     }
 }
@@ -405,10 +407,11 @@ TEST_F(window_languages, japanese_and_c_show_the_windows_own_texts_and_every_lan
     const walk c = walk_in(c_locale);
     const walk en = walk_in(english);
     EXPECT_EQ(ja.seen, c.seen);
-    for (const char* text : {"ＺＯＶＡ－３  Ｃｏｎｎｅｃｔ", "ＺＯＶＡ－３　No　Ｃｏｎｎｅｃｔ", "ファイル オープン　エラー",
-                             "入出力映像信号調整", "ZOVA-3　リモコン", "静止中", "入力映像が無いか、不適切です。",
-                             "ZOVA-3から応答がありません。", "アップデート　正常終了", "ZOVA-3 CPU書き込み",
-                             "ZOVA-3を認識できません。", "音量 大", "サイズ 大", "24ﾋﾞｯﾄ ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)"}) {
+    for (const char* text :
+         {"ＺＯＶＡ－３  Ｃｏｎｎｅｃｔ", "ＺＯＶＡ－３　No　Ｃｏｎｎｅｃｔ", "ファイル オープン　エラー",
+          "入出力映像信号調整", "ZOVA-3　リモコン", "静止中", "入力映像が無いか、不適切です。",
+          "ZOVA-3から応答がありません。", "アップデート　正常終了", "ZOVA-3 CPU書き込み", "ZOVA-3を認識できません。",
+          "音量 大", "サイズ 大", "24ﾋﾞｯﾄ ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)"}) {
         EXPECT_TRUE(any_contains(ja.seen, QString::fromUtf8(text))) << text;
     }
     // Same steps, same controls, other words.

@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -8,6 +6,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>

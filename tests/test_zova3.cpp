@@ -1,11 +1,11 @@
 // zova3 end to end: the program against zova3-sim over a real socket.
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+
+#include <gtest/gtest.h>
 
 #include "remote/keys.h"
 #include "support/zova3_bench.h"
@@ -68,8 +68,7 @@ TEST(zova3_program, freeze_sends_one_set_freeze_frame)
         const zova3_outcome o = bench.run({"freeze", c.word});
         EXPECT_EQ(o.exit_code, 0) << shown(o);
         EXPECT_TRUE(o.out.contains(c.said)) << shown(o);
-        EXPECT_EQ(bytes_of(bench.stop_sim()),
-                  (std::vector<bytes8>{presence, {0x16, c.byte1, 0, 0, 0, 0, 0, 0}}));
+        EXPECT_EQ(bytes_of(bench.stop_sim()), (std::vector<bytes8>{presence, {0x16, c.byte1, 0, 0, 0, 0, 0, 0}}));
     }
 }
 
@@ -116,10 +115,10 @@ TEST(zova3_program, usage_errors_exit_two_and_send_nothing)
         {{"frobnicate"}, "unknown command"},
         {{"key"}, "usage"},
         {{"key", "up", "banana"}, "banana"},
-        {{"key", "0x99"}, "0x99"},          // a byte, but no key of the remote
+        {{"key", "0x99"}, "0x99"},  // a byte, but no key of the remote
         {{"key", "256"}, "256"},
         {{"key", "-1"}, "-1"},
-        {{"key", "power"}, "power"},        // the panel's power key sends nothing
+        {{"key", "power"}, "power"},  // the panel's power key sends nothing
         {{"freeze"}, "freeze on|off"},
         {{"freeze", "maybe"}, "freeze on|off"},
         {{"load"}, "load FILE"},
@@ -167,7 +166,8 @@ TEST(zova3_program, help_names_every_key_and_every_exit_code)
                                 "timing set", "key", "capture", "freeze"}) {
         EXPECT_TRUE(o.out.contains(QString("\n  %1 ").arg(command))) << command;
     }
-    for (const char* code : {"0  success", "1  the operation failed", "2  usage error", "3  no unit", "4  the unit is in use"}) {
+    for (const char* code :
+         {"0  success", "1  the operation failed", "2  usage error", "3  no unit", "4  the unit is in use"}) {
         EXPECT_TRUE(o.out.contains(code)) << code;
     }
 

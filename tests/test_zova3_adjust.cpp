@@ -1,21 +1,21 @@
 // zova3's timing and capture commands end to end against zova3-sim over a
 // real socket: the frames on the wire, the files written and the unit's state.
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 
-#include "timing/timing.h"
 #include "cli/arguments.h"
 #include "cli/run.h"
 #include "sim/timing.h"
 #include "support/virtual_unit.h"
 #include "support/zova3_bench.h"
+#include "timing/timing.h"
 
 namespace {
 
@@ -109,8 +109,9 @@ TEST(zova3_timing, save_then_load_restores_the_unit_with_the_windows_frames)
             if (twelve) {
                 t[low + 2] = static_cast<std::uint8_t>(value >> 8);
             }
-            const bytes8 block{0x11, 0x00, static_cast<std::uint8_t>(base_low + low), base_high,
-                               t[low], t[low + 1], t[low + 2], t[low + 3]};
+            const bytes8 block{0x11,       0x00,      static_cast<std::uint8_t>(base_low + low),
+                               base_high,  t[low],    t[low + 1],
+                               t[low + 2], t[low + 3]};
             expected.push_back(block);
             bytes8 apply = block;
             apply[0] = 0x12;
@@ -279,8 +280,8 @@ TEST(zova3_capture, saved_picture_equals_the_served_one_pixel_for_pixel)
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < kept; ++x) {
             const int at = 54 + (y * kept + x) * 3;
-            const QRgb bmp_pixel = qRgb(static_cast<std::uint8_t>(file[at + 2]), static_cast<std::uint8_t>(file[at + 1]),
-                                        static_cast<std::uint8_t>(file[at]));
+            const QRgb bmp_pixel = qRgb(static_cast<std::uint8_t>(file[at + 2]),
+                                        static_cast<std::uint8_t>(file[at + 1]), static_cast<std::uint8_t>(file[at]));
             const QRgb expected = x < width ? served.pixel(x, y) : qRgb(0, 0, 0);
             ASSERT_EQ(bmp_pixel, expected) << x << "," << y;
             ASSERT_EQ(png_image.pixel(x, y), expected) << x << "," << y;
@@ -291,10 +292,8 @@ TEST(zova3_capture, saved_picture_equals_the_served_one_pixel_for_pixel)
     ASSERT_EQ(runs.size(), 2u);
     for (std::size_t run : {0, 1}) {
         const std::uint8_t restored = run == 0 ? 0x00 : 0x01;  // --freeze-only keeps the picture frozen
-        std::vector<bytes8> expected{presence,
-                                     {0x14, 0, 0, 0, 0, 0, 0, 0},
-                                     {0x16, 0x01, 0, 0, 0, 0, 0, 0},
-                                     {0x14, 0x01, 0, 0, 0, 0, 0, 0}};
+        std::vector<bytes8> expected{
+            presence, {0x14, 0, 0, 0, 0, 0, 0, 0}, {0x16, 0x01, 0, 0, 0, 0, 0, 0}, {0x14, 0x01, 0, 0, 0, 0, 0, 0}};
         for (int y = 0; y < height; ++y) {
             expected.push_back({0x15, 12, 0, 0, 0, 0, 0, 0});
         }

@@ -2,16 +2,15 @@
 // socket: each command's own --help, -q and -v, --json, names in any case,
 // ranges in every refusal, picture formats, HEX files given to load, and
 // Ctrl-C during an update.
-#include <gtest/gtest.h>
-
 #include <QImage>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
-
 #include <QtTest/QTest>
+
+#include <gtest/gtest.h>
 
 #include <csignal>
 
@@ -305,9 +304,8 @@ TEST(zova3_conventions, capture_writes_the_format_its_extension_names)
         int exit_code;
     };
     const format_case cases[] = {
-        {"p.bmp", "bmp", 0}, {"p.BMP", "bmp", 0},  {"noext", "bmp", 0},
-        {"p.png", "png", 0}, {"p.jpg", "jpeg", 0}, {"p.ppm", "ppm", 0},
-        {"p.gif", "", 1},    {"p.tiff.x", "", 1},
+        {"p.bmp", "bmp", 0},  {"p.BMP", "bmp", 0}, {"noext", "bmp", 0}, {"p.png", "png", 0},
+        {"p.jpg", "jpeg", 0}, {"p.ppm", "ppm", 0}, {"p.gif", "", 1},    {"p.tiff.x", "", 1},
     };
     for (const format_case& c : cases) {
         zova3_bench bench;
@@ -402,8 +400,8 @@ TEST(zova3_conventions, ctrl_c_during_an_update)
         }
         for (int i = 0; i < 3; ++i) {
             const bool written = presses == 1 || i == 0;
-            EXPECT_EQ(flash.bytes(0x100000 + i * 0x10000, 8192), written ? bytes_pattern(8192, i)
-                                                                         : QByteArray(8192, '\xFF'))
+            EXPECT_EQ(flash.bytes(0x100000 + i * 0x10000, 8192),
+                      written ? bytes_pattern(8192, i) : QByteArray(8192, '\xFF'))
                 << package.names[i];
         }
     }
@@ -422,9 +420,10 @@ QStringList bash_offers(zova3_bench& bench, const QString& line)
     EXPECT_TRUE(write_all(bench.file("zova3.bash"), script.out.toUtf8()));
     QProcess bash;
     bash.setWorkingDirectory(bench.file(""));
-    bash.start("bash", {"-c", "source zova3.bash; read -r -a COMP_WORDS <<< \"$1\"; "
-                              "[[ $1 == *' ' ]] && COMP_WORDS+=(''); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
-                              "_zova3; printf '%s\\n' \"${COMPREPLY[@]}\"",
+    bash.start("bash", {"-c",
+                        "source zova3.bash; read -r -a COMP_WORDS <<< \"$1\"; "
+                        "[[ $1 == *' ' ]] && COMP_WORDS+=(''); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+                        "_zova3; printf '%s\\n' \"${COMPREPLY[@]}\"",
                         "bash", line});
     EXPECT_TRUE(bash.waitForFinished(10000));
     EXPECT_EQ(bash.exitCode(), 0) << bash.readAllStandardError().toStdString();
@@ -516,10 +515,10 @@ TEST(zova3_conventions, zsh_completion_is_a_valid_completion_function)
         QProcess zsh;
         zsh.setWorkingDirectory(bench.file(""));
         zsh.start("zsh", QStringList{"-f", "-c",
-                          "compadd() { if [[ $1 == -a ]]; then print -r -- \"compadd -a $2: ${(P)2}\"; "
-                          "else print -r -- \"compadd $*\"; fi }; _files() { print -r -- \"_files $*\" }; "
-                          "_message() { }; source ./_zova3 > /dev/null; words=(\"$@\"); CURRENT=$#; _zova3",
-                          "zsh"} +
+                                     "compadd() { if [[ $1 == -a ]]; then print -r -- \"compadd -a $2: ${(P)2}\"; "
+                                     "else print -r -- \"compadd $*\"; fi }; _files() { print -r -- \"_files $*\" }; "
+                                     "_message() { }; source ./_zova3 > /dev/null; words=(\"$@\"); CURRENT=$#; _zova3",
+                                     "zsh"} +
                              c.words);
         ASSERT_TRUE(zsh.waitForFinished(10000));
         EXPECT_EQ(zsh.exitCode(), 0) << zsh.readAllStandardError().toStdString();

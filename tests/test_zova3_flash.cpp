@@ -1,23 +1,23 @@
 // zova3 update and load end to end against zova3-sim over a real socket: the
 // frames on the wire against vsupdate's own, the flash afterwards, and where a
 // failure stops the sequence.
-#include <gtest/gtest.h>
-
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
-
-#include <csignal>
 #include <QtTest/QTest>
 
+#include <gtest/gtest.h>
+
+#include <csignal>
+
 #include "flash_fixture.h"
+#include "package/package.h"
 #include "sim/flash.h"
 #include "support/doubles.h"
 #include "support/flash_images.h"
 #include "support/zova3_bench.h"
 #include "update/mcu_dialog.h"
 #include "update/update_window.h"
-#include "package/package.h"
 
 namespace {
 
@@ -109,9 +109,11 @@ TEST_F(zova3_flash, the_example_package_sends_what_vsupdate_sends_and_the_flash_
     const zova3_outcome plan = dry.run({"update", "--check", "--json", examples + "/example.z3b"});
     EXPECT_EQ(plan.exit_code, 0) << shown(plan);
     const QJsonObject total = QJsonDocument::fromJson(plan.out.toUtf8()).object()["total"].toObject();
-    const auto data = static_cast<qint64>(std::count_if(cli.begin(), cli.end(), [](const traced_frame& f) { return f.name == "data"; }));
+    const auto data = static_cast<qint64>(
+        std::count_if(cli.begin(), cli.end(), [](const traced_frame& f) { return f.name == "data"; }));
     EXPECT_EQ(total["data_frames"].toInteger(), data);
-    EXPECT_EQ(total["frames_out"].toInteger(), static_cast<qint64>(cli.size()) - 2);  // not the presence query or mcu_write
+    EXPECT_EQ(total["frames_out"].toInteger(),
+              static_cast<qint64>(cli.size()) - 2);  // not the presence query or mcu_write
     EXPECT_EQ(total["bytes"].toInteger(), 8 * data);
     EXPECT_TRUE(o.out.startsWith(QString("plan: 5 images, %1 bytes in %2 data frames, about ").arg(8 * data).arg(data)))
         << shown(o);
@@ -120,7 +122,8 @@ TEST_F(zova3_flash, the_example_package_sends_what_vsupdate_sends_and_the_flash_
     const std::vector<std::uint8_t> app = bytes_of_file(examples + "/app.bin");
     EXPECT_EQ(sim::flash_bytes(after, 0xE8000, static_cast<std::uint32_t>(app.size())), app);
     for (const std::uint32_t region : {0xF8000u, 0x1F1000u}) {
-        EXPECT_EQ(sim::flash_bytes(after, region, flash::image_length), sim::flash_bytes(unit, region, flash::image_length))
+        EXPECT_EQ(sim::flash_bytes(after, region, flash::image_length),
+                  sim::flash_bytes(unit, region, flash::image_length))
             << std::hex << region;
     }
 }
@@ -162,8 +165,9 @@ TEST_F(zova3_flash, the_first_failing_entry_stops_the_package_with_exit_one)
     write_file("a.bin", pattern(64, 1));
     write_file("b.bin", pattern(64, 2));
     write_file("c.bin", pattern(64, 3));
-    const QString package = write_file("p.z3b", "download,a.bin,&H10000\ndownload,b.bin,&H20000\n"
-                                                "download,c.bin,&H30000\n");
+    const QString package = write_file("p.z3b",
+                                       "download,a.bin,&H10000\ndownload,b.bin,&H20000\n"
+                                       "download,c.bin,&H30000\n");
     zova3_bench bench;
     const QString flash_file = bench.file("flash.bin");
     ASSERT_TRUE(bench.start_sim(QStringList{"--flash", flash_file, "--flash-corrupt-at", "0x20005"}));
@@ -191,7 +195,8 @@ TEST_F(zova3_flash, a_bad_entry_anywhere_sends_nothing_and_is_named_with_exit_on
     write_file("pkg/a.bin", pattern(64, 1));
     write_file("pkg/c.bin", pattern(64, 3));
     write_file("pkg/good.hex", flash_testing::extended_address() +
-                                   flash_testing::data_records(pattern(32768, 4), 0, 64, 16) + flash_testing::end_record);
+                                   flash_testing::data_records(pattern(32768, 4), 0, 64, 16) +
+                                   flash_testing::end_record);
     write_file("pkg/empty.bin", QByteArray());
     write_file("pkg/bad.hex", flash_testing::extended_address() + "not a record\r\n");
     const QString big = write_file("pkg/big.hex", flash_testing::extended_address());
@@ -224,7 +229,8 @@ TEST_F(zova3_flash, a_bad_entry_anywhere_sends_nothing_and_is_named_with_exit_on
             const QString line = QString("zova3: entry %1 (%2 %3): %4; nothing was written\n")
                                      .arg(position + 1)
                                      .arg(bad.kind, bad.name, c.cause);
-            for (const QStringList& arguments : {QStringList{"update", package}, QStringList{"update", "--check", package}}) {
+            for (const QStringList& arguments :
+                 {QStringList{"update", package}, QStringList{"update", "--check", package}}) {
                 const zova3_outcome o = bench.run(arguments);
                 EXPECT_EQ(o.exit_code, 1) << shown(o);
                 EXPECT_EQ(o.err, line) << shown(o);
@@ -253,11 +259,20 @@ TEST_F(zova3_flash, passed_over_entries_warn_and_nothing_to_write_is_exit_one)
         "total: 1 image, 64 bytes in 8 data frames, about 0.2 s on a full-speed link\n";
     const std::vector<warn_case> cases{
         {"", {}, 1, "", "zova3: nothing to write\n"},
-        {"Download,a.bin,0\r\n", {}, 1, "",
+        {"Download,a.bin,0\r\n",
+         {},
+         1,
+         "",
          "zova3: warning: entry 1 (Download a.bin): unknown kind, passed over\nzova3: nothing to write\n"},
-        {"download,a.bin\r\n", {}, 1, "",
+        {"download,a.bin\r\n",
+         {},
+         1,
+         "",
          "zova3: warning: the last entry (download,a.bin) is incomplete, passed over\nzova3: nothing to write\n"},
-        {"upload,x.bin,0\r\ndownload,a.bin,&H10000\r\ndownload\r\n", {"--check"}, 0, plan_line,
+        {"upload,x.bin,0\r\ndownload,a.bin,&H10000\r\ndownload\r\n",
+         {"--check"},
+         0,
+         plan_line,
          "zova3: warning: entry 1 (upload x.bin): unknown kind, passed over\n"
          "zova3: warning: the last entry (download) is incomplete, passed over\n"},
     };
@@ -321,8 +336,8 @@ TEST_F(zova3_flash, refused_packages_and_files_send_nothing_and_no_unit_is_exit_
     EXPECT_EQ(frames[0].name, "presence_query");
 
     zova3_bench no_unit;
-    for (const QStringList& arguments :
-         {QStringList{"update", QStringLiteral(ZOVA_SOURCE_DIR "/examples/example.z3b")}, QStringList{"load", binary}}) {
+    for (const QStringList& arguments : {QStringList{"update", QStringLiteral(ZOVA_SOURCE_DIR "/examples/example.z3b")},
+                                         QStringList{"load", binary}}) {
         const zova3_outcome n = no_unit.run(arguments);
         EXPECT_EQ(n.exit_code, 3) << shown(n);
     }

@@ -1,9 +1,9 @@
 // zova3 speaks the terminal's language: Japanese under a Japanese locale,
 // English under the C locale and any language it has no translation for.
-#include <gtest/gtest.h>
-
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -58,16 +58,23 @@ TEST(zova3_language, help_and_errors_follow_the_locale)
         const spoken wrong = run_zova3(c.locale, {"frobnicate"});
         EXPECT_EQ(wrong.exit_code, 2);
         if (c.japanese) {
-            EXPECT_TRUE(help.out.startsWith(QStringLiteral("使い方: zova3 [--record ファイル] [--device パス] コマンド [オプション]\n"))) << help.out.toStdString();
+            EXPECT_TRUE(help.out.startsWith(
+                QStringLiteral("使い方: zova3 [--record ファイル] [--device パス] コマンド [オプション]\n")))
+                << help.out.toStdString();
             EXPECT_TRUE(help.out.contains(QStringLiteral("  3  ZOVA-3 がない"))) << help.out.toStdString();
-            EXPECT_EQ(wrong.err, QStringLiteral("zova3: コマンドではありません: frobnicate (使い方は zova3 --help で見られます)\n"));
+            EXPECT_EQ(
+                wrong.err,
+                QStringLiteral("zova3: コマンドではありません: frobnicate (使い方は zova3 --help で見られます)\n"));
         } else {
-            EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: zova3 [--record FILE] [--device PATH] COMMAND [OPTIONS]\n"))) << help.out.toStdString();
+            EXPECT_TRUE(
+                help.out.startsWith(QStringLiteral("Usage: zova3 [--record FILE] [--device PATH] COMMAND [OPTIONS]\n")))
+                << help.out.toStdString();
             EXPECT_TRUE(help.out.contains(QStringLiteral("  3  no unit"))) << help.out.toStdString();
             EXPECT_EQ(wrong.err, QStringLiteral("zova3: unknown command: frobnicate (zova3 --help shows the usage)\n"));
         }
         // Command and option names stay what scripts type.
-        for (const char* command : {"\n  list [--json]", "\n  update PACKAGE.z3b [--mcu-write]", "\n  capture -o FILE"}) {
+        for (const char* command :
+             {"\n  list [--json]", "\n  update PACKAGE.z3b [--mcu-write]", "\n  capture -o FILE"}) {
             EXPECT_TRUE(help.out.contains(QString::fromUtf8(command))) << command;
         }
     }

@@ -8,8 +8,6 @@
 // window's picture-info query when it opens is the check zova3's capture
 // makes before its read-out; if either side stopped sending one of them, that
 // is a difference worth failing on.
-#include <gtest/gtest.h>
-
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -27,16 +27,16 @@
 
 #include "adjust/capture_window.h"
 #include "adjust/main_window.h"
-#include "remote/keys.h"
 #include "adjust/remote_window.h"
-#include "timing/timing.h"
 #include "adjust/timing_window.h"
 #include "adjust/windows.h"
 #include "devicelink/link.h"
 #include "devicelink/linux_platform.h"
+#include "remote/keys.h"
 #include "support/doubles.h"
 #include "support/link_session.h"
 #include "support/zova3_bench.h"
+#include "timing/timing.h"
 
 namespace {
 
@@ -87,7 +87,10 @@ std::string first_difference(const std::vector<traced_frame>& window, const std:
     const std::size_t common = std::min(window.size(), cli.size());
     for (std::size_t i = 0; i < common; ++i) {
         if (window[i].name != cli[i].name || window[i].bytes != cli[i].bytes) {
-            return QString("frame %1: window %2, zova3 %3").arg(i).arg(frame_text(window[i]), frame_text(cli[i])).toStdString();
+            return QString("frame %1: window %2, zova3 %3")
+                .arg(i)
+                .arg(frame_text(window[i]), frame_text(cli[i]))
+                .toStdString();
         }
     }
     if (window.size() != cli.size()) {
@@ -269,18 +272,40 @@ TEST_F(zova3_same_frames, every_operation_sends_what_the_windows_send)
         QString window_file;   // written by both sides and compared, when set
         QString zova3_file;
     };
-    const QStringList small_picture{"--picture-size", "123x95"};  // 132 x 105 pixels: quick, yet above the least a read-out takes
+    const QStringList small_picture{"--picture-size",
+                                    "123x95"};  // 132 x 105 pixels: quick, yet above the least a read-out takes
     const operation operations[] = {
-        {"timing show", {}, [&] { in_timing_window([](adjust::Form6&) {}); }, {"timing", "show"}, "timing_read", {}, {}},
-        {"timing show, base 0x01D0", {"--timing-base", "0x01D0"}, [&] { in_timing_window([](adjust::Form6&) {}); },
-         {"timing", "show"}, "timing_read", {}, {}},
+        {"timing show",
+         {},
+         [&] { in_timing_window([](adjust::Form6&) {}); },
+         {"timing", "show"},
+         "timing_read",
+         {},
+         {}},
+        {"timing show, base 0x01D0",
+         {"--timing-base", "0x01D0"},
+         [&] { in_timing_window([](adjust::Form6&) {}); },
+         {"timing", "show"},
+         "timing_read",
+         {},
+         {}},
         {"timing set", {}, set_in_window, set_arguments, "timing_apply", {}, {}},
         {"timing load", {}, load_in_window, {"timing", "load", file("zova3_syc1.bin")}, "timing_write", {}, {}},
-        {"timing load, base 0x01D0", {"--timing-base", "0x01D0"}, load_in_window,
-         {"timing", "load", file("zova3_syc1.bin")}, "timing_write", {}, {}},
+        {"timing load, base 0x01D0",
+         {"--timing-base", "0x01D0"},
+         load_in_window,
+         {"timing", "load", file("zova3_syc1.bin")},
+         "timing_write",
+         {},
+         {}},
         {"keys", {}, keys_in_window, QStringList{"key"} + keys, "remote_key", {}, {}},
-        {"capture", small_picture, capture_in_window, {"capture", "-o", file("zova3.bmp")}, "line_read",
-         file("window.bmp"), file("zova3.bmp")},
+        {"capture",
+         small_picture,
+         capture_in_window,
+         {"capture", "-o", file("zova3.bmp")},
+         "line_read",
+         file("window.bmp"),
+         file("zova3.bmp")},
         {"command file load", {}, load_command_file_in_window, {"load", file("cmd.bin")}, "checksum_request", {}, {}},
     };
 

@@ -1,8 +1,8 @@
 #include "timing/timing.h"
 
-#include <QtGlobal>
 #include <QFile>
 #include <QSaveFile>
+#include <QtGlobal>
 
 #include <algorithm>
 
@@ -104,8 +104,8 @@ void write_timing_block(int k)
     const auto first = timing_table.begin() + k;
     std::array<std::uint8_t, 4> block{};
     std::copy(first, first + 4, block.begin());
-    devicelink::build::timing_write(static_cast<std::uint8_t>(address & 0xFF),
-                                    static_cast<std::uint8_t>(address >> 8), block);
+    devicelink::build::timing_write(static_cast<std::uint8_t>(address & 0xFF), static_cast<std::uint8_t>(address >> 8),
+                                    block);
     devicelink::exchange();
 }
 
@@ -143,9 +143,10 @@ timing_file_problem check_timing_bytes(const QByteArray& bytes)
     if (static_cast<std::size_t>(bytes.size()) < timing_file_loaded_bytes) {
         return timing_file_problem::too_short;
     }
-    const bool in_range = std::all_of(timing_parameters.begin(), timing_parameters.end(), [&](const timing_parameter& p) {
-        return p.bits != 12 || static_cast<std::uint8_t>(bytes[p.low_entry + 2]) <= 15;
-    });
+    const bool in_range =
+        std::all_of(timing_parameters.begin(), timing_parameters.end(), [&](const timing_parameter& p) {
+            return p.bits != 12 || static_cast<std::uint8_t>(bytes[p.low_entry + 2]) <= 15;
+        });
     return in_range ? timing_file_problem::none : timing_file_problem::out_of_range;
 }
 

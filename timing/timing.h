@@ -30,10 +30,10 @@ struct timing_parameter {
     const char* label;  // caption of the label left of the scroll bar
     int bits;           // 12: low byte at low_entry, high byte two entries on; 8: one byte
     int low_entry;
-    int group;          // 0 to 3, in the order of the window's group boxes
-    int row_top;        // twips, relative to the group box
-    int label_left;     // twips
-    int label_width;    // twips
+    int group;        // 0 to 3, in the order of the window's group boxes
+    int row_top;      // twips, relative to the group box
+    int label_left;   // twips
+    int label_width;  // twips
 };
 
 // In the order of their entries, which is also the order the controls are refreshed in.

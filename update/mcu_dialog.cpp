@@ -6,13 +6,13 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "devicelink/commands.h"
 #include "desktop/desktop.h"
 #include "desktop/single_window.h"
-#include "devicelink/link.h"
-#include "devicelink/unit_lock.h"
 #include "desktop/twips.h"
 #include "desktop/unit_texts.h"
+#include "devicelink/commands.h"
+#include "devicelink/link.h"
+#include "devicelink/unit_lock.h"
 #include "update/update_window.h"
 
 namespace update {
@@ -34,12 +34,16 @@ Form2::Form2(QWidget* parent) : QWidget(parent)
     Text1->setGeometry(twips_rect(120, 120, 5895, 735));
     // Instructions: nothing to type, and no blinking cursor to wake an idle program.
     Text1->setReadOnly(true);
-    Text1->setPlainText(QCoreApplication::translate("microcontroller", "マイコン書き込みボタンを押してください。\n"
-                                                            "マイコン書き込み中はZOVA-3の電源を切らないでください\n"
-                                                            "。\n"));
-    Command1 = desktop::twips_button(this, QCoreApplication::translate("microcontroller", "マイコン　書き込み"), 120, 960, 1695, 495);
-    Command3 = desktop::twips_button(this, QCoreApplication::translate("microcontroller", "終了"), 2160, 960, 1695, 495);
-    Command2 = desktop::twips_button(this, QCoreApplication::translate("microcontroller", "キャンセル"), 4320, 960, 1695, 495);
+    Text1->setPlainText(QCoreApplication::translate("microcontroller",
+                                                    "マイコン書き込みボタンを押してください。\n"
+                                                    "マイコン書き込み中はZOVA-3の電源を切らないでください\n"
+                                                    "。\n"));
+    Command1 = desktop::twips_button(this, QCoreApplication::translate("microcontroller", "マイコン　書き込み"), 120,
+                                     960, 1695, 495);
+    Command3 =
+        desktop::twips_button(this, QCoreApplication::translate("microcontroller", "終了"), 2160, 960, 1695, 495);
+    Command2 =
+        desktop::twips_button(this, QCoreApplication::translate("microcontroller", "キャンセル"), 4320, 960, 1695, 495);
     Text1->setAccessibleName(QCoreApplication::translate("microcontroller", "案内"));
     Text1->setTabChangesFocus(true);  // Tab leaves the box instead of typing into it
 
@@ -77,8 +81,9 @@ void Form2::write_mcu()
         }
         return;
     }
-    Text1->setPlainText(QCoreApplication::translate("microcontroller", "ZOVA-3のLEDが点滅終了するまでお待ちください。\n"
-                                                        "点滅終了後、本ソフトを終了してください。"));
+    Text1->setPlainText(QCoreApplication::translate("microcontroller",
+                                                    "ZOVA-3のLEDが点滅終了するまでお待ちください。\n"
+                                                    "点滅終了後、本ソフトを終了してください。"));
     written_ = true;
     Command2->setEnabled(false);
     Command1->setEnabled(false);

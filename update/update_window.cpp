@@ -8,18 +8,18 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "devicelink/commands.h"
 #include "desktop/accessibility.h"
 #include "desktop/desktop.h"
+#include "desktop/flash_screen.h"
+#include "desktop/startup.h"
+#include "desktop/twips.h"
+#include "desktop/unit_texts.h"
+#include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
 #include "devicelink/unit_lock.h"
-#include "desktop/twips.h"
-#include "desktop/flash_screen.h"
-#include "desktop/startup.h"
-#include "desktop/unit_texts.h"
-#include "update/mcu_dialog.h"
 #include "package/package_folder.h"
+#include "update/mcu_dialog.h"
 
 namespace update {
 
@@ -74,8 +74,9 @@ QString package_cause(package_fault fault)
 
 QString refusal_cause(entry_refusal why)
 {
-    return why == entry_refusal::outside_folder ? QCoreApplication::translate("vsupdate", "パッケージのフォルダの外にあります。")
-                                                : QCoreApplication::translate("vsupdate", "アドレスが正しくありません。");
+    return why == entry_refusal::outside_folder
+               ? QCoreApplication::translate("vsupdate", "パッケージのフォルダの外にあります。")
+               : QCoreApplication::translate("vsupdate", "アドレスが正しくありません。");
 }
 
 // One line that says which file and what was wrong with it. A name with a line
@@ -170,7 +171,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     QPalette bar = Shape1->palette();
     bar.setColor(QPalette::Window, QColor(0, 0, 255));
     Shape1->setPalette(bar);
-    Command21 = desktop::twips_button(this, QCoreApplication::translate("vsupdate", "アップデート"), 1680, 2520, 2895, 375);
+    Command21 =
+        desktop::twips_button(this, QCoreApplication::translate("vsupdate", "アップデート"), 1680, 2520, 2895, 375);
     Command1 = desktop::twips_button(this, QCoreApplication::translate("vsupdate", "終了"), 6840, 2520, 1095, 375);
     Text1->setAccessibleName(QCoreApplication::translate("vsupdate", "状態"));
     Text2->setAccessibleName(QCoreApplication::translate("vsupdate", "メッセージ"));
@@ -198,7 +200,8 @@ void Form1::recognise()
         Command21->setEnabled(false);
         // A unit that is there but may not be opened needs no switching on.
         const std::string denied = devicelink::device_detected ? std::string() : desktop::report_denied_access();
-        Text2->setText(denied.empty() ? QCoreApplication::translate("vsupdate", "ZOVA-3の電源を入れて本ソフトを再起動してください。")
+        Text2->setText(denied.empty() ? QCoreApplication::translate(
+                                            "vsupdate", "ZOVA-3の電源を入れて本ソフトを再起動してください。")
                                       : desktop::denied_access_text(QString::fromStdString(denied)));
     } else {
         Text1->setText(QCoreApplication::translate("vsupdate", "ZOVA-3を認識しました。"));
@@ -251,8 +254,9 @@ void Form1::run_update()
     if (outcome.result == package_result::refused) {
         return;  // the reporter named the entry; nothing was sent and the buttons never went away
     }
-    Text1->setText(outcome.result == package_result::done ? QCoreApplication::translate("vsupdate", "アップデート　正常終了")
-                                                          : QCoreApplication::translate("vsupdate", "書き込みエラーが発生しました。"));
+    Text1->setText(outcome.result == package_result::done
+                       ? QCoreApplication::translate("vsupdate", "アップデート　正常終了")
+                       : QCoreApplication::translate("vsupdate", "書き込みエラーが発生しました。"));
     set_updating(false);
 }
 

@@ -1,15 +1,14 @@
 // The real hidraw backend against mocked device nodes: sysfs as the kernel
 // shows it, /dev/hidraw<N> answered by virtual units. Runs under umockdev-wrapper.
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +19,6 @@
 
 #include "adjust/capture_window.h"
 #include "adjust/main_window.h"
-#include "timing/timing.h"
 #include "adjust/timing_window.h"
 #include "adjust/windows.h"
 #include "desktop/link_pump.h"
@@ -35,6 +33,7 @@
 #include "support/hidraw_testbed.h"
 #include "support/link_session.h"
 #include "support/survey_rows.h"
+#include "timing/timing.h"
 #include "update/mcu_dialog.h"
 #include "update/update_window.h"
 
@@ -200,17 +199,19 @@ TEST_P(hidraw_descriptors, report_lengths_and_replies)
     EXPECT_EQ(bed.written(3)[0][0], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, hidraw_descriptors,
-                         ::testing::Values(descriptor_case{"plain", testing_support::plain_unit_descriptor(), 65, 65, 0},
-                                           descriptor_case{"numbered", testing_support::numbered_unit_descriptor(), 65, 65, 1}),
-                         [](const auto& test_info) { return std::string(test_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    table, hidraw_descriptors,
+    ::testing::Values(descriptor_case{"plain", testing_support::plain_unit_descriptor(), 65, 65, 0},
+                      descriptor_case{"numbered", testing_support::numbered_unit_descriptor(), 65, 65, 1}),
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(hidraw_nodes, survey_reads_sysfs_and_opens_only_units)
 {
     sim::unit u;
     bed.add_node(0, logitech, keyboard_product, testing_support::keyboard_descriptor());
-    bed.add_node(1, 0x17A7, 0x0001, {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x08, 0x81, 0x02,
-                                     0x95, 0x08, 0x91, 0x02, 0xC0});  // 8-byte reports: too short
+    bed.add_node(1, 0x17A7, 0x0001,
+                 {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x08, 0x81, 0x02, 0x95, 0x08, 0x91, 0x02,
+                  0xC0});  // 8-byte reports: too short
     bed.add_node(2, 0x17A7, 0x0002, testing_support::numbered_unit_descriptor(), &u);
     bed.add_node(3, 0x04D8, 0x0000, testing_support::plain_unit_descriptor(), &u);
 
@@ -301,8 +302,7 @@ TEST_F(hidraw_nodes, a_capture_reads_the_picture_through_a_node)
     {
         adjust::Form5& f = capture_window_on(u, 0, 0x0002, testing_support::numbered_unit_descriptor());
         QTest::mouseClick(f.Command2, Qt::LeftButton);
-        EXPECT_EQ(f.Text1->toPlainText(),
-                  QStringLiteral("画面情報：水平SIZE= 300dot , 垂直SIZE= 200dot , RGB　24bit"));
+        EXPECT_EQ(f.Text1->toPlainText(), QStringLiteral("画面情報：水平SIZE= 300dot , 垂直SIZE= 200dot , RGB　24bit"));
         delete adjust::form5();
     }
     ASSERT_EQ(adjust::store_width, 300);
@@ -368,8 +368,8 @@ protected:
     void pull_after_data_frames(int number, std::size_t frames)
     {
         bed.unplug_when(number, [this, frames](const sim::unit& unit) {
-            const auto data = std::count_if(unit.log.begin(), unit.log.end(),
-                                            [](const sim::logged_frame& f) { return f.data; });
+            const auto data =
+                std::count_if(unit.log.begin(), unit.log.end(), [](const sim::logged_frame& f) { return f.data; });
             if (static_cast<std::size_t>(data) < frames) {
                 return false;
             }

@@ -29,8 +29,8 @@ inline std::vector<std::string> clipped_captions(QWidget& window)
     for (QWidget* w : window.findChildren<QWidget*>()) {
         const QFontMetrics fm = w->fontMetrics();
         if (auto* label = qobject_cast<QLabel*>(w); label != nullptr && !label->text().isEmpty()) {
-            const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
-                                                              -label->margin());
+            const QRect room =
+                label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
             if (fm.horizontalAdvance(label->text()) > room.width()) {
                 note(w, label->text(), "too wide", fm.horizontalAdvance(label->text()), room.width());
             }

@@ -2,12 +2,12 @@
 // log of every call the device link makes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "devicelink/hid_platform.h"
 #include "devicelink/link.h"
@@ -20,8 +20,8 @@ struct fake_interface {
     devicelink::hid_attributes attributes;
     devicelink::report_lengths lengths{65, 65};
     bool openable = true;
-    bool denied = false;       // open refused by access rules
-    bool identified = false;   // the system names vendor, product and lengths without an open
+    bool denied = false;      // open refused by access rules
+    bool identified = false;  // the system names vendor, product and lengths without an open
     bool second_open_works = true;
     std::deque<std::vector<std::uint8_t>> replies;  // input reports waiting now
     std::deque<std::vector<std::uint8_t>> answers;  // one becomes waiting after each write
@@ -135,10 +135,7 @@ private:
 // The device link wired to a fresh fake_platform for each test.
 class fake_platform_test : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        attach_link(platform);
-    }
+    void SetUp() override { attach_link(platform); }
     // Every call the link makes is checked against the script, so teardown
     // closes nothing behind the test's back.
     void TearDown() override { detach_link(on_detach::leave_handles); }

@@ -2,11 +2,11 @@
 // the window, the command line and the hidraw tests alike.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>

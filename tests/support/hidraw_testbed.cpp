@@ -5,8 +5,8 @@
 #include <sys/fsuid.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <umockdev.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,11 +29,10 @@ namespace testing_support {
 namespace {
 
 const std::vector<std::uint8_t> vendor_head{0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01};
-const std::vector<std::uint8_t> vendor_body{
-    0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08,  // bytes 0..255
-    0x95, 0x40, 0x09, 0x01, 0x81, 0x02,        // 64-byte input report
-    0x95, 0x40, 0x09, 0x01, 0x91, 0x02,        // 64-byte output report
-    0xC0};
+const std::vector<std::uint8_t> vendor_body{0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08,  // bytes 0..255
+                                            0x95, 0x40, 0x09, 0x01, 0x81, 0x02,        // 64-byte input report
+                                            0x95, 0x40, 0x09, 0x01, 0x91, 0x02,        // 64-byte output report
+                                            0xC0};
 
 // The report ID the device puts in front of its input reports (0: none).
 std::uint8_t first_report_id(const std::vector<std::uint8_t>& d)
@@ -271,15 +270,16 @@ void hidraw_testbed::add_node(int number, std::uint16_t vendor, std::uint16_t pr
     n->report_id = first_report_id(n->descriptor);
     n->unit = unit;
 
-    const std::string hid_name = "0003:" + hex4(vendor) + ":" + hex4(product) + "." + hex4(static_cast<std::uint16_t>(number + 1));
+    const std::string hid_name =
+        "0003:" + hex4(vendor) + ":" + hex4(product) + "." + hex4(static_cast<std::uint16_t>(number + 1));
     const std::string hid_id = "0003:0000" + hex4(vendor) + ":0000" + hex4(product);
     const std::string serial = "SN" + std::to_string(number);
     gchar* hid = umockdev_testbed_add_device(testbed_, "hid", hid_name.c_str(), nullptr, nullptr, "HID_ID",
                                              hid_id.c_str(), "HID_NAME", "mock", "HID_UNIQ", serial.c_str(), nullptr);
     n->hid_syspath = hid;
     g_free(hid);
-    umockdev_testbed_set_attribute_binary(testbed_, n->hid_syspath.c_str(), "report_descriptor",
-                                          n->descriptor.data(), static_cast<gint>(n->descriptor.size()));
+    umockdev_testbed_set_attribute_binary(testbed_, n->hid_syspath.c_str(), "report_descriptor", n->descriptor.data(),
+                                          static_cast<gint>(n->descriptor.size()));
 
     const std::string name = "hidraw" + std::to_string(number);
     n->hidraw_syspath = n->hid_syspath + "/hidraw/" + name;

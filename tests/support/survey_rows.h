@@ -18,7 +18,8 @@ struct survey_row {
 };
 
 // Wrap in ASSERT_NO_FATAL_FAILURE to stop the test when the number of rows differs.
-inline void expect_survey(const std::vector<devicelink::interface_entry>& entries, const std::vector<survey_row>& expected)
+inline void expect_survey(const std::vector<devicelink::interface_entry>& entries,
+                          const std::vector<survey_row>& expected)
 {
     ASSERT_EQ(entries.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

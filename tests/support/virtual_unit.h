@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "devicelink/link.h"
-#include "support/link_session.h"
 #include "sim/inproc_platform.h"
 #include "sim/unit.h"
+#include "support/link_session.h"
 
 namespace testing_support {
 

@@ -2,14 +2,14 @@
 // maximize a window answers with its own size and disconnects a client whose
 // window then keeps another one; a disconnected client ends at once, which
 // ends this test program too.
-#include <gtest/gtest.h>
-
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
@@ -32,9 +32,9 @@ bool without_compositor()
     return qEnvironmentVariableIsSet("ZOVA_NO_WESTON");
 }
 
-#define SKIP_WITHOUT_COMPOSITOR()                                                              \
-    if (without_compositor()) {                                                                \
-        GTEST_SKIP() << "weston is not installed: the windows are not tried on Wayland";       \
+#define SKIP_WITHOUT_COMPOSITOR()                                                        \
+    if (without_compositor()) {                                                          \
+        GTEST_SKIP() << "weston is not installed: the windows are not tried on Wayland"; \
     }
 
 using request = std::function<void(QWidget&)>;
@@ -48,9 +48,8 @@ const std::vector<std::pair<const char*, request>>& requests()
         {"setWindowState maximized", [](QWidget& w) { w.setWindowState(Qt::WindowMaximized); }},
         {"setWindowState both", [](QWidget& w) { w.setWindowState(Qt::WindowMaximized | Qt::WindowFullScreen); }},
         // The title bar's maximize button toggles the state of the window's handle.
-        {"title bar button", [](QWidget& w) {
-             w.windowHandle()->setWindowStates(w.windowHandle()->windowStates() ^ Qt::WindowMaximized);
-         }},
+        {"title bar button",
+         [](QWidget& w) { w.windowHandle()->setWindowStates(w.windowHandle()->windowStates() ^ Qt::WindowMaximized); }},
         {"handle full screen", [](QWidget& w) { w.windowHandle()->showFullScreen(); }},
         {"resize", [](QWidget& w) { w.resize(1000, 700); }},
     };

@@ -1,8 +1,6 @@
 // Clicks from outside, through an X server, while the unit is slow to answer:
 // input that comes while a read waits is held, and handled at the next point
 // where the operation lets all events in, not at its end.
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -12,17 +10,18 @@
 #include <QTest>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <string>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "adjust/capture_window.h"
 #include "adjust/main_window.h"
 #include "adjust/remote_window.h"
-#include "timing/timing.h"
 #include "adjust/timing_window.h"
 #include "adjust/windows.h"
 #include "desktop/link_pump.h"
@@ -32,6 +31,7 @@
 #include "support/doubles.h"
 #include "support/slow_platform.h"
 #include "support/virtual_unit.h"
+#include "timing/timing.h"
 
 namespace {
 
@@ -158,9 +158,8 @@ protected:
         const std::vector<sim::frame> frames = frames_of(unit);
         const auto key_frame = first_with_code(frames, devicelink::code_remote_key);
         ASSERT_TRUE(key_frame.has_value()) << "the key never went out";
-        EXPECT_EQ(*key_frame, frames_then) << "the key went out at frame " << *key_frame + 1 << " of "
-                                           << frames.size() << ", the click came while frame " << frames_then
-                                           << " waited for its reply";
+        EXPECT_EQ(*key_frame, frames_then) << "the key went out at frame " << *key_frame + 1 << " of " << frames.size()
+                                           << ", the click came while frame " << frames_then << " waited for its reply";
         const auto last = last_with_code(frames, last_code);
         ASSERT_TRUE(last.has_value());
         EXPECT_LT(*key_frame, *last) << "the key was held until the operation's end";
@@ -177,8 +176,8 @@ TEST_F(input_during_reads, a_click_in_the_timing_windows_opening_goes_out_at_its
 {
     open_main_and_remote();
     unit.log.clear();
-    const std::size_t frames_then = click_key_during_a_read(
-        [this] { return frames_of(unit).size() >= 3; }, [] { adjust::show_form6(); });
+    const std::size_t frames_then =
+        click_key_during_a_read([this] { return frames_of(unit).size() >= 3; }, [] { adjust::show_form6(); });
     // The opening's last frame is its tenth read.
     expect_key_right_after(frames_then, devicelink::code_timing_read);
 }
@@ -204,8 +203,7 @@ TEST_F(input_during_reads, a_click_in_a_timing_data_load_goes_out_at_its_next_wa
             // handling of that click.
             click_from_outside(*timing->Command2);
             EXPECT_TRUE(QTest::qWaitFor(
-                [this] { return last_with_code(frames_of(unit), devicelink::code_timing_apply).has_value(); },
-                20000));
+                [this] { return last_with_code(frames_of(unit), devicelink::code_timing_apply).has_value(); }, 20000));
         });
     expect_key_right_after(frames_then, devicelink::code_timing_apply);
 }
@@ -230,9 +228,8 @@ TEST_F(input_during_reads, a_stop_clicked_while_a_picture_line_is_read_ends_the_
 
     const auto lines = [this] {
         const std::vector<sim::frame> frames = frames_of(unit);
-        return static_cast<std::size_t>(std::count_if(frames.begin(), frames.end(), [](const sim::frame& f) {
-            return f[0] == devicelink::code_line_read;
-        }));
+        return static_cast<std::size_t>(std::count_if(
+            frames.begin(), frames.end(), [](const sim::frame& f) { return f[0] == devicelink::code_line_read; }));
     };
     std::size_t reports_then = 0;
     bool clicked = false;
@@ -250,8 +247,8 @@ TEST_F(input_during_reads, a_stop_clicked_while_a_picture_line_is_read_ends_the_
     click_from_outside(*capture->Command2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return clicked && capture->Command2->isEnabled(); }, 30000));
     watcher.stop();
-    ASSERT_TRUE(clicked) << lines() << " lines, " << frames_of(unit).size() << " frames; text: "
-                         << capture->Text1->toPlainText().toStdString();
+    ASSERT_TRUE(clicked) << lines() << " lines, " << frames_of(unit).size()
+                         << " frames; text: " << capture->Text1->toPlainText().toStdString();
     // The line being read at the click was the last: at most the rest of it,
     // and the freeze given back, came after.
     EXPECT_LE(slow.delivered - reports_then, reports_per_line + 1)
