@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 #include "cli/arguments.h"
 #include "remote/keys.h"
@@ -69,10 +70,9 @@ TEST(manual_pages, the_command_line_page_lists_the_key_names_zova3_takes)
     EXPECT_EQ(listed, keys);
 }
 
-TEST(manual_pages, the_command_line_page_has_an_entry_for_each_usage_line_of_each_command)
+void expect_an_entry_per_usage_line(const QString& page, const QString& heading)
 {
-    const QString page = manual("zova3");
-    const qsizetype from = page.indexOf(".SH COMMANDS");
+    const qsizetype from = page.indexOf(heading);
     ASSERT_GE(from, 0);
     const QString section = page.mid(from, page.indexOf("\n.SH ", from + 1) - from);
     // An entry is ".TP" and then a line whose first word, after its font
@@ -89,6 +89,16 @@ TEST(manual_pages, the_command_line_page_has_an_entry_for_each_usage_line_of_eac
         }
     }
     EXPECT_EQ(entries, commands);
+}
+
+TEST(manual_pages, the_command_line_pages_have_an_entry_for_each_usage_line_of_each_command)
+{
+    // The Japanese page is checked like the English one, so that it cannot
+    // fall behind when a command is added.
+    for (const auto& [name, heading] : {std::pair{"zova3", ".SH COMMANDS"}, std::pair{"ja/zova3", ".SH コマンド"}}) {
+        SCOPED_TRACE(name);
+        expect_an_entry_per_usage_line(manual(name), QString::fromUtf8(heading));
+    }
 }
 
 TEST(manual_pages, the_window_pages_give_their_options_and_the_udev_rule)
