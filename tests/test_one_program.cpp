@@ -339,4 +339,38 @@ TEST_F(window_and_zova3, vsadjust_sends_nothing_while_zova3_writes)
     adjust::form2()->close();
 }
 
+// Both windows opened while zova3 writes: their start-up check finds the unit
+// in use, says by whom where a refused node would be named, and sends not
+// even its presence query.
+TEST_F(window_and_zova3, the_windows_start_up_check_sends_nothing_while_zova3_writes)
+{
+    const QString package = long_package(QString::fromStdString(sockets.directory()));
+    QProcess first;
+    first.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    first.start(ZOVA3_PROGRAM, {"update", package});
+    QString seen;
+    ASSERT_TRUE(zova3_bench::read_until(first, seen, "writing the package"));
+    const QString in_use = QStringLiteral("ZOVA-3はzova3（プロセス %1）が使用中です。").arg(first.processId());
+    {
+        adjust::Form1 form;
+        EXPECT_EQ(form.Text1->text(), QStringLiteral("ＺＯＶＡ－３　No　Ｃｏｎｎｅｃｔ　") + in_use);
+        EXPECT_EQ(adjust::connected, 0);
+        for (QPushButton* b : {form.Command1, form.Command2, form.Command3, form.Command10}) {
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        }
+    }
+    {
+        update::Form1 form;
+        EXPECT_EQ(form.Text1->text(), QStringLiteral("ZOVA-3を認識できません。"));
+        EXPECT_EQ(form.Text2->text(), in_use);
+        EXPECT_FALSE(form.Command21->isEnabled());
+    }
+    const zova3_outcome done = zova3_bench::finish(first, seen);
+    EXPECT_EQ(done.exit_code, 0) << shown(done);
+    std::lock_guard lock(sockets.guard);
+    // zova3's presence query and its run, alone.
+    ASSERT_EQ(unit->log.size(), 1 + frames_of(package));
+    EXPECT_EQ(unit->log.front().bytes[0], devicelink::code_presence_query);
+}
+
 }  // namespace
