@@ -155,7 +155,9 @@ Form5::Form5(QWidget* parent) : QWidget(parent)
 
 void Form5::update_buttons()
 {
-    const bool may_send = ready && !reading && !download_running();
+    // A check refused because another program had the unit leaves the
+    // buttons to the user: the next press checks again before it sends.
+    const bool may_send = (ready || !checked) && !reading && !download_running();
     Command1->setEnabled(may_send);
     Command2->setEnabled(may_send);
     Command3->setEnabled(ready);
@@ -170,9 +172,11 @@ void Form5::fpga_check()
     }
     const auto held = take_unit([this](const QString& text) { Text1->setPlainText(text); });
     if (!held) {
+        update_buttons();
         return;
     }
     check_pending = false;
+    checked = true;
     ready = capture_ready();
     if (ready) {
         Text1->setPlainText(
@@ -193,6 +197,12 @@ void Form5::freeze_switch()
     if (!held) {
         return;
     }
+    if (!checked) {
+        fpga_check();
+        if (!ready) {
+            return;
+        }
+    }
     switch_freeze();
     Command1->setText(freeze_state == 1 ? caption_frozen() : caption_live());
 }
@@ -202,6 +212,12 @@ void Form5::read_out()
     const auto held = take_unit([this](const QString& text) { Text1->setPlainText(text); });
     if (!held) {
         return;
+    }
+    if (!checked) {
+        fpga_check();
+        if (!ready) {
+            return;
+        }
     }
     reading = true;
     update_buttons();

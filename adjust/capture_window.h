@@ -57,6 +57,7 @@ private:
 
     bool ready = false;          // the unit is set up for capture
     bool check_pending = false;  // loaded during a download; checks when it ends
+    bool checked = false;        // the check ran; until then a press runs it first
     bool attempted = false;      // a read-out ran since the load
     bool reading = false;
     bool close_after_reading = false;

@@ -86,12 +86,19 @@ void Form1::enable_buttons(bool enabled)
 
 void Form1::connect_check()
 {
-    if (!devicelink::unit_answers()) {
-        // A unit that is there but may not be opened must not pass for an absent one.
-        const std::string denied = devicelink::device_detected ? std::string() : desktop::report_denied_access();
-        Text1->setText(denied.empty() ? QCoreApplication::translate("vsadjust", "ＺＯＶＡ－３　No　Ｃｏｎｎｅｃｔ")
-                                      : QCoreApplication::translate("vsadjust", "ＺＯＶＡ－３　No　Ｃｏｎｎｅｃｔ　%1")
-                                            .arg(desktop::denied_access_text(QString::fromStdString(denied))));
+    const desktop::unit_check found = desktop::check_unit();
+    if (!found.answers) {
+        // A unit that is there but may not be opened, or that another program
+        // is using, must not pass for an absent one.
+        const std::string denied =
+            found.busy || devicelink::device_detected ? std::string() : desktop::report_denied_access();
+        const QString cause = found.busy       ? desktop::in_use_text(*found.busy)
+                              : denied.empty() ? QString()
+                                               : desktop::denied_access_text(QString::fromStdString(denied));
+        Text1->setText(
+            cause.isEmpty()
+                ? QCoreApplication::translate("vsadjust", "ＺＯＶＡ－３　No　Ｃｏｎｎｅｃｔ")
+                : QCoreApplication::translate("vsadjust", "ＺＯＶＡ－３　No　Ｃｏｎｎｅｃｔ　%1").arg(cause));
         enable_buttons(false);
         connected = 0;
     } else {

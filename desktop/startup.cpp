@@ -12,6 +12,7 @@
 #include "desktop/accessibility.h"
 #include "desktop/link_pump.h"
 #include "desktop/twips.h"
+#include "devicelink/commands.h"
 #include "zova_version.h"
 
 namespace desktop {
@@ -64,6 +65,21 @@ std::string report_denied_access()
         std::fflush(stderr);
     }
     return node;
+}
+
+unit_check check_unit()
+{
+    unit_check found;
+    if (!devicelink::find_device()) {
+        return found;
+    }
+    const devicelink::lock_attempt taken = devicelink::lock_unit();
+    if (taken.busy) {
+        found.busy = taken.busy;
+        return found;
+    }
+    found.answers = devicelink::presence_answered();
+    return found;
 }
 
 bool display_available(const char* program)

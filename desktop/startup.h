@@ -9,6 +9,7 @@
 
 #include "devicelink/link.h"
 #include "devicelink/linux_platform.h"
+#include "devicelink/unit_lock.h"
 #include "translations/language.h"
 
 namespace desktop {
@@ -19,6 +20,17 @@ std::string denied_access_line(const std::string& program, const std::string& no
 // Prints that line for the node discovery was refused, at most once per
 // program run; returns the node (empty when none was refused).
 std::string report_denied_access();
+
+// What the windows' start-up check found: a unit that answers its presence
+// query, or one that another program of ours holds (then nothing was sent).
+struct unit_check {
+    bool answers = false;
+    std::optional<devicelink::lock_holder> busy;
+};
+// The start-up check's presence query, under the unit's lock: sent while
+// another program streams to the unit, it would land among that program's
+// data frames, and either could take the other's reply for its own.
+unit_check check_unit();
 
 // Whether a window can be shown; when not, says so in one line on stderr.
 bool display_available(const char* program);

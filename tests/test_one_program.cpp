@@ -339,4 +339,96 @@ TEST_F(window_and_zova3, vsadjust_sends_nothing_while_zova3_writes)
     adjust::form2()->close();
 }
 
+// Both windows opened while zova3 writes: their start-up check finds the unit
+// in use, says by whom where a refused node would be named, and sends not
+// even its presence query.
+TEST_F(window_and_zova3, the_windows_start_up_check_sends_nothing_while_zova3_writes)
+{
+    const QString package = long_package(QString::fromStdString(sockets.directory()));
+    QProcess first;
+    first.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    first.start(ZOVA3_PROGRAM, {"update", package});
+    QString seen;
+    ASSERT_TRUE(zova3_bench::read_until(first, seen, "writing the package"));
+    const QString in_use = QStringLiteral("ZOVA-3はzova3（プロセス %1）が使用中です。").arg(first.processId());
+    {
+        adjust::Form1 form;
+        EXPECT_EQ(form.Text1->text(), QStringLiteral("ＺＯＶＡ－３　No　Ｃｏｎｎｅｃｔ　") + in_use);
+        EXPECT_EQ(adjust::connected, 0);
+        for (QPushButton* b : {form.Command1, form.Command2, form.Command3, form.Command10}) {
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        }
+    }
+    {
+        update::Form1 form;
+        EXPECT_EQ(form.Text1->text(), QStringLiteral("ZOVA-3を認識できません。"));
+        EXPECT_EQ(form.Text2->text(), in_use);
+        EXPECT_FALSE(form.Command21->isEnabled());
+    }
+    const zova3_outcome done = zova3_bench::finish(first, seen);
+    EXPECT_EQ(done.exit_code, 0) << shown(done);
+    std::lock_guard lock(sockets.guard);
+    // zova3's presence query and its run, alone.
+    ASSERT_EQ(unit->log.size(), 1 + frames_of(package));
+    EXPECT_EQ(unit->log.front().bytes[0], devicelink::code_presence_query);
+}
+
+// The capture window opened while zova3 writes: its check is refused, and the
+// buttons stay usable. A press while zova3 still writes is refused too and
+// sends nothing; the press after it checks the unit first, then does its work.
+TEST_F(window_and_zova3, the_capture_window_checks_again_at_the_next_press)
+{
+    const QString package = long_package(QString::fromStdString(sockets.directory()));
+    adjust::Form1 form;
+    QProcess first;
+    first.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    first.start(ZOVA3_PROGRAM, {"update", package});
+    QString seen;
+    ASSERT_TRUE(zova3_bench::read_until(first, seen, "writing the package"));
+    const QString in_use = QStringLiteral("ZOVA-3はzova3（プロセス %1）が使用中です。").arg(first.processId());
+
+    QTest::mouseClick(form.Command3, Qt::LeftButton);
+    adjust::Form5* capture = adjust::form5();
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(capture->Text1->toPlainText(), in_use);
+    EXPECT_TRUE(capture->Command1->isEnabled());
+    EXPECT_TRUE(capture->Command2->isEnabled());
+    EXPECT_TRUE(capture->Command5->isEnabled());
+    capture->Text1->clear();
+    QTest::mouseClick(capture->Command1, Qt::LeftButton);
+    EXPECT_EQ(capture->Text1->toPlainText(), in_use);
+    EXPECT_EQ(capture->Command1->text(), QStringLiteral("静止"));
+    EXPECT_TRUE(capture->Command1->isEnabled());
+    EXPECT_TRUE(capture->Command2->isEnabled());
+
+    const zova3_outcome done = zova3_bench::finish(first, seen);
+    EXPECT_EQ(done.exit_code, 0) << shown(done);
+    const std::size_t before = 1 + 1 + frames_of(package);  // vsadjust's presence query, then zova3's run
+    {
+        std::lock_guard lock(sockets.guard);
+        ASSERT_EQ(unit->log.size(), before);
+    }
+    QTest::mouseClick(capture->Command1, Qt::LeftButton);
+    EXPECT_EQ(
+        capture->Text1->toPlainText(),
+        QStringLiteral("ZOVA-3 Capture 準備完了\nキャプチャー操作中は本体やリモコンのボタンを操作しないでください。"));
+    EXPECT_EQ(capture->Command1->text(), QStringLiteral("静止中"));
+    {
+        std::lock_guard lock(sockets.guard);
+        ASSERT_EQ(unit->log.size(), before + 2);
+        EXPECT_EQ(unit->log[before].bytes[0], devicelink::code_picture_info);
+        EXPECT_EQ(unit->log[before + 1].bytes[0], devicelink::code_set_freeze);
+        EXPECT_EQ(unit->log[before + 1].bytes[1], 1);
+        EXPECT_TRUE(unit->picture.frozen);
+    }
+    // Checked once: the next press only sends its own frame.
+    QTest::mouseClick(capture->Command1, Qt::LeftButton);
+    EXPECT_EQ(capture->Command1->text(), QStringLiteral("静止"));
+    std::lock_guard lock(sockets.guard);
+    ASSERT_EQ(unit->log.size(), before + 3);
+    EXPECT_EQ(unit->log[before + 2].bytes[0], devicelink::code_set_freeze);
+    EXPECT_EQ(unit->log[before + 2].bytes[1], 0);
+    capture->close();
+}
+
 }  // namespace

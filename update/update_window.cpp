@@ -195,14 +195,18 @@ Form1::~Form1()
 
 void Form1::recognise()
 {
-    if (!devicelink::unit_answers()) {
+    const desktop::unit_check found = desktop::check_unit();
+    if (!found.answers) {
         Text1->setText(QCoreApplication::translate("vsupdate", "ZOVA-3を認識できません。"));
         Command21->setEnabled(false);
-        // A unit that is there but may not be opened needs no switching on.
-        const std::string denied = devicelink::device_detected ? std::string() : desktop::report_denied_access();
-        Text2->setText(denied.empty() ? QCoreApplication::translate(
-                                            "vsupdate", "ZOVA-3の電源を入れて本ソフトを再起動してください。")
-                                      : desktop::denied_access_text(QString::fromStdString(denied)));
+        // A unit that is there but may not be opened, or that another program
+        // is using, needs no switching on.
+        const std::string denied =
+            found.busy || devicelink::device_detected ? std::string() : desktop::report_denied_access();
+        Text2->setText(found.busy       ? desktop::in_use_text(*found.busy)
+                       : denied.empty() ? QCoreApplication::translate(
+                                              "vsupdate", "ZOVA-3の電源を入れて本ソフトを再起動してください。")
+                                        : desktop::denied_access_text(QString::fromStdString(denied)));
     } else {
         Text1->setText(QCoreApplication::translate("vsupdate", "ZOVA-3を認識しました。"));
         Text2->setText(QCoreApplication::translate("vsupdate", "正常接続されています。"));
