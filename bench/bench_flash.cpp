@@ -21,6 +21,7 @@
 #include "adjust/windows.h"
 #include "desktop/accessibility.h"
 #include "desktop/flash_screen.h"
+#include "devicelink/forwarding_platform.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
 #include "flash/flash.h"
@@ -35,18 +36,10 @@ namespace {
 using clock_type = std::chrono::steady_clock;
 
 // Times the data stream on the wire: from write_start to the last data frame.
-class timed_platform final : public devicelink::hid_platform {
+class timed_platform final : public devicelink::forwarding_platform {
 public:
-    timed_platform(sim::inproc_platform& inner, sim::unit& u) : inner_(inner), unit_(u) {}
+    timed_platform(sim::inproc_platform& inner, sim::unit& u) : forwarding_platform(inner), unit_(u) {}
 
-    std::vector<std::string> list_interfaces() override { return inner_.list_interfaces(); }
-    int open(const std::string& path) override { return inner_.open(path); }
-    int open_for_reading(const std::string& path) override { return inner_.open_for_reading(path); }
-    bool get_attributes(int h, devicelink::hid_attributes& out) override { return inner_.get_attributes(h, out); }
-    bool get_report_lengths(int h, devicelink::report_lengths& out) override
-    {
-        return inner_.get_report_lengths(h, out);
-    }
     bool write(int h, std::span<const std::uint8_t> report) override
     {
         const bool was_data = unit_.data_frames_left > 0;
@@ -60,20 +53,13 @@ public:
             // it in steps of 16 reports, so that the waiting itself costs little.
             std::this_thread::sleep_until(stream_start + pace * sent);
         }
-        const bool ok = inner_.write(h, report);
+        const bool ok = inner().write(h, report);
         if (was_data && unit_.data_frames_left == 0) {
             stream_time += clock_type::now() - stream_start;
             stream_cpu += cpu_now() - cpu_start;
         }
         return ok;
     }
-    int read(int h, std::span<std::uint8_t> buffer, int timeout_ms) override
-    {
-        return inner_.read(h, buffer, timeout_ms);
-    }
-    void discard_pending(int h) override { inner_.discard_pending(h); }
-    void close(int h) override { inner_.close(h); }
-
     clock_type::duration stream_time{};
     // Processor time of the whole process over the same stretch.
     std::chrono::nanoseconds stream_cpu{};
@@ -88,7 +74,6 @@ public:
     }
 
 private:
-    sim::inproc_platform& inner_;
     sim::unit& unit_;
     clock_type::time_point stream_start{};
     std::chrono::nanoseconds cpu_start{};

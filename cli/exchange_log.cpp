@@ -13,7 +13,7 @@ constexpr std::uint8_t write_start_code = 0x01;
 
 }  // namespace
 
-exchange_log::exchange_log(devicelink::hid_platform& inner, std::FILE* to) : inner_(inner), to_(to)
+exchange_log::exchange_log(devicelink::hid_platform& inner, std::FILE* to) : forwarding_platform(inner), to_(to)
 {
     devicelink::set_platform(this);
 }
@@ -21,7 +21,7 @@ exchange_log::exchange_log(devicelink::hid_platform& inner, std::FILE* to) : inn
 exchange_log::~exchange_log()
 {
     flush();
-    devicelink::set_platform(&inner_);
+    devicelink::set_platform(&inner());
 }
 
 namespace {
@@ -65,12 +65,12 @@ bool exchange_log::write(int handle, std::span<const std::uint8_t> report)
             data_sent_ = 0;
         }
     }
-    return inner_.write(handle, report);
+    return inner().write(handle, report);
 }
 
 int exchange_log::read(int handle, std::span<std::uint8_t> buffer, int timeout_ms)
 {
-    const int got = inner_.read(handle, buffer, timeout_ms);
+    const int got = inner().read(handle, buffer, timeout_ms);
     if (got > 0) {
         const std::span<const std::uint8_t> reply = buffer.first(static_cast<std::size_t>(got));
         if (!pending_.empty()) {
