@@ -1,10 +1,13 @@
 #include "cli/interrupts.h"
 
+#include <QCoreApplication>
+
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <string>
 
 namespace cli {
 
@@ -16,16 +19,29 @@ constexpr std::array<int, 3> flash_signals{SIGINT, SIGTERM, SIGHUP};
 std::array<struct sigaction, 3> saved{};
 int installed = 0;
 
-void write_err(const char* text, std::size_t length)
+// The lines the handlers print, translated before a handler can run: a
+// handler may only write bytes that exist already.
+struct note_lines {
+    std::string flash_first;
+    std::string package_first;
+    std::string package_stop;
+};
+note_lines notes;
+
+std::string note_line(const char* text)
 {
-    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text, length);
+    return ("\nzova3: " + QCoreApplication::translate("zova3", text) + "\n").toStdString();
+}
+
+void write_err(const std::string& text)
+{
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
 }
 
 void note_during_flash(int)
 {
     if (!requested.exchange(true)) {
-        static constexpr char text[] = "\nzova3: the flash write runs to its end first\n";
-        write_err(text, sizeof text - 1);
+        write_err(notes.flash_first);
     }
 }
 
@@ -37,13 +53,9 @@ void note_during_package(int signal)
 {
     const bool second_ctrl_c = signal == SIGINT && ctrl_c.fetch_add(1) == 1;
     if (!requested.exchange(true)) {
-        static constexpr char text[] =
-            "\nzova3: the update runs to its end; a second Ctrl-C stops it after the image being written, "
-            "leaving the unit half updated\n";
-        write_err(text, sizeof text - 1);
+        write_err(notes.package_first);
     } else if (second_ctrl_c && !stop.exchange(true)) {
-        static constexpr char text[] = "\nzova3: stopping after the image being written\n";
-        write_err(text, sizeof text - 1);
+        write_err(notes.package_stop);
     }
 }
 
@@ -56,6 +68,11 @@ void note_during_read_out(int)
 
 interrupt_guard::interrupt_guard(kind k)
 {
+    notes.flash_first = note_line(QT_TRANSLATE_NOOP("zova3", "the flash write runs to its end first"));
+    notes.package_first = note_line(QT_TRANSLATE_NOOP("zova3",
+                                                      "the update runs to its end; a second Ctrl-C stops it after the "
+                                                      "image being written, leaving the unit half updated"));
+    notes.package_stop = note_line(QT_TRANSLATE_NOOP("zova3", "stopping after the image being written"));
     requested.store(false);
     stop.store(false);
     ctrl_c.store(0);

@@ -701,5 +701,17 @@ Options:
         <source>  serial %1</source>
         <translation>  シリアル %1</translation>
     </message>
+    <message>
+        <source>the flash write runs to its end first</source>
+        <translation>フラッシュへの書き込みを最後まで終えてから止めます</translation>
+    </message>
+    <message>
+        <source>the update runs to its end; a second Ctrl-C stops it after the image being written, leaving the unit half updated</source>
+        <translation>アップデートは最後まで続けます。もう一度 Ctrl-C を押すと書き込み中のイメージの後で止め、ZOVA-3 は一部だけ更新された状態になります</translation>
+    </message>
+    <message>
+        <source>stopping after the image being written</source>
+        <translation>書き込み中のイメージの後で止めます</translation>
+    </message>
 </context>
 </TS>
