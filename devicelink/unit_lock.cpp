@@ -131,12 +131,4 @@ lock_attempt lock_unit()
     return a;
 }
 
-std::string in_use_text(const lock_holder& holder)
-{
-    if (holder.program.empty()) {
-        return "in use by another program";
-    }
-    return "in use by " + holder.program + ", process " + std::to_string(holder.pid);
-}
-
 }  // namespace devicelink

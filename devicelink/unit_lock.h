@@ -50,7 +50,4 @@ lock_attempt lock_unit();
 // Where the lock of the unit at path lies; empty when it has none.
 std::string lock_file_of(const std::string& path);
 
-// "in use by vsupdate, process 1234", for messages in English.
-std::string in_use_text(const lock_holder& holder);
-
 }  // namespace devicelink

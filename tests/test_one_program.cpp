@@ -128,11 +128,12 @@ TEST(one_program_at_a_time, lock_files_and_their_holders)
     const std::string file = devicelink::lock_file_of(devicelink::device_path);
     struct holder_case {
         QByteArray written;
-        std::string text;
+        std::string program;
+        long pid;
     };
     const holder_case cases[] = {
-        {"vsupdate 4242\n", "in use by vsupdate, process 4242"},
-        {"", "in use by another program"},  // taken, its name not written yet
+        {"vsupdate 4242\n", "vsupdate", 4242},
+        {"", "", 0},  // taken, its name not written yet
     };
     for (const holder_case& c : cases) {
         // Another program's hold: a descriptor of its own, flocked.
@@ -142,7 +143,8 @@ TEST(one_program_at_a_time, lock_files_and_their_holders)
         ASSERT_EQ(::write(other, c.written.constData(), static_cast<std::size_t>(c.written.size())), c.written.size());
         const devicelink::lock_attempt refused = devicelink::lock_unit();
         ASSERT_TRUE(refused.busy.has_value());
-        EXPECT_EQ(devicelink::in_use_text(*refused.busy), c.text);
+        EXPECT_EQ(refused.busy->program, c.program);
+        EXPECT_EQ(refused.busy->pid, c.pid);
         ::close(other);
     }
     {
