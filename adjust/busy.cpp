@@ -3,7 +3,7 @@
 #include <QLineEdit>
 
 #include "adjust/main_window.h"
-#include "desktop/unit_texts.h"
+#include "desktop/startup.h"
 
 namespace adjust {
 
@@ -39,17 +39,13 @@ void on_download_running(QObject* owner, std::function<void(bool)> listener)
 
 std::optional<devicelink::unit_lock> take_unit(const std::function<void(const QString&)>& say)
 {
-    devicelink::lock_attempt taken = devicelink::lock_unit();
-    if (!taken.busy) {
-        return std::move(taken.lock);
-    }
-    const QString text = desktop::in_use_text(*taken.busy);
-    if (say) {
-        say(text);
-    } else if (Form1* form = main_window()) {
-        form->Text1->setText(text);
-    }
-    return std::nullopt;
+    return desktop::take_unit([&say](const QString& text) {
+        if (say) {
+            say(text);
+        } else if (Form1* form = main_window()) {
+            form->Text1->setText(text);
+        }
+    });
 }
 
 }  // namespace adjust

@@ -121,7 +121,7 @@ Form5::Form5(QWidget* parent) : QWidget(parent)
 
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { freeze_switch(); });
     QObject::connect(Command2, &QPushButton::clicked, this, [this] { read_out(); });
-    QObject::connect(Command3, &QPushButton::clicked, this, [] { stop_request = 1; });
+    QObject::connect(Command3, &QPushButton::clicked, this, [] { capture::stop_request = 1; });
     QObject::connect(Command4, &QPushButton::clicked, this, [this] { save(); });
     QObject::connect(Command5, &QPushButton::clicked, this, [this] { close(); });
 
@@ -144,7 +144,7 @@ Form5::Form5(QWidget* parent) : QWidget(parent)
     });
 
     // Window load.
-    freeze_state = 0;
+    capture::freeze_state = 0;
     if (download_running()) {
         check_pending = true;
         update_buttons();
@@ -177,7 +177,7 @@ void Form5::fpga_check()
     }
     check_pending = false;
     checked = true;
-    ready = capture_ready();
+    ready = capture::capture_ready();
     if (ready) {
         Text1->setPlainText(
             QCoreApplication::translate("capture",
@@ -203,8 +203,8 @@ void Form5::freeze_switch()
             return;
         }
     }
-    switch_freeze();
-    Command1->setText(freeze_state == 1 ? caption_frozen() : caption_live());
+    capture::switch_freeze();
+    Command1->setText(capture::freeze_state == 1 ? caption_frozen() : caption_live());
 }
 
 void Form5::read_out()
@@ -223,18 +223,19 @@ void Form5::read_out()
     update_buttons();
     Command1->setText(caption_frozen());
 
-    capture_hooks hooks;
+    capture::capture_hooks hooks;
     hooks.accepted = [this] {
         place_picture();
         Text1->setPlainText(
             QCoreApplication::translate("capture", "画面情報：水平SIZE= %1dot , 垂直SIZE= %2dot , RGB　24bit")
-                .arg(picture_width)
-                .arg(picture_height));
+                .arg(capture::picture_width)
+                .arg(capture::picture_height));
     };
     hooks.line_done = [this](std::int32_t y) {
-        const std::uint8_t* row = pixel_store.data() + static_cast<std::size_t>(picture_width) * 3 * y;
+        const std::uint8_t* row =
+            capture::pixel_store.data() + static_cast<std::size_t>(capture::picture_width) * 3 * y;
         auto* shown = reinterpret_cast<QRgb*>(Picture1->image.scanLine(y));
-        for (std::int32_t x = 0; x < picture_width; ++x) {
+        for (std::int32_t x = 0; x < capture::picture_width; ++x) {
             shown[x] = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
         }
         Picture1->line_drawn(y);
@@ -242,17 +243,17 @@ void Form5::read_out()
         // A program that found no answering unit at start-up reads one line.
         return connected != 0;
     };
-    switch (adjust::read_out(hooks)) {
-    case capture_end::complete:
-    case capture_end::stopped:
+    switch (capture::read_out(hooks)) {
+    case capture::capture_end::complete:
+    case capture::capture_end::stopped:
         break;
-    case capture_end::rejected:
+    case capture::capture_end::rejected:
         Text1->setPlainText(QCoreApplication::translate("capture", "入力映像が無いか、不適切です。"));
         break;
-    case capture_end::lost_unit:
+    case capture::capture_end::lost_unit:
         Text1->setPlainText(desktop::lost_unit_text());
         break;
-    case capture_end::no_answer:
+    case capture::capture_end::no_answer:
         Text1->setPlainText(desktop::no_answer_text());
         break;
     }
@@ -260,7 +261,7 @@ void Form5::read_out()
     attempted = true;
     reading = false;
     update_buttons();
-    Command1->setText(freeze_state == 1 ? caption_frozen() : caption_live());
+    Command1->setText(capture::freeze_state == 1 ? caption_frozen() : caption_live());
 
     if (close_after_reading) {
         close();
@@ -271,18 +272,19 @@ void Form5::read_out()
 // rectangle; a wide picture may reach past its left edge.
 void Form5::place_picture()
 {
-    const float display_width = static_cast<float>(picture_width) * 4500.0F / static_cast<float>(picture_height);
+    const float display_width =
+        static_cast<float>(capture::picture_width) * 4500.0F / static_cast<float>(capture::picture_height);
     const float left = (static_cast<float>(picture_design_width) - display_width) / 2.0F + picture_left;
     const auto pixels = [](float twips) { return static_cast<int>(std::lround(twips / 15.0F)); };
     Picture1->setGeometry(pixels(left), desktop::px(picture_top), pixels(display_width),
                           desktop::px(picture_design_height));
-    Picture1->clear_picture(picture_width, picture_height);
+    Picture1->clear_picture(capture::picture_width, capture::picture_height);
 }
 
 void Form5::save()
 {
     // With no accepted picture there is nothing whose size a header could tell.
-    if (pixel_store.empty()) {
+    if (capture::pixel_store.empty()) {
         return;
     }
     const QString documents = desktop::documents().path();
@@ -297,8 +299,8 @@ void Form5::save()
     if (chosen.isEmpty()) {
         return;
     }
-    file_path = bmp_file_name(chosen);
-    write_bmp(file_path, pixel_store, store_width, store_height);
+    file_path = capture::bmp_file_name(chosen);
+    capture::write_bmp(file_path, capture::pixel_store, capture::store_width, capture::store_height);
 }
 
 void Form5::closeEvent(QCloseEvent* event)
@@ -306,7 +308,7 @@ void Form5::closeEvent(QCloseEvent* event)
     if (reading) {
         // The read-out ends at the end of its line, gives the unit its freeze
         // state back, and closes the window then.
-        stop_request = 1;
+        capture::stop_request = 1;
         close_after_reading = true;
         event->ignore();
         return;

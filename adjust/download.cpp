@@ -93,7 +93,7 @@ void command_file_load()
     if (form == nullptr || download_running()) {
         return;
     }
-    flash::flash_address = 0xE8000;
+    flash::flash_address = flash::command_file_address;
 
     // The download pumps events after every frame: no second download and no
     // other window's command may start meanwhile.

@@ -86,7 +86,7 @@ void Form1::enable_buttons(bool enabled)
 
 void Form1::connect_check()
 {
-    const desktop::unit_check found = desktop::check_unit();
+    const devicelink::unit_check found = devicelink::check_unit();
     if (!found.answers) {
         // A unit that is there but may not be opened, or that another program
         // is using, must not pass for an absent one.

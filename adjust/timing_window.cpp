@@ -42,13 +42,39 @@ constexpr std::array<group_box, 4> group_boxes{{
     {QT_TRANSLATE_NOOP("timing", "出力信号タイミング"), 120, 2520, 3855, 2295},
 }};
 
-constexpr std::array<QScrollBar * Form6::*, timing_parameters.size()> bar_members{
+// Where each parameter's row sits, in the order of timing_parameters: its
+// group box and, in twips within it, the row's top and the label's span.
+struct parameter_place {
+    int group;  // 0 to 3, in the order of group_boxes
+    int row_top;
+    int label_left;
+    int label_width;
+};
+
+constexpr std::array<parameter_place, timing::timing_parameters.size()> parameter_places{{
+    {0, 360, 120, 615},   // h2pos
+    {0, 840, 120, 615},   // v2pos
+    {0, 1320, 120, 615},  // h2size
+    {0, 1800, 120, 615},  // v2size
+    {1, 240, 480, 975},   // clamp_start
+    {1, 720, 480, 975},   // clamp_width
+    {2, 360, 240, 615},   // hst
+    {2, 840, 240, 615},   // vst
+    {2, 1320, 960, 615},  // hsw
+    {2, 1800, 960, 615},  // vsw
+    {3, 360, 120, 615},   // ph1pos
+    {3, 1320, 120, 615},  // ph1size
+    {3, 840, 120, 615},   // pv1pos
+    {3, 1800, 120, 615},  // pv1size
+}};
+
+constexpr std::array<QScrollBar * Form6::*, timing::timing_parameters.size()> bar_members{
     &Form6::h2pos,       &Form6::v2pos,   &Form6::h2size, &Form6::v2size,  &Form6::clamp_start,
     &Form6::clamp_width, &Form6::hst,     &Form6::vst,    &Form6::hsw,     &Form6::vsw,
     &Form6::ph1pos,      &Form6::ph1size, &Form6::pv1pos, &Form6::pv1size,
 };
 
-constexpr std::array<QLineEdit * Form6::*, timing_parameters.size()> text_members{
+constexpr std::array<QLineEdit * Form6::*, timing::timing_parameters.size()> text_members{
     &Form6::h2pos_txt,       &Form6::v2pos_txt,   &Form6::h2size_txt, &Form6::v2size_txt,  &Form6::clamp_start_txt,
     &Form6::clamp_width_txt, &Form6::hst_txt,     &Form6::vst_txt,    &Form6::hsw_txt,     &Form6::vsw_txt,
     &Form6::ph1pos_txt,      &Form6::ph1size_txt, &Form6::pv1pos_txt, &Form6::pv1size_txt,
@@ -58,11 +84,11 @@ constexpr std::array<QLineEdit * Form6::*, timing_parameters.size()> text_member
 // two file buttons.
 void tab_in_reading_order(Form6& form)
 {
-    std::array<std::size_t, timing_parameters.size()> order{};
+    std::array<std::size_t, timing::timing_parameters.size()> order{};
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) {
-        const timing_parameter& p = timing_parameters[a];
-        const timing_parameter& q = timing_parameters[b];
+        const parameter_place& p = parameter_places[a];
+        const parameter_place& q = parameter_places[b];
         return p.group != q.group ? p.group < q.group : p.row_top < q.row_top;
     });
     QWidget* previous = form.bars[order[0]];
@@ -86,7 +112,7 @@ bool still_open(const QPointer<Form6>& form)
 void leave_timing_access_if_free()
 {
     if (const auto held = take_unit()) {
-        leave_timing_access();
+        timing::leave_timing_access();
     }
 }
 
@@ -112,15 +138,15 @@ Form6* form6()
 
 void refresh_timing_controls(Form6& form)
 {
-    for (std::size_t i = 0; i < timing_parameters.size(); ++i) {
-        const timing_parameter& p = timing_parameters[i];
-        const int value = timing_value(p);
-        if (value > timing_maximum(p)) {
+    for (std::size_t i = 0; i < timing::timing_parameters.size(); ++i) {
+        const timing::timing_parameter& p = timing::timing_parameters[i];
+        const int value = timing::timing_value(p);
+        if (value > timing::timing_maximum(p)) {
             // The unit holds more than the bar can show. The bar stands at its
             // end without a change being reported, so nothing is written back
             // that the user did not choose; the text box shows the unit's value.
             const QSignalBlocker quiet(form.bars[i]);
-            form.bars[i]->setValue(timing_maximum(p));
+            form.bars[i]->setValue(timing::timing_maximum(p));
             form.texts[i]->setText(QString::number(value));
             continue;
         }
@@ -143,7 +169,7 @@ void timing_changed(Form6& form, std::size_t parameter, int value)
             return;
         }
         const devicelink::loss_watch watch;
-        set_timing_value(parameter, value);
+        timing::set_timing_value(parameter, value);
         if (watch.lost()) {
             window->lose_unit();
         }
@@ -166,7 +192,7 @@ void save_timing_file(Form6& form)
         return;
     }
     form.dialog_file_name = path;
-    write_timing_file(path);
+    timing::write_timing_file(path);
 }
 
 void load_timing_file(Form6& form)
@@ -184,11 +210,11 @@ void load_timing_file(Form6& form)
         form.dialog_file_name = path;
         // Checked before anything changes: a bad file leaves the table, the
         // unit and the controls as they were.
-        const timing_file file = read_timing_file(path);
-        if (file.problem != timing_file_problem::none) {
+        const timing::timing_file file = timing::read_timing_file(path);
+        if (file.problem != timing::timing_file_problem::none) {
             return;
         }
-        take_timing_file(file);
+        timing::take_timing_file(file);
     }
     const auto held = take_unit();
     if (!held) {
@@ -196,15 +222,15 @@ void load_timing_file(Form6& form)
     }
     // The pauses pump events: the user may close the window meanwhile.
     const QPointer<Form6> window(&form);
-    const timing_end end = send_timing_blocks([&window] { return still_open(window); });
-    if (end == timing_end::lost_unit && !window.isNull()) {
+    const timing::timing_end end = timing::send_timing_blocks([&window] { return still_open(window); });
+    if (end == timing::timing_end::lost_unit && !window.isNull()) {
         window->lose_unit();
     }
-    if (end != timing_end::done) {
+    if (end != timing::timing_end::done) {
         return;
     }
     refresh_timing_controls(form);
-    apply_timing_block();
+    timing::apply_timing_block();
 }
 
 Form6::Form6(QWidget* parent) : QWidget(parent)
@@ -228,28 +254,30 @@ Form6::Form6(QWidget* parent) : QWidget(parent)
     Frame3 = frames[2];
     Frame4 = frames[3];
 
-    for (std::size_t i = 0; i < timing_parameters.size(); ++i) {
-        const timing_parameter& p = timing_parameters[i];
-        QGroupBox* frame = frames[static_cast<std::size_t>(p.group)];
+    for (std::size_t i = 0; i < timing::timing_parameters.size(); ++i) {
+        const timing::timing_parameter& p = timing::timing_parameters[i];
+        const parameter_place& place = parameter_places[i];
+        QGroupBox* frame = frames[static_cast<std::size_t>(place.group)];
         const QString name = QString::fromUtf8(p.name);
 
         auto* bar = new QScrollBar(Qt::Horizontal, frame);
         bar->setObjectName(name);
-        bar->setRange(0, timing_maximum(p));
+        bar->setRange(0, timing::timing_maximum(p));
         bar->setSingleStep(1);
         bar->setPageStep(1);
         bar->setValue(0);
         // A drag reports one change, when the thumb is released.
         bar->setTracking(false);
-        bar->setGeometry(p.bits == 12 ? twips_rect(720, p.row_top, 2175, 375) : twips_rect(1440, p.row_top, 1455, 375));
+        bar->setGeometry(p.bits == 12 ? twips_rect(720, place.row_top, 2175, 375)
+                                      : twips_rect(1440, place.row_top, 1455, 375));
 
         auto* text = new QLineEdit(QStringLiteral("000"), frame);
         text->setObjectName(name + QStringLiteral("_txt"));
-        text->setGeometry(twips_rect(3000, p.row_top, 615, 375));
+        text->setGeometry(twips_rect(3000, place.row_top, 615, 375));
 
         auto* label = new QLabel(QString::fromUtf8(p.label), frame);
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-        label->setGeometry(twips_rect(p.label_left, p.row_top, p.label_width, 255));
+        label->setGeometry(twips_rect(place.label_left, place.row_top, place.label_width, 255));
 
         // Keyboard and screen readers: the bar takes focus and the arrow keys
         // step it; bar and value box are named after their parameter. The box
@@ -292,7 +320,7 @@ Form6::Form6(QWidget* parent) : QWidget(parent)
 
 void Form6::load()
 {
-    if (read_timing_area() == timing_end::lost_unit) {
+    if (timing::read_timing_area() == timing::timing_end::lost_unit) {
         lose_unit();
         return;
     }

@@ -67,9 +67,9 @@ public:
     QPushButton* Command2;  // "data load"
 
     // The controls of each parameter, in the order of timing_parameters.
-    std::array<QScrollBar*, timing_parameters.size()> bars{};
-    std::array<QLineEdit*, timing_parameters.size()> texts{};
-    std::array<QLabel*, timing_parameters.size()> labels{};
+    std::array<QScrollBar*, timing::timing_parameters.size()> bars{};
+    std::array<QLineEdit*, timing::timing_parameters.size()> texts{};
+    std::array<QLabel*, timing::timing_parameters.size()> labels{};
 
     // The name field of the window's file dialog: what it held when last used.
     QString dialog_file_name;

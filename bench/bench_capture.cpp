@@ -88,8 +88,8 @@ void measure(const char* name, std::uint16_t h, std::uint16_t v, int runs)
             const auto start = clock_type::now();
             form.Command2->click();
             const double ms = since_ms(start);
-            lines = adjust::picture_height;
-            reports = adjust::transfer_width / 64 * 3;
+            lines = capture::picture_height;
+            reports = capture::transfer_width / 64 * 3;
             if (run > 0) {  // the first run warms caches and allocations
                 whole.push_back(ms);
                 unit_only.push_back(unit_ms(h, v, lines, reports));
@@ -105,7 +105,7 @@ void measure(const char* name, std::uint16_t h, std::uint16_t v, int runs)
     std::printf(
         "%-24s %4d x %4d  %2d reports/line  whole %.3f ms/line  unit %.3f ms/line  "
         "program %.3f ms/line  = %.2f %% of the link's %.0f ms  (%d repaints in %d runs)\n",
-        name, adjust::picture_width, lines, reports, per_line, unit_per_line, own, 100.0 * own / link_ms, link_ms,
+        name, capture::picture_width, lines, reports, per_line, unit_per_line, own, 100.0 * own / link_ms, link_ms,
         paints.count, runs + 1);
 }
 

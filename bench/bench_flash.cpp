@@ -163,13 +163,16 @@ void real_windows(testing_support::desktop_doubles& doubles, const QString& fold
         form.show();
         doubles.dialogs.answers.push_back(image);
         adjust::command_file_load();
-        report_stream(qPrintable(QStringLiteral("vsadjust window, 1 MiB load, %1").arg(a11y)), 0x100000 / 8, 1,
+        report_stream(qPrintable(QStringLiteral("vsadjust window, 1 MiB load, %1").arg(a11y)),
+                      flash::plan_region(flash::command_file_address, flash::file_length_limit).data_frames(), 1,
                       link.timed.stream_time);
         std::printf("%-34s %s\n", "", form.Text1->text().contains("Write OK") ? "verified" : "FAILED");
     }
     for (const auto& [what, chosen, frames] :
-         {std::tuple{"vsupdate window, 1 MiB file", file_package, 0x100000u / 8},
-          std::tuple{"vsupdate window, HEX image", hex_package, flash::image_length / 8}}) {
+         {std::tuple{"vsupdate window, 1 MiB file", file_package,
+                     flash::plan_region(0, flash::file_length_limit).data_frames()},
+          std::tuple{"vsupdate window, HEX image", hex_package,
+                     flash::plan_region(flash::image_address, flash::image_length).data_frames()}}) {
         unit_on_link link;
         update::Form1 form;
         form.show();
@@ -269,7 +272,8 @@ int main(int argc, char** argv)
         const auto t0 = clock_type::now();
         const bool ok = flash::download_f(screen, path).ok;
         const auto whole = clock_type::now() - t0;
-        report_stream("download_f, 1 MiB file", 0x100000 / 8, 1, link.timed.stream_time);
+        report_stream("download_f, 1 MiB file", flash::plan_region(0x100000, flash::file_length_limit).data_frames(), 1,
+                      link.timed.stream_time);
         std::printf("%-34s %s, whole download %.0f ms (erase and checksum waits included)\n", "",
                     ok ? "verified" : "FAILED", us(whole) / 1000);
 
@@ -287,7 +291,9 @@ int main(int argc, char** argv)
             flash::flash_address = flash::image_address;
             ok = flash::bindownload(screen, "image").ok && ok;
         }
-        report_stream("bindownload, 32760 bytes", flash::image_length / 8, runs, link.timed.stream_time);
+        report_stream("bindownload, 32760 bytes",
+                      flash::plan_region(flash::image_address, flash::image_length).data_frames(), runs,
+                      link.timed.stream_time);
         std::printf("%-34s %s (%d runs)\n", "", ok ? "verified" : "FAILED", runs);
     }
     {

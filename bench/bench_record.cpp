@@ -15,7 +15,7 @@
 #include <cstdlib>
 
 #include "devicelink/hid_platform.h"
-#include "devicelink/recording_platform.h"
+#include "devicelink/trace/recording_platform.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace adjust {
+namespace capture {
 
 namespace {
 
@@ -68,4 +68,4 @@ bool write_bmp(const QString& path, std::span<const std::uint8_t> pixels, std::i
     return file.commit();
 }
 
-}  // namespace adjust
+}  // namespace capture

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-namespace adjust {
+namespace capture {
 
 // The chosen name with its extension, if any, replaced by ".bmp".
 QString bmp_file_name(const QString& chosen);
@@ -18,4 +18,4 @@ QString bmp_file_name(const QString& chosen);
 // pixels are not width × height or the file cannot be written.
 bool write_bmp(const QString& path, std::span<const std::uint8_t> pixels, std::int32_t width, std::int32_t height);
 
-}  // namespace adjust
+}  // namespace capture

@@ -7,7 +7,7 @@
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 
-namespace adjust {
+namespace capture {
 
 std::int16_t freeze_state = 0;
 std::int16_t stop_request = 0;
@@ -184,4 +184,4 @@ capture_end read_out(const capture_hooks& hooks)
     return end;
 }
 
-}  // namespace adjust
+}  // namespace capture

@@ -9,7 +9,7 @@
 
 #include "devicelink/link.h"
 
-namespace adjust {
+namespace capture {
 
 // Capture state, one copy for the program's life.
 extern std::int16_t freeze_state;    // last freeze state sent to the unit, 1 = frozen
@@ -67,4 +67,4 @@ struct capture_hooks {
 // freeze_state ends as it began.
 capture_end read_out(const capture_hooks& hooks);
 
-}  // namespace adjust
+}  // namespace capture

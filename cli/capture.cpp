@@ -36,8 +36,8 @@ bool can_write(const QByteArray& format)
 // and renamed into it.
 bool write_image(const QString& path, const QByteArray& format)
 {
-    const QImage image(adjust::pixel_store.data(), adjust::store_width, adjust::store_height,
-                       static_cast<qsizetype>(adjust::store_width) * 3, QImage::Format_BGR888);
+    const QImage image(capture::pixel_store.data(), capture::store_width, capture::store_height,
+                       static_cast<qsizetype>(capture::store_width) * 3, QImage::Format_BGR888);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
@@ -77,7 +77,7 @@ int run_capture(const request& r, const console& c)
     }
     const devicelink::loss_watch watch;
     // The capture window's check when it opens.
-    const bool ready = adjust::capture_ready();
+    const bool ready = capture::capture_ready();
     if (watch.lost()) {
         return lost(c);
     }
@@ -89,47 +89,47 @@ int run_capture(const request& r, const console& c)
 
     // A freshly opened window takes the picture as live and gives the unit a
     // live picture back after the read-out; --freeze-only keeps it frozen.
-    adjust::freeze_state = r.freeze_only ? 1 : 0;
+    capture::freeze_state = r.freeze_only ? 1 : 0;
     progress bar(c.progress_out(), c.terminal);
-    adjust::capture_hooks hooks;
+    capture::capture_hooks hooks;
     hooks.accepted = [&] {
         say(c, QCoreApplication::translate("zova3", "picture %1 x %2, 24-bit RGB")
-                   .arg(adjust::picture_width)
-                   .arg(adjust::picture_height));
+                   .arg(capture::picture_width)
+                   .arg(capture::picture_height));
         bar.start(QCoreApplication::translate("zova3", "capture"));
     };
     hooks.line_done = [&](std::int32_t y) {
-        bar.update(static_cast<std::uint64_t>(y) + 1, static_cast<std::uint64_t>(adjust::picture_height));
+        bar.update(static_cast<std::uint64_t>(y) + 1, static_cast<std::uint64_t>(capture::picture_height));
         return !interrupt_guard::interrupted();
     };
-    adjust::capture_end end;
+    capture::capture_end end;
     {
         const interrupt_guard guard(interrupt_guard::kind::read_out);
-        end = adjust::read_out(hooks);
+        end = capture::read_out(hooks);
     }
     bar.finish();
 
     switch (end) {
-    case adjust::capture_end::complete:
+    case capture::capture_end::complete:
         break;
-    case adjust::capture_end::stopped:
+    case capture::capture_end::stopped:
         fail(c, QCoreApplication::translate("zova3", "capture interrupted; %1 not written").arg(r.file));
         return exit_failed;
-    case adjust::capture_end::lost_unit:
+    case capture::capture_end::lost_unit:
         return lost(c);
-    case adjust::capture_end::no_answer:
+    case capture::capture_end::no_answer:
         fail(c, QCoreApplication::translate("zova3", "the ZOVA-3 stopped answering during the read-out; %1 not written")
                     .arg(r.file));
         return exit_failed;
-    case adjust::capture_end::rejected:
+    case capture::capture_end::rejected:
         fail(c, QCoreApplication::translate("zova3", "no input picture, or one whose size cannot be captured"));
         return exit_failed;
     }
 
     // BMP through the capture window's own writer, byte for byte as it saves.
-    const bool written = format == "bmp"
-                             ? adjust::write_bmp(r.file, adjust::pixel_store, adjust::store_width, adjust::store_height)
-                             : write_image(r.file, format);
+    const bool written =
+        format == "bmp" ? capture::write_bmp(r.file, capture::pixel_store, capture::store_width, capture::store_height)
+                        : write_image(r.file, format);
     if (!written) {
         fail(c, QCoreApplication::translate("zova3", "%1: cannot be written").arg(r.file));
         return exit_failed;
@@ -139,8 +139,8 @@ int run_capture(const request& r, const console& c)
         report(c, QJsonObject{
                       {"file", r.file},
                       {"format", QString::fromLatin1(format)},
-                      {"width", adjust::picture_width},
-                      {"height", adjust::picture_height},
+                      {"width", capture::picture_width},
+                      {"height", capture::picture_height},
                   });
     }
     return exit_ok;

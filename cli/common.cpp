@@ -6,7 +6,7 @@
 
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
-#include "devicelink/linux_platform.h"
+#include "devicelink/transport/linux_platform.h"
 #include "devicelink/unit_lock.h"
 
 namespace cli {
@@ -89,23 +89,20 @@ int unit_present(const console& c)
 {
     // Held until zova3 ends: one command is one operation.
     static devicelink::unit_lock held;
-    if (devicelink::find_device()) {
-        devicelink::lock_attempt taken = devicelink::lock_unit();
-        if (taken.busy) {
-            const QString path = QString::fromStdString(devicelink::device_path);
-            const devicelink::lock_holder& holder = *taken.busy;
-            fail(c,
-                 holder.program.empty()
-                     ? QCoreApplication::translate("zova3", "the ZOVA-3 at %1 is in use by another program").arg(path)
-                     : QCoreApplication::translate("zova3", "the ZOVA-3 at %1 is in use by %2, process %3")
-                           .arg(path, QString::fromStdString(holder.program))
-                           .arg(holder.pid));
-            return exit_in_use;
-        }
-        held = std::move(taken.lock);
-        if (devicelink::presence_answered()) {
-            return exit_ok;
-        }
+    devicelink::unit_check check = devicelink::check_unit();
+    if (check.busy) {
+        const QString path = QString::fromStdString(devicelink::device_path);
+        const devicelink::lock_holder& holder = *check.busy;
+        fail(c, holder.program.empty()
+                    ? QCoreApplication::translate("zova3", "the ZOVA-3 at %1 is in use by another program").arg(path)
+                    : QCoreApplication::translate("zova3", "the ZOVA-3 at %1 is in use by %2, process %3")
+                          .arg(path, QString::fromStdString(holder.program))
+                          .arg(holder.pid));
+        return exit_in_use;
+    }
+    held = std::move(check.lock);
+    if (check.answers) {
+        return exit_ok;
     }
     if (devicelink::device_detected) {
         fail(c, QCoreApplication::translate("zova3", "the ZOVA-3 at %1 does not answer")

@@ -7,12 +7,6 @@
 
 namespace cli {
 
-namespace {
-
-constexpr std::uint8_t write_start_code = 0x01;
-
-}  // namespace
-
 exchange_log::exchange_log(devicelink::hid_platform& inner, std::FILE* to) : forwarding_platform(inner), to_(to)
 {
     devicelink::set_platform(this);
@@ -60,8 +54,8 @@ bool exchange_log::write(int handle, std::span<const std::uint8_t> report)
     } else {
         pending_.assign(report.begin(), report.end());
         // The frames announced by write_start carry data, whatever their first byte.
-        if (report.size() >= 9 && report[1] == write_start_code) {
-            data_left_ = (report[6] | (report[7] << 8) | (report[8] << 16)) / 8;
+        if (const std::uint32_t announced = devicelink::data_frames_announced(report); announced > 0) {
+            data_left_ = announced;
             data_sent_ = 0;
         }
     }

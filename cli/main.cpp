@@ -10,8 +10,8 @@
 #include "cli/exchange_log.h"
 #include "cli/progress.h"
 #include "cli/run.h"
-#include "devicelink/linux_platform.h"
 #include "devicelink/tick_clock.h"
+#include "devicelink/transport/linux_platform.h"
 #include "translations/language.h"
 #include "zova_version.h"
 

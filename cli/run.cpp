@@ -55,7 +55,7 @@ int run_freeze(const request& r, const console& c)
         return status;
     }
     const devicelink::loss_watch watch;
-    adjust::send_freeze(r.freeze_on ? 1 : 0);
+    capture::send_freeze(r.freeze_on ? 1 : 0);
     if (watch.lost()) {
         return lost(c);
     }

@@ -16,7 +16,7 @@ namespace cli {
 
 namespace {
 
-QString name_of(const adjust::timing_parameter& p)
+QString name_of(const timing::timing_parameter& p)
 {
     return QString::fromLatin1(p.name);
 }
@@ -29,11 +29,11 @@ enum class opening { done, lost_unit, no_answer };
 opening open_timing_access()
 {
     bool silent = false;
-    const adjust::timing_end end = adjust::read_timing_area([&silent] {
+    const timing::timing_end end = timing::read_timing_area([&silent] {
         silent = devicelink::last_read_timed_out();
         return !silent;
     });
-    if (end == adjust::timing_end::lost_unit) {
+    if (end == timing::timing_end::lost_unit) {
         return opening::lost_unit;
     }
     if (silent) {
@@ -58,7 +58,7 @@ int leave(const console& c, const devicelink::loss_watch& watch, int code)
     if (watch.lost()) {
         return lost(c);
     }
-    adjust::leave_timing_access();
+    timing::leave_timing_access();
     if (watch.lost()) {
         return lost(c);
     }
@@ -93,14 +93,14 @@ int show(const request& r, const console& c)
     }
     if (r.json) {
         QJsonObject values;
-        for (const adjust::timing_parameter& p : adjust::timing_parameters) {
-            values.insert(name_of(p), adjust::timing_value(p));
+        for (const timing::timing_parameter& p : timing::timing_parameters) {
+            values.insert(name_of(p), timing::timing_value(p));
         }
         report(c, values);
         return exit_ok;
     }
-    for (const adjust::timing_parameter& p : adjust::timing_parameters) {
-        say(c, QString("%1 %2").arg(name_of(p), -12).arg(adjust::timing_value(p)));
+    for (const timing::timing_parameter& p : timing::timing_parameters) {
+        say(c, QString("%1 %2").arg(name_of(p), -12).arg(timing::timing_value(p)));
     }
     return exit_ok;
 }
@@ -110,7 +110,7 @@ int save(const request& r, const console& c)
     if (const int code = read_and_leave(c); code != exit_ok) {
         return code;
     }
-    if (!adjust::write_timing_file(r.file)) {
+    if (!timing::write_timing_file(r.file)) {
         fail(c, QCoreApplication::translate("zova3", "%1: cannot be written").arg(r.file));
         return exit_failed;
     }
@@ -118,17 +118,17 @@ int save(const request& r, const console& c)
     return exit_ok;
 }
 
-int load(const adjust::timing_file& file, const console& c)
+int load(const timing::timing_file& file, const console& c)
 {
     const devicelink::loss_watch watch;
     if (const auto failed = open_or_exit(c, watch)) {
         return *failed;
     }
-    adjust::take_timing_file(file);
-    if (adjust::send_timing_blocks() == adjust::timing_end::lost_unit) {
+    timing::take_timing_file(file);
+    if (timing::send_timing_blocks() == timing::timing_end::lost_unit) {
         return lost(c);
     }
-    adjust::apply_timing_block();
+    timing::apply_timing_block();
     return leave(c, watch, exit_ok);
 }
 
@@ -139,10 +139,10 @@ int set(const request& r, const console& c)
         return *failed;
     }
     for (const timing_setting& s : r.settings) {
-        const std::size_t index = *adjust::timing_parameter_index(s.name.toStdString());
-        const adjust::timing_parameter& p = adjust::timing_parameters[index];
-        const int before = adjust::timing_value(p);
-        const bool sent = adjust::set_timing_value(index, static_cast<int>(s.value));
+        const std::size_t index = *timing::timing_parameter_index(s.name.toStdString());
+        const timing::timing_parameter& p = timing::timing_parameters[index];
+        const int before = timing::timing_value(p);
+        const bool sent = timing::set_timing_value(index, static_cast<int>(s.value));
         if (watch.lost()) {
             return lost(c);
         }
@@ -157,11 +157,11 @@ int set(const request& r, const console& c)
 std::optional<QString> read_timing_setting(const QString& name, const QString& value, timing_setting& out)
 {
     const QString key = folded(name);
-    const std::optional<std::size_t> index = adjust::timing_parameter_index(key.toStdString());
+    const std::optional<std::size_t> index = timing::timing_parameter_index(key.toStdString());
     if (!index) {
         return QCoreApplication::translate("zova3", "not a timing parameter: %1").arg(name);
     }
-    const int maximum = adjust::timing_maximum(adjust::timing_parameters[*index]);
+    const int maximum = timing::timing_maximum(timing::timing_parameters[*index]);
     const bounded_number v = read_bounded(key, value, static_cast<std::uint32_t>(maximum));
     if (!v.value) {
         return v.error;
@@ -173,7 +173,7 @@ std::optional<QString> read_timing_setting(const QString& name, const QString& v
 QStringList timing_parameter_names()
 {
     QStringList names;
-    for (const adjust::timing_parameter& p : adjust::timing_parameters) {
+    for (const timing::timing_parameter& p : timing::timing_parameters) {
         names << name_of(p);
     }
     return names;
@@ -182,11 +182,11 @@ QStringList timing_parameter_names()
 int run_timing(const request& r, const console& c)
 {
     // A file that cannot be loaded is refused before the unit is touched.
-    adjust::timing_file file;
+    timing::timing_file file;
     if (r.what == command::timing_load) {
-        file = adjust::read_timing_file(r.file);
-        if (file.problem != adjust::timing_file_problem::none) {
-            fail(c, QString("%1: %2").arg(r.file, QCoreApplication::translate("input files", adjust::describe(file))));
+        file = timing::read_timing_file(r.file);
+        if (file.problem != timing::timing_file_problem::none) {
+            fail(c, QString("%1: %2").arg(r.file, QCoreApplication::translate("input files", timing::describe(file))));
             return exit_failed;
         }
     }

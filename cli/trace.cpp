@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "cli/common.h"
-#include "devicelink/trace_file.h"
+#include "devicelink/trace/trace_file.h"
 
 namespace cli {
 

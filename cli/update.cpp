@@ -11,6 +11,7 @@
 #include "cli/interrupts.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
+#include "flash/flash.h"
 #include "package/package.h"
 #include "package/run.h"
 
@@ -18,22 +19,22 @@ namespace cli {
 
 namespace {
 
-QString describe(update::package_fault fault)
+QString describe(package::package_fault fault)
 {
     switch (fault) {
-    case update::package_fault::none:
+    case package::package_fault::none:
         return QCoreApplication::translate("zova3", "no fault");
-    case update::package_fault::missing:
+    case package::package_fault::missing:
         return QCoreApplication::translate("zova3", "no such file");
-    case update::package_fault::not_regular:
+    case package::package_fault::not_regular:
         return QCoreApplication::translate("zova3", "not a regular file");
-    case update::package_fault::too_large:
+    case package::package_fault::too_large:
         return QCoreApplication::translate("zova3", "too large for an update package");
-    case update::package_fault::unreadable:
+    case package::package_fault::unreadable:
         return QCoreApplication::translate("zova3", "cannot be read");
-    case update::package_fault::not_text:
+    case package::package_fault::not_text:
         return QCoreApplication::translate("zova3", "not a text file");
-    case update::package_fault::unterminated_quote:
+    case package::package_fault::unterminated_quote:
         return QCoreApplication::translate("zova3", "a quoted field has no closing quote");
     }
     return QCoreApplication::translate("zova3", "cannot be used");
@@ -41,7 +42,7 @@ QString describe(update::package_fault fault)
 
 // The flash procedures' reports go to the same lines as a command-file load;
 // the package adds the entry being written.
-class package_lines final : public update::package_reporter {
+class package_lines final : public package::package_reporter {
 public:
     explicit package_lines(const console& c) : console_(c), lines_(c) {}
 
@@ -62,7 +63,7 @@ public:
     {
         lines_.line(QCoreApplication::translate("zova3", "writing the package: do not switch the ZOVA-3 off"));
     }
-    void entry_started(const update::entry& e) override
+    void entry_started(const package::entry& e) override
     {
         written.push_back({e, {}, false});
         lines_.about_to_write(e.name);
@@ -72,7 +73,7 @@ public:
 
     // The entries that wrote an image, in order, each with how it ended.
     struct written_entry {
-        update::entry e;
+        package::entry e;
         flash::outcome result;
         bool done = false;  // its download reached its end
     };
@@ -89,29 +90,29 @@ QString hex(std::uint32_t v)
     return QString("0x%1").arg(v, 6, 16, QChar('0')).toUpper().replace("0X", "0x");
 }
 
-QString cause_of(const update::entry_failure& f)
+QString cause_of(const package::entry_failure& f)
 {
     if (!f.refusal) {
         return cli::describe(f.cause);
     }
-    if (*f.refusal == update::entry_refusal::outside_folder) {
+    if (*f.refusal == package::entry_refusal::outside_folder) {
         return QCoreApplication::translate("zova3", "not inside the package's folder");
     }
     return QCoreApplication::translate("zova3", "address \"%1\" is no address in the flash").arg(f.e.address);
 }
 
-QString failure_line(const update::entry_failure& f)
+QString failure_line(const package::entry_failure& f)
 {
     return QCoreApplication::translate("zova3", "entry %1 (%2 %3): %4; nothing was written")
         .arg(f.position)
         .arg(f.e.kind, f.e.name, cause_of(f));
 }
 
-update::plan_cost total_cost(const update::package_plan& plan)
+package::plan_cost total_cost(const package::package_plan& plan)
 {
-    update::plan_cost total;
-    for (const update::planned_entry& p : plan.entries) {
-        const update::plan_cost c = update::cost_of(p);
+    package::plan_cost total;
+    for (const package::planned_entry& p : plan.entries) {
+        const package::plan_cost c = package::cost_of(p);
         total.frames_out += c.frames_out;
         total.data_frames += c.data_frames;
         total.frames_in += c.frames_in;
@@ -121,10 +122,10 @@ update::plan_cost total_cost(const update::package_plan& plan)
     return total;
 }
 
-std::uint64_t bytes_of(const update::package_plan& plan)
+std::uint64_t bytes_of(const package::package_plan& plan)
 {
     std::uint64_t bytes = 0;
-    for (const update::planned_entry& p : plan.entries) {
+    for (const package::planned_entry& p : plan.entries) {
         bytes += p.length;
     }
     return bytes;
@@ -135,9 +136,9 @@ QString seconds(std::uint64_t ms)
     return QString::number(static_cast<double>(ms) / 1000.0, 'f', 1) + " s";
 }
 
-QString total_line(const update::package_plan& plan)
+QString total_line(const package::package_plan& plan)
 {
-    const update::plan_cost total = total_cost(plan);
+    const package::plan_cost total = total_cost(plan);
     return QCoreApplication::translate("zova3", "%1 %2, %3 bytes in %4 data frames, about %5 on a full-speed link")
         .arg(plan.entries.size())
         .arg(plan.entries.size() == 1 ? QCoreApplication::translate("zova3", "image")
@@ -148,7 +149,7 @@ QString total_line(const update::package_plan& plan)
 }
 
 // Entries the sequence passes over, each on a warning line.
-void warn_passed_over(const update::package_plan& plan, const console& c)
+void warn_passed_over(const package::package_plan& plan, const console& c)
 {
     for (const auto& [position, e] : plan.passed_over) {
         fail(c, QCoreApplication::translate("zova3", "warning: entry %1 (%2 %3): unknown kind, passed over")
@@ -161,14 +162,14 @@ void warn_passed_over(const update::package_plan& plan, const console& c)
     }
 }
 
-void print_plan(const update::package_plan& plan, const console& c)
+void print_plan(const package::package_plan& plan, const console& c)
 {
-    for (const update::planned_entry& p : plan.entries) {
-        const update::plan_cost cost = update::cost_of(p);
+    for (const package::planned_entry& p : plan.entries) {
+        const package::plan_cost cost = package::cost_of(p);
         say(c, QCoreApplication::translate(
                    "zova3", "entry %1: %2 %3 by %4: erases %5-%6, writes %7-%8, %9 bytes in %10 data frames, about %11")
                    .arg(p.position)
-                   .arg(p.e.kind, p.e.name, update::routine_name(p.which), hex(p.address), hex(p.erased_end - 1),
+                   .arg(p.e.kind, p.e.name, package::routine_name(p.which), hex(p.address), hex(p.erased_end - 1),
                         hex(p.address), hex(p.address + p.length - 1))
                    .arg(p.length)
                    .arg(cost.data_frames)
@@ -177,16 +178,16 @@ void print_plan(const update::package_plan& plan, const console& c)
     say(c, QCoreApplication::translate("zova3", "total: %1").arg(total_line(plan)));
 }
 
-void print_plan_json(const update::package_plan& plan, const console& c)
+void print_plan_json(const package::package_plan& plan, const console& c)
 {
     QJsonArray entries;
-    for (const update::planned_entry& p : plan.entries) {
-        const update::plan_cost cost = update::cost_of(p);
+    for (const package::planned_entry& p : plan.entries) {
+        const package::plan_cost cost = package::cost_of(p);
         entries.append(QJsonObject{
             {"position", static_cast<qint64>(p.position)},
             {"kind", p.e.kind},
             {"file", p.e.name},
-            {"routine", update::routine_name(p.which)},
+            {"routine", package::routine_name(p.which)},
             {"erase_start", static_cast<qint64>(p.address)},
             {"erase_end", static_cast<qint64>(p.erased_end)},
             {"write_start", static_cast<qint64>(p.address)},
@@ -203,7 +204,7 @@ void print_plan_json(const update::package_plan& plan, const console& c)
         passed_over.append(
             QJsonObject{{"position", static_cast<qint64>(position)}, {"kind", e.kind}, {"file", e.name}});
     }
-    const update::plan_cost total = total_cost(plan);
+    const package::plan_cost total = total_cost(plan);
     QJsonObject out{
         {"ok", !plan.failure && !plan.entries.empty()},
         {"entries", entries},
@@ -257,8 +258,8 @@ QStringList verified_names(const package_lines& lines)
 int run_update(const request& r, const console& c)
 {
     // The whole package is checked before the unit is asked anything.
-    const update::package_plan plan = update::check_package(r.file);
-    if (plan.fault != update::package_fault::none) {
+    const package::package_plan plan = package::check_package(r.file);
+    if (plan.fault != package::package_fault::none) {
         fail(c, QString("%1: %2").arg(r.file, describe(plan.fault)));
         return exit_failed;
     }
@@ -287,7 +288,7 @@ int run_update(const request& r, const console& c)
     }
     const interrupt_guard guard(interrupt_guard::kind::package);
     package_lines lines(c);
-    const update::package_outcome outcome = update::run_plan(plan, lines);
+    const package::package_outcome outcome = package::run_plan(plan, lines);
 
     QJsonObject document{{"package", r.file}};
     QJsonArray entries;
@@ -304,16 +305,16 @@ int run_update(const request& r, const console& c)
     };
 
     switch (outcome.result) {
-    case update::package_result::done:
+    case package::package_result::done:
         break;
-    case update::package_result::entry_failed:
+    case package::package_result::entry_failed:
         fail(c,
              QCoreApplication::translate("zova3", "update failed; the entries after the failed one were not written"));
         return result_only("failed", exit_failed);
-    case update::package_result::unreadable:
+    case package::package_result::unreadable:
         fail(c, QString("%1: %2").arg(r.file, describe(outcome.fault)));
         return result_only("unreadable", exit_failed);
-    case update::package_result::stopped: {
+    case package::package_result::stopped: {
         const QStringList names = verified_names(lines);
         fail(c, QCoreApplication::translate("zova3",
                                             "update stopped by Ctrl-C; the unit is half updated. "
@@ -321,7 +322,7 @@ int run_update(const request& r, const console& c)
                     .arg(names.isEmpty() ? QCoreApplication::translate("zova3", "nothing") : names.join(", ")));
         return result_only("stopped", exit_interrupted);
     }
-    case update::package_result::refused:
+    case package::package_result::refused:
         fail(c, failure_line(*outcome.refusal));
         return result_only("refused", exit_failed);
     }
@@ -360,8 +361,7 @@ int run_update(const request& r, const console& c)
                "microcontroller write started: wait until the ZOVA-3's LED stops blinking, and do not switch it off"));
     say(c, QCoreApplication::translate("zova3", "when the LED has stopped blinking, the update is complete"));
     const devicelink::loss_watch watch;
-    devicelink::build::mcu_write();
-    devicelink::write_report(devicelink::command_frame);
+    flash::start_mcu_write();
     if (watch.lost()) {
         return lost(c);
     }

@@ -12,6 +12,7 @@
 #include "desktop/accessibility.h"
 #include "desktop/link_pump.h"
 #include "desktop/twips.h"
+#include "desktop/unit_texts.h"
 #include "devicelink/commands.h"
 #include "zova_version.h"
 
@@ -67,19 +68,9 @@ std::string report_denied_access()
     return node;
 }
 
-unit_check check_unit()
+std::optional<devicelink::unit_lock> take_unit(const std::function<void(const QString&)>& say)
 {
-    unit_check found;
-    if (!devicelink::find_device()) {
-        return found;
-    }
-    const devicelink::lock_attempt taken = devicelink::lock_unit();
-    if (taken.busy) {
-        found.busy = taken.busy;
-        return found;
-    }
-    found.answers = devicelink::presence_answered();
-    return found;
+    return devicelink::take_unit([&say](const devicelink::lock_holder& holder) { say(in_use_text(holder)); });
 }
 
 bool display_available(const char* program)

@@ -1,14 +1,18 @@
+// What both windowed programs do before and around their windows: the
+// command line they answer, the display check, how they present themselves,
+// and taking the unit for a window's operation.
 #pragma once
 
 #include <QApplication>
 #include <QIcon>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "devicelink/link.h"
-#include "devicelink/linux_platform.h"
+#include "devicelink/transport/linux_platform.h"
 #include "devicelink/unit_lock.h"
 #include "translations/language.h"
 
@@ -21,16 +25,10 @@ std::string denied_access_line(const std::string& program, const std::string& no
 // program run; returns the node (empty when none was refused).
 std::string report_denied_access();
 
-// What the windows' start-up check found: a unit that answers its presence
-// query, or one that another program of ours holds (then nothing was sent).
-struct unit_check {
-    bool answers = false;
-    std::optional<devicelink::lock_holder> busy;
-};
-// The start-up check's presence query, under the unit's lock: sent while
-// another program streams to the unit, it would land among that program's
-// data frames, and either could take the other's reply for its own.
-unit_check check_unit();
+// Takes the unit for one operation of a window; when another program has it,
+// says who through say and gives nothing: the caller sends nothing and leaves
+// its controls as they are.
+std::optional<devicelink::unit_lock> take_unit(const std::function<void(const QString&)>& say);
 
 // Whether a window can be shown; when not, says so in one line on stderr.
 bool display_available(const char* program);

@@ -67,7 +67,7 @@ std::uint8_t byte_at(std::span<const std::uint8_t> bytes, std::size_t i)
 
 void append_field(std::string& line, const field& f, std::span<const std::uint8_t> bytes)
 {
-    if (f.kind == field_kind::none) {
+    if (f.kind == field_kind::none || f.kind == field_kind::cleared || f.kind == field_kind::cleared24) {
         return;
     }
     const auto at = [&](std::size_t k) -> std::uint32_t { return byte_at(bytes, f.first + k); };
@@ -77,6 +77,8 @@ void append_field(std::string& line, const field& f, std::span<const std::uint8_
     char text[16];
     switch (f.kind) {
     case field_kind::none:
+    case field_kind::cleared:
+    case field_kind::cleared24:
     case field_kind::flag:
     case field_kind::count:
         std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(at(0)));
@@ -165,102 +167,164 @@ std::string decode_report(std::span<const std::uint8_t> output_report, std::span
 
 namespace {
 
-void code_and_zero(command_code code)
+// The bytes each kind of frame field takes.
+constexpr std::size_t width_of(field_kind kind)
 {
-    command_frame[0] = code;
-    command_frame[1] = 0x00;
+    switch (kind) {
+    case field_kind::none:
+        return 0;
+    case field_kind::flag:
+    case field_kind::byte:
+    case field_kind::count:
+    case field_kind::cleared:
+        return 1;
+    case field_kind::hex16:
+    case field_kind::number16:
+        return 2;
+    case field_kind::address24:
+    case field_kind::length24:
+    case field_kind::pattern24:
+    case field_kind::cleared24:
+        return 3;
+    case field_kind::bytes4:
+        return 4;
+    case field_kind::bytes8:
+        return 8;
+    }
+    return 0;
 }
 
-void flash_command(command_code code, std::uint32_t address, std::uint32_t value)
+// One value of a frame, in the order of its row's named fields: a number for
+// the numeric kinds, bytes for bytes4 and bytes8.
+struct field_value {
+    std::uint32_t number = 0;
+    std::span<const std::uint8_t> bytes{};
+    field_value(std::uint32_t n) : number(n) {}                 // NOLINT: values are written as plain numbers
+    field_value(std::span<const std::uint8_t> b) : bytes(b) {}  // NOLINT
+};
+
+// Writes the command's code and every byte its row defines, low byte first;
+// the bytes it does not define keep what the previous command left.
+void put_frame(command_code code, std::initializer_list<field_value> values)
 {
-    code_and_zero(code);
-    put24(2, address);
-    put24(5, value);
+    const command_layout* row = find_command(code);
+    command_frame[0] = code;
+    const field_value* next = values.begin();
+    for (const field& f : row->frame_fields) {
+        const std::size_t width = width_of(f.kind);
+        if (f.kind == field_kind::cleared || f.kind == field_kind::cleared24) {
+            std::fill_n(command_frame.begin() + f.first, width, std::uint8_t{0});
+            continue;
+        }
+        if (width == 0 || next == values.end()) {
+            continue;
+        }
+        const field_value& v = *next++;
+        if (f.kind == field_kind::bytes4 || f.kind == field_kind::bytes8) {
+            std::copy_n(v.bytes.begin(), std::min(width, v.bytes.size()), command_frame.begin() + f.first);
+            continue;
+        }
+        const std::uint32_t n = f.kind == field_kind::flag ? (v.number != 0 ? 1U : 0U) : v.number;
+        for (std::size_t k = 0; k < width; ++k) {
+            command_frame[f.first + k] = static_cast<std::uint8_t>((n >> (8 * k)) & 0xFF);
+        }
+    }
 }
 
 constexpr std::uint32_t erase_pattern = 0x55AA55;  // bytes 55 AA 55 in frame order
 
+std::uint32_t address16(std::uint8_t low, std::uint8_t high)
+{
+    return static_cast<std::uint32_t>(low | high << 8);
+}
+
 }  // namespace
+
+std::uint32_t data_frames_announced(std::span<const std::uint8_t> output_report)
+{
+    if (output_report.size() < 1 + frame{}.size() || output_report[1] != code_write_start) {
+        return 0;
+    }
+    const command_layout* row = find_command(code_write_start);
+    const auto length = std::find_if(row->frame_fields.begin(), row->frame_fields.end(),
+                                     [](const field& f) { return f.name == "length"; });
+    std::uint32_t n = 0;
+    for (std::size_t k = 0; k < width_of(length->kind); ++k) {
+        n |= static_cast<std::uint32_t>(output_report[1 + length->first + k]) << (8 * k);
+    }
+    return n / 8;
+}
 
 namespace build {
 
 void presence_query()
 {
-    flash_command(code_presence_query, 0, 0);
+    put_frame(code_presence_query, {});
 }
 
 void write_start(std::uint32_t address, std::uint32_t length)
 {
-    flash_command(code_write_start, address, length);
+    put_frame(code_write_start, {address, length});
 }
 
 void erase_sector(std::uint32_t address)
 {
-    flash_command(code_erase_sector, address, erase_pattern);
+    put_frame(code_erase_sector, {address, erase_pattern});
 }
 
 void erase_block(std::uint32_t address)
 {
-    flash_command(code_erase_block, address, erase_pattern);
+    put_frame(code_erase_block, {address, erase_pattern});
 }
 
 void checksum_request(std::uint32_t address, std::uint32_t count)
 {
-    flash_command(code_checksum_request, address, count);
+    put_frame(code_checksum_request, {address, count});
 }
 
 void mcu_write()
 {
-    code_and_zero(code_mcu_write);
+    put_frame(code_mcu_write, {});
 }
 
 void timing_mode(bool enter)
 {
-    command_frame[0] = code_timing_mode;
-    command_frame[1] = enter ? 0x01 : 0x00;
+    put_frame(code_timing_mode, {enter ? 1U : 0U});
 }
 
 void timing_read(std::uint8_t address_low, std::uint8_t address_high)
 {
-    code_and_zero(code_timing_read);
-    command_frame[2] = address_low;
-    command_frame[3] = address_high;
+    put_frame(code_timing_read, {address16(address_low, address_high)});
 }
 
 void timing_write(std::uint8_t address_low, std::uint8_t address_high, std::span<const std::uint8_t, 4> data)
 {
-    code_and_zero(code_timing_write);
-    command_frame[2] = address_low;
-    command_frame[3] = address_high;
-    std::copy(data.begin(), data.end(), command_frame.begin() + 4);
+    put_frame(code_timing_write, {address16(address_low, address_high), std::span<const std::uint8_t>(data)});
 }
 
 void timing_apply()
 {
-    command_frame[0] = code_timing_apply;
+    put_frame(code_timing_apply, {});
 }
 
 void remote_key(std::uint8_t key_code)
 {
-    command_frame[0] = code_remote_key;
-    command_frame[1] = key_code;
+    put_frame(code_remote_key, {key_code});
 }
 
 void picture_info()
 {
-    command_frame[0] = code_picture_info;
+    put_frame(code_picture_info, {});
 }
 
 void line_read(std::uint8_t reports)
 {
-    command_frame[0] = code_line_read;
-    command_frame[1] = reports;
+    put_frame(code_line_read, {reports});
 }
 
 void set_freeze(bool freeze)
 {
-    command_frame[0] = code_set_freeze;
-    command_frame[1] = freeze ? 0x01 : 0x00;
+    put_frame(code_set_freeze, {freeze ? 1U : 0U});
 }
 
 void data(std::span<const std::uint8_t, 8> bytes)

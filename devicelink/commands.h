@@ -44,6 +44,8 @@ enum class field_kind : std::uint8_t {
     number16,   // two bytes, low first, in decimal
     bytes4,     // four bytes as they stand
     bytes8,     // eight bytes as they stand
+    cleared,    // one byte the frame sets to zero; not shown
+    cleared24,  // three bytes the frame sets to zero; not shown
 };
 
 struct field {
@@ -54,26 +56,45 @@ struct field {
 
 // One command: its code, its name, the bytes its frame defines and the reply
 // bytes the programs examine. Bytes a frame keeps from the one before are not
-// fields; a reply without fields is read and not examined.
+// fields; a reply without fields is read and not examined. The builders below
+// write a frame from its row, so each byte's place is stated here alone.
 struct command_layout {
     command_code code;
     std::string_view name;
-    std::array<field, 2> frame_fields;
+    std::array<field, 3> frame_fields;
     std::array<field, 4> reply_fields;
 };
 
 using fk = field_kind;
 inline constexpr std::array<command_layout, 15> command_table{{
     {code_status_poll, "status_poll", {}, {{{"ready", fk::flag, 1}, {"checksum", fk::hex16, 2}}}},
-    {code_write_start, "write_start", {{{"address", fk::address24, 2}, {"length", fk::length24, 5}}}, {}},
-    {code_presence_query, "presence_query", {}, {{{"answer", fk::bytes8, 1}}}},
-    {code_erase_sector, "erase_sector", {{{"address", fk::address24, 2}, {"pattern", fk::pattern24, 5}}}, {}},
-    {code_erase_block, "erase_block", {{{"address", fk::address24, 2}, {"pattern", fk::pattern24, 5}}}, {}},
-    {code_checksum_request, "checksum_request", {{{"address", fk::address24, 2}, {"count", fk::length24, 5}}}, {}},
-    {code_mcu_write, "mcu_write", {}, {}},
+    {code_write_start,
+     "write_start",
+     {{{"", fk::cleared, 1}, {"address", fk::address24, 2}, {"length", fk::length24, 5}}},
+     {}},
+    {code_presence_query,
+     "presence_query",
+     {{{"", fk::cleared, 1}, {"", fk::cleared24, 2}, {"", fk::cleared24, 5}}},
+     {{{"answer", fk::bytes8, 1}}}},
+    {code_erase_sector,
+     "erase_sector",
+     {{{"", fk::cleared, 1}, {"address", fk::address24, 2}, {"pattern", fk::pattern24, 5}}},
+     {}},
+    {code_erase_block,
+     "erase_block",
+     {{{"", fk::cleared, 1}, {"address", fk::address24, 2}, {"pattern", fk::pattern24, 5}}},
+     {}},
+    {code_checksum_request,
+     "checksum_request",
+     {{{"", fk::cleared, 1}, {"address", fk::address24, 2}, {"count", fk::length24, 5}}},
+     {}},
+    {code_mcu_write, "mcu_write", {{{"", fk::cleared, 1}}}, {}},
     {code_timing_mode, "timing_mode", {{{"enter", fk::flag, 1}}}, {{{"base", fk::hex16, 1}}}},
-    {code_timing_read, "timing_read", {{{"address", fk::hex16, 2}}}, {{{"data", fk::bytes8, 1}}}},
-    {code_timing_write, "timing_write", {{{"address", fk::hex16, 2}, {"data", fk::bytes4, 4}}}, {}},
+    {code_timing_read, "timing_read", {{{"", fk::cleared, 1}, {"address", fk::hex16, 2}}}, {{{"data", fk::bytes8, 1}}}},
+    {code_timing_write,
+     "timing_write",
+     {{{"", fk::cleared, 1}, {"address", fk::hex16, 2}, {"data", fk::bytes4, 4}}},
+     {}},
     {code_timing_apply, "timing_apply", {}, {}},
     {code_remote_key, "remote_key", {{{"key", fk::byte, 1}}}, {}},
     {code_picture_info,
@@ -88,6 +109,10 @@ inline constexpr std::array<command_layout, 15> command_table{{
 const command_layout* find_command(std::uint8_t code);
 // A code's name; "unknown" for a code the unit does not know.
 std::string_view command_name(std::uint8_t code);
+
+// The flash data frames that follow an output report (report ID first): the
+// count its write_start announces, 0 for any other command.
+std::uint32_t data_frames_announced(std::span<const std::uint8_t> output_report);
 
 // A frame as the virtual unit traces it: the command's name ("data" for a
 // flash data frame, known only by its place after write_start) in 16 columns,

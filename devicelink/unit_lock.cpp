@@ -9,8 +9,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "devicelink/commands.h"
 #include "devicelink/link.h"
-#include "devicelink/virtual_units.h"
+#include "devicelink/runtime_folder.h"
 
 namespace devicelink {
 
@@ -129,6 +130,33 @@ lock_attempt lock_unit()
     a.lock.counted_ = true;
     ++depth;
     return a;
+}
+
+std::optional<unit_lock> take_unit(const std::function<void(const lock_holder&)>& busy)
+{
+    lock_attempt taken = lock_unit();
+    if (taken.busy) {
+        if (busy) {
+            busy(*taken.busy);
+        }
+        return std::nullopt;
+    }
+    return std::move(taken.lock);
+}
+
+unit_check check_unit()
+{
+    unit_check check;
+    if (!find_device()) {
+        return check;
+    }
+    std::optional<unit_lock> taken = take_unit([&check](const lock_holder& h) { check.busy = h; });
+    if (!taken) {
+        return check;
+    }
+    check.lock = std::move(*taken);
+    check.answers = presence_answered();
+    return check;
 }
 
 }  // namespace devicelink

@@ -6,6 +6,7 @@
 // however it ended. The file names its holder, so the other can say who.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,11 +18,10 @@ struct lock_holder {
     long pid = 0;
 };
 
+struct lock_attempt;
+
 // Held until destroyed. Operations nest inside one program: an inner one
 // holds nothing of its own.
-struct lock_attempt;
-lock_attempt lock_unit();
-
 class unit_lock {
 public:
     unit_lock() = default;
@@ -46,6 +46,21 @@ struct lock_attempt {
 // The lock of the unit found (device_path), for this program. A unit that is
 // no node or socket of the system (a test's in-process unit) is not locked.
 lock_attempt lock_unit();
+
+// Takes the unit found for one operation, the way every program of ours
+// does: when another program holds it, busy hears who, and nothing is taken.
+std::optional<unit_lock> take_unit(const std::function<void(const lock_holder&)>& busy);
+
+// The start-up check that every program makes: finds the unit, takes it and
+// sends it the presence query under its lock; sent while another program
+// streams to the unit, the query would land among that program's data frames,
+// and either could take the other's reply for its own.
+struct unit_check {
+    bool answers = false;             // a unit was found and answered
+    std::optional<lock_holder> busy;  // another program holds it; nothing was sent
+    unit_lock lock;                   // held from the check on, until the caller lets it go
+};
+unit_check check_unit();
 
 // Where the lock of the unit at path lies; empty when it has none.
 std::string lock_file_of(const std::string& path);

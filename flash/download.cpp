@@ -26,11 +26,6 @@ namespace {
 
 constexpr qint64 chunk_size = 0x10000;
 
-std::uint32_t round_up_to_8(std::uint32_t length)
-{
-    return (length + 7) & ~std::uint32_t{7};
-}
-
 outcome refuse(reporter& r, file_fault cause)
 {
     const outcome result{false, 0, 0, failure::file, cause};
@@ -153,7 +148,7 @@ outcome download_f(reporter& r, const QString& path)
     if (file_length == 0) {
         return refuse(r, file_fault::empty);
     }
-    std::uint32_t length = round_up_to_8(file_length);
+    std::uint32_t length = plan_region(address, file_length).length;
 
     if (!erase_region(address, length, [&] { r.stage(stage::erased_block, path); })) {
         return lost(r);
@@ -193,7 +188,7 @@ outcome download_f(reporter& r, const QString& path)
     file_length = limited_length(again);
     r.stage(stage::checksum_start, path);
     r.pump();
-    length = round_up_to_8(file_length);
+    length = plan_region(address, file_length).length;
     file_pass summing{again, file_length};
     std::uint32_t sum = 0;
     std::array<std::uint8_t, 8> group{};

@@ -26,6 +26,8 @@ inline constexpr std::int32_t image_address = 0xF8000;
 inline constexpr std::int32_t short_image_address = 0x1F1000;
 inline constexpr std::uint32_t block_size = 0x8000;
 inline constexpr std::uint32_t sector_size = 0x1000;
+// Where vsadjust's command-file load writes, and zova3 load by default.
+inline constexpr std::int32_t command_file_address = 0xE8000;
 // A 32 KiB image in Intel HEX is under 100 KB; anything this large is not one.
 inline constexpr std::int64_t hex_file_limit = 4 * 1024 * 1024;
 
@@ -33,6 +35,21 @@ inline constexpr std::int64_t hex_file_limit = 4 * 1024 * 1024;
 extern std::int32_t flash_address;
 // The memory image that the HEX loaders build for the image downloads.
 extern std::array<std::uint8_t, image_buffer_size> image_buffer;
+
+// How a write of some bytes lies on the flash: the bytes sent (whole data
+// frames of eight), and the 32 KiB blocks and then 4 KiB sectors erased
+// before it; the last piece of up to 32 KiB is always erased in sectors.
+struct region_plan {
+    std::uint32_t address = 0;
+    std::uint32_t length = 0;  // bytes written, a multiple of 8
+    std::uint32_t blocks = 0;
+    std::uint32_t sectors = 0;
+    std::uint32_t data_frames() const { return length / 8; }
+    std::uint32_t erases() const { return blocks + sectors; }
+    // One past the last byte erased.
+    std::uint32_t erased_end() const { return address + blocks * block_size + sectors * sector_size; }
+};
+region_plan plan_region(std::uint32_t address, std::uint32_t bytes);
 
 // ---- The unit's flash protocol ----
 // Each of these stops sending at once when the link loses its unit
@@ -56,6 +73,11 @@ bool write_region(std::uint32_t address, std::uint32_t length, const byte_source
 // The unit's 16-bit sum of count bytes from address; nothing when the unit
 // has not reported it ready within the poll limit, or was lost.
 std::optional<std::uint16_t> read_checksum(std::uint32_t address, std::uint32_t count);
+
+// Starts the rewrite of the unit's microcontroller from the image written
+// before: one frame, no reply read and no wait. Bytes 2 to 7 go out as the
+// previous command left them.
+void start_mcu_write();
 
 inline constexpr std::chrono::milliseconds status_poll_limit{10000};
 // Test-only: a shorter bound for the status poll; zero restores the normal one.

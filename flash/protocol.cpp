@@ -29,11 +29,31 @@ void send_data(std::span<const std::uint8_t, 8> bytes)
 
 }  // namespace
 
+void start_mcu_write()
+{
+    devicelink::build::mcu_write();
+    devicelink::write_report(devicelink::command_frame);
+}
+
+region_plan plan_region(std::uint32_t address, std::uint32_t bytes)
+{
+    region_plan plan;
+    plan.address = address;
+    plan.length = (bytes + 7) & ~std::uint32_t{7};
+    if (plan.length == 0) {
+        return plan;
+    }
+    plan.blocks = (plan.length - 1) / block_size;
+    const std::uint32_t rest = plan.length - plan.blocks * block_size;
+    plan.sectors = (rest + sector_size - 1) / sector_size;
+    return plan;
+}
+
 bool erase_region(std::uint32_t address, std::uint32_t length, const std::function<void()>& after_block)
 {
     const devicelink::loss_watch watch;
-    const std::uint32_t blocks = (length - 1) / block_size;
-    for (std::uint32_t k = 0; k < blocks; ++k) {
+    const region_plan plan = plan_region(address, length);
+    for (std::uint32_t k = 0; k < plan.blocks; ++k) {
         devicelink::build::erase_block(address + k * block_size);
         devicelink::write_report(devicelink::command_frame);
         paced_read();
@@ -44,10 +64,8 @@ bool erase_region(std::uint32_t address, std::uint32_t length, const std::functi
             after_block();
         }
     }
-    const std::uint32_t rest = length - blocks * block_size;
-    const std::uint32_t sectors = (rest + sector_size - 1) / sector_size;
-    for (std::uint32_t j = 0; j < sectors; ++j) {
-        devicelink::build::erase_sector(address + blocks * block_size + j * sector_size);
+    for (std::uint32_t j = 0; j < plan.sectors; ++j) {
+        devicelink::build::erase_sector(address + plan.blocks * block_size + j * sector_size);
         devicelink::write_report(devicelink::command_frame);
         paced_read();
         if (watch.lost()) {

@@ -10,15 +10,15 @@ namespace {
 
 void check(const QString& text)
 {
-    const std::int64_t value = update::parse_address(text);
+    const std::int64_t value = package::parse_address(text);
     // Absurd numbers are held far beyond any flash address, never wrapped.
     constexpr std::int64_t clamp = std::int64_t{1} << 40;
     if (value < -clamp || value > clamp) {
         std::abort();
     }
-    if (const std::optional<QStringList> fields = update::package_fields(text)) {
+    if (const std::optional<QStringList> fields = package::package_fields(text)) {
         for (const QString& f : *fields) {
-            (void)update::parse_address(f);
+            (void)package::parse_address(f);
         }
     }
 }

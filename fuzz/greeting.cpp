@@ -16,8 +16,8 @@
 
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
-#include "devicelink/socket_platform.h"
-#include "devicelink/virtual_units.h"
+#include "devicelink/transport/socket_platform.h"
+#include "devicelink/transport/virtual_units.h"
 #include "fuzz/reports.h"
 
 namespace {

@@ -14,19 +14,19 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray content(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const update::package parsed = update::parse_package(content);
-    if (parsed.fault != update::package_fault::none && !parsed.entries.empty()) {
+    const package::package_contents parsed = package::parse_package(content);
+    if (parsed.fault != package::package_fault::none && !parsed.entries.empty()) {
         std::abort();  // a refused package has no entries to run
     }
     // The same bytes from a file, as the programs read them.
-    const update::package read = update::read_package(fuzzing::scratch_file(data, size, "package.z3b"));
+    const package::package_contents read = package::read_package(fuzzing::scratch_file(data, size, "package.z3b"));
     if (read.fault != parsed.fault || read.entries.size() != parsed.entries.size()) {
         std::abort();
     }
     const QString folder = fuzzing::scratch_folder();
-    for (const update::entry& e : parsed.entries) {
-        (void)update::parse_address(e.address);
-        if (const std::optional<QString> path = update::image_path(folder, e.name)) {
+    for (const package::entry& e : parsed.entries) {
+        (void)package::parse_address(e.address);
+        if (const std::optional<QString> path = package::image_path(folder, e.name)) {
             // The folder itself (an empty name, ".") is refused later as no
             // regular file; anything else must lie inside it.
             const QString clean = QDir::cleanPath(*path);

@@ -1,5 +1,5 @@
 // The report-descriptor parser on any descriptor.
-#include "devicelink/report_descriptor.h"
+#include "devicelink/transport/report_descriptor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

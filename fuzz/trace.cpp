@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "devicelink/trace_file.h"
+#include "devicelink/trace/trace_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

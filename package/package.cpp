@@ -9,7 +9,7 @@
 
 #include "files/input_file.h"
 
-namespace update {
+namespace package {
 
 namespace {
 
@@ -172,9 +172,9 @@ std::optional<QStringList> package_fields(const QString& text)
     return fields;
 }
 
-package parse_package(const QByteArray& content)
+package_contents parse_package(const QByteArray& content)
 {
-    package p;
+    package_contents p;
     const std::optional<QString> text = decode(content);
     if (!text) {
         p.fault = package_fault::not_text;
@@ -204,7 +204,7 @@ package parse_package(const QByteArray& content)
     return p;
 }
 
-package read_package(const QString& path)
+package_contents read_package(const QString& path)
 {
     QFile file;
     switch (files::open_regular_file(file, path, package_size_limit)) {
@@ -231,4 +231,4 @@ package read_package(const QString& path)
     return parse_package(content);
 }
 
-}  // namespace update
+}  // namespace package

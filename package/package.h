@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-namespace update {
+namespace package {
 
 // A package is a short list of file names; anything larger is not one.
 inline constexpr std::int64_t package_size_limit = 1024 * 1024;
@@ -29,16 +29,16 @@ enum class package_fault {
     unterminated_quote,  // a quoted field without its closing quote
 };
 
-struct package {
+struct package_contents {
     package_fault fault = package_fault::none;
     std::vector<entry> entries;  // complete entries only; an incomplete last one is dropped
     QStringList incomplete;      // the one or two fields of an incomplete last entry
 };
 
 // Reads the package at path: a regular file of at most package_size_limit bytes.
-package read_package(const QString& path);
+package_contents read_package(const QString& path);
 // The same checks on a package's bytes.
-package parse_package(const QByteArray& content);
+package_contents parse_package(const QByteArray& content);
 
 // The fields of a package: separated by commas or line ends, blanks before a
 // field skipped, double quotes around a field not part of it. Nothing when a
@@ -54,4 +54,4 @@ std::int64_t parse_address(const QString& field);
 // field, "&H" alone, "&HZZ"), which parse_address reads as 0.
 std::optional<std::int64_t> read_address(const QString& field);
 
-}  // namespace update
+}  // namespace package

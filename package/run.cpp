@@ -12,7 +12,7 @@
 #include "devicelink/tick_clock.h"
 #include "files/input_file.h"
 
-namespace update {
+namespace package {
 
 namespace {
 
@@ -32,24 +32,6 @@ std::optional<file_stamp> stamp_of(const QString& path)
     return file_stamp{static_cast<std::int64_t>(st.st_size),
                       static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
                       static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_dev)};
-}
-
-std::uint32_t round_up_to_8(std::uint32_t length)
-{
-    return (length + 7) & ~std::uint32_t{7};
-}
-
-// The same pieces erase_region erases: whole blocks, then the rest in sectors.
-struct erase_pieces {
-    std::uint32_t blocks = 0;
-    std::uint32_t sectors = 0;
-};
-
-erase_pieces pieces_of(std::uint32_t length)
-{
-    const std::uint32_t blocks = (length - 1) / flash::block_size;
-    const std::uint32_t rest = length - blocks * flash::block_size;
-    return {blocks, (rest + flash::sector_size - 1) / flash::sector_size};
 }
 
 // Checks one entry that writes; its fault, or nothing with p filled in.
@@ -81,7 +63,7 @@ std::optional<entry_failure> check_entry(const QString& folder, planned_entry& p
         }
         p.address = static_cast<std::uint32_t>(*value);
         p.image_bytes = size;
-        p.length = round_up_to_8(size);
+        p.length = flash::plan_region(p.address, size).length;
         // Addresses travel in 24 bits: an image running past the end would
         // erase and write the flash's first bytes instead.
         if (std::uint64_t{p.address} + p.length > 0x1000000) {
@@ -100,8 +82,7 @@ std::optional<entry_failure> check_entry(const QString& folder, planned_entry& p
         p.image_bytes = short_image ? flash::short_image_length : flash::image_length;
         p.length = p.image_bytes;
     }
-    const erase_pieces pieces = pieces_of(p.length);
-    p.erased_end = p.address + pieces.blocks * flash::block_size + pieces.sectors * flash::sector_size;
+    p.erased_end = flash::plan_region(p.address, p.length).erased_end();
     const std::optional<file_stamp> stamp = stamp_of(p.path);
     if (!stamp) {
         f.cause = flash::file_fault::missing;
@@ -182,7 +163,7 @@ const char* routine_name(routine which)
 package_plan check_package(const QString& path)
 {
     package_plan plan;
-    package p = read_package(path);
+    package_contents p = read_package(path);
     if (p.fault != package_fault::none) {
         plan.fault = p.fault;
         return plan;
@@ -211,10 +192,10 @@ package_plan check_package(const QString& path)
 
 plan_cost cost_of(const planned_entry& p)
 {
-    const erase_pieces pieces = pieces_of(p.length);
-    const std::uint64_t erases = pieces.blocks + pieces.sectors;
+    const flash::region_plan region = flash::plan_region(p.address, p.length);
+    const std::uint64_t erases = region.erases();
     plan_cost c;
-    c.data_frames = p.length / 8;
+    c.data_frames = region.data_frames();
     // Each erase, then the write's start, its data, the sum's request and one status poll.
     c.frames_out = erases + 1 + c.data_frames + 1 + 1;
     // A read after each erase, after the data, and the status poll's.
@@ -312,4 +293,4 @@ package_outcome run_plan(const package_plan& plan, package_reporter& r)
     return outcome;
 }
 
-}  // namespace update
+}  // namespace package

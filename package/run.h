@@ -11,7 +11,7 @@
 #include "flash/flash.h"
 #include "package/package.h"
 
-namespace update {
+namespace package {
 
 // Where an entry's image lies: name taken inside folder (a backslash
 // separates folders). Nothing when the name is absolute or its path leaves
@@ -130,4 +130,4 @@ package_outcome run_package(const QString& path, package_reporter& r);
 // The same with a package already checked.
 package_outcome run_plan(const package_plan& plan, package_reporter& r);
 
-}  // namespace update
+}  // namespace package

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "devicelink/commands.h"
-#include "devicelink/virtual_units.h"
+#include "devicelink/transport/virtual_units.h"
 
 namespace sim {
 

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "devicelink/trace_file.h"
+#include "devicelink/trace/trace_file.h"
 
 namespace sim {
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "devicelink/virtual_units.h"
+#include "devicelink/transport/virtual_units.h"
 
 namespace sim {
 

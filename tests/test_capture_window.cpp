@@ -21,7 +21,7 @@
 #include "capture/bmp.h"
 #include "desktop/unit_texts.h"
 #include "devicelink/link.h"
-#include "devicelink/linux_platform.h"
+#include "devicelink/transport/linux_platform.h"
 #include "sim/picture.h"
 #include "support/doubles.h"
 #include "support/link_session.h"
@@ -77,15 +77,16 @@ std::uint16_t le16(const QByteArray& b, int at)
 void expect_store_holds(const sim::picture_state& p, std::int32_t lines_read)
 {
     const auto active = static_cast<std::int32_t>(sim::picture_width(p));
-    ASSERT_EQ(adjust::pixel_store.size(), static_cast<std::size_t>(adjust::store_width) * adjust::store_height * 3);
+    ASSERT_EQ(capture::pixel_store.size(), static_cast<std::size_t>(capture::store_width) * capture::store_height * 3);
     int wrong = 0;
-    for (std::int32_t y = 0; y < adjust::store_height; ++y) {
-        for (std::int32_t x = 0; x < adjust::store_width; ++x) {
+    for (std::int32_t y = 0; y < capture::store_height; ++y) {
+        for (std::int32_t x = 0; x < capture::store_width; ++x) {
             sim::rgb want{0, 0, 0};
             if (y < lines_read && x < active) {
                 want = sim::picture_pixel(p, x, y);
             }
-            const std::uint8_t* got = &adjust::pixel_store[(static_cast<std::size_t>(y) * adjust::store_width + x) * 3];
+            const std::uint8_t* got =
+                &capture::pixel_store[(static_cast<std::size_t>(y) * capture::store_width + x) * 3];
             if (got[0] != want[2] || got[1] != want[1] || got[2] != want[0]) {
                 if (++wrong <= 3) {
                     ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
@@ -102,9 +103,9 @@ protected:
     {
         virtual_unit_test::SetUp();
         adjust::connected = 1;
-        adjust::pixel_store.clear();
-        adjust::store_width = 0;
-        adjust::store_height = 0;
+        capture::pixel_store.clear();
+        capture::store_width = 0;
+        capture::store_height = 0;
         adjust::file_path.clear();
         devicelink::command_frame.fill(0x5A);  // whatever an earlier window left
     }
@@ -167,7 +168,7 @@ TEST_F(adjust_form5, load_checks_the_fpga_configuration)
         EXPECT_EQ(f.Text1->toPlainText(), c.text);
         EXPECT_EQ(enabled(f), c.buttons);
         EXPECT_EQ(f.Command1->text(), live);
-        EXPECT_EQ(adjust::freeze_state, 0);
+        EXPECT_EQ(capture::freeze_state, 0);
         EXPECT_EQ(commands(), (std::vector<sim::frame>{bytes({0x14, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A})}));
         delete &f;
     }
@@ -202,7 +203,7 @@ TEST_F(adjust_form5, sizes_placement_and_plausibility)
     };
     for (const size_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.h << " x " << c.v << (c.signal ? "" : ", no signal"));
-        adjust::pixel_store.clear();
+        capture::pixel_store.clear();
         unit.picture.h = c.h;
         unit.picture.v = c.v;
         unit.picture.signal = c.signal;
@@ -210,9 +211,9 @@ TEST_F(adjust_form5, sizes_placement_and_plausibility)
         unit.log.clear();
         click(f.Command2);
 
-        EXPECT_EQ(adjust::transfer_width, c.transfer);
-        EXPECT_EQ(adjust::picture_width, c.width);
-        EXPECT_EQ(adjust::picture_height, c.height);
+        EXPECT_EQ(capture::transfer_width, c.transfer);
+        EXPECT_EQ(capture::picture_width, c.width);
+        EXPECT_EQ(capture::picture_height, c.height);
         EXPECT_EQ(f.Picture1->geometry(), c.box);
         EXPECT_EQ(enabled(f), "11111");
         const auto sent = commands();
@@ -225,7 +226,7 @@ TEST_F(adjust_form5, sizes_placement_and_plausibility)
             expect_store_holds(unit.picture, 1);
         } else {
             EXPECT_EQ(f.Text1->toPlainText(), rejected_text);
-            EXPECT_TRUE(adjust::pixel_store.empty());
+            EXPECT_TRUE(capture::pixel_store.empty());
             EXPECT_TRUE(f.Picture1->image.isNull());
         }
         delete &f;
@@ -346,7 +347,7 @@ TEST_F(adjust_form5, freeze_state_is_restored_both_ways)
         }
         click(f.Command2);
         EXPECT_EQ(unit.picture.frozen, frozen_before);
-        EXPECT_EQ(adjust::freeze_state, frozen_before ? 1 : 0);
+        EXPECT_EQ(capture::freeze_state, frozen_before ? 1 : 0);
         EXPECT_EQ(f.Command1->text(), frozen_before ? frozen : live);
         EXPECT_EQ(commands().back(), bytes({0x16, frozen_before ? 1 : 0, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A}));
 
@@ -396,8 +397,8 @@ TEST_F(adjust_form5, bmp_of_a_small_picture_field_by_field)
     EXPECT_EQ(le32(b, 42), 3780u);
     EXPECT_EQ(le32(b, 46), 0u);
     EXPECT_EQ(le32(b, 50), 0u);
-    EXPECT_EQ(b.mid(54), QByteArray(reinterpret_cast<const char*>(adjust::pixel_store.data()),
-                                    static_cast<qsizetype>(adjust::pixel_store.size())));
+    EXPECT_EQ(b.mid(54), QByteArray(reinterpret_cast<const char*>(capture::pixel_store.data()),
+                                    static_cast<qsizetype>(capture::pixel_store.size())));
 
     // Qt's own reader sees the picture the unit sent, black past the active width.
     const QImage back(saved("shot.bmp"));
@@ -450,15 +451,15 @@ TEST_F(adjust_form5, rejected_read_out_changes_nothing_that_a_save_writes)
     unit.picture.h = 249;
     unit.picture.v = 230;
     click(f.Command2);
-    const std::vector<std::uint8_t> picture = adjust::pixel_store;
+    const std::vector<std::uint8_t> picture = capture::pixel_store;
     const QRect box = f.Picture1->geometry();
     unit.picture.signal = false;
     unit.picture.h = 633;
     unit.picture.v = 470;
     click(f.Command2);
-    EXPECT_EQ(adjust::picture_width, 640);
-    EXPECT_EQ(adjust::picture_height, 480);
-    EXPECT_EQ(adjust::pixel_store, picture);
+    EXPECT_EQ(capture::picture_width, 640);
+    EXPECT_EQ(capture::picture_height, 480);
+    EXPECT_EQ(capture::pixel_store, picture);
     EXPECT_EQ(f.Picture1->geometry(), box);
     EXPECT_EQ(f.Picture1->image.size(), QSize(256, 240));
 
@@ -522,7 +523,7 @@ TEST_F(adjust_form5, one_modeless_instance_that_closing_unloads)
     adjust::show_form5();
     ASSERT_NE(adjust::form5(), nullptr);
     EXPECT_EQ(adjust::form5()->Command1->text(), live);
-    EXPECT_EQ(adjust::freeze_state, 0);
+    EXPECT_EQ(capture::freeze_state, 0);
     EXPECT_EQ(commands().size(), 3u);
     EXPECT_EQ(commands().back()[0], 0x14);
 }
@@ -542,9 +543,9 @@ TEST_F(adjust_form5, a_unit_pulled_during_the_read_out_keeps_the_lines_read)
                                pull_case{"at line 0", 3, false, 0}, pull_case{"at line 100", 103, true, 100},
                                pull_case{"at the last line", 482, false, 479}}) {
         SCOPED_TRACE(c.when);
-        adjust::pixel_store.clear();
-        adjust::picture_width = 0;
-        adjust::picture_height = 0;
+        capture::pixel_store.clear();
+        capture::picture_width = 0;
+        capture::picture_height = 0;
         QPointer<adjust::Form5> f = &open();
         if (c.frozen_before) {
             click(f->Command1);
@@ -567,11 +568,11 @@ TEST_F(adjust_form5, a_unit_pulled_during_the_read_out_keeps_the_lines_read)
         EXPECT_EQ(sent[0], bytes({0x16, 0x01, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A}));
         EXPECT_EQ(f->Text1->toPlainText(), desktop::lost_unit_text());
         EXPECT_EQ(enabled(*f), "11111");
-        EXPECT_EQ(adjust::freeze_state, c.frozen_before ? 1 : 0);
+        EXPECT_EQ(capture::freeze_state, c.frozen_before ? 1 : 0);
         EXPECT_EQ(f->Command1->text(), c.frozen_before ? frozen : live);
         if (c.lines_kept < 0) {
-            EXPECT_TRUE(adjust::pixel_store.empty());
-            EXPECT_EQ(adjust::picture_width, 0);  // no sizes were taken from a unit that was not there
+            EXPECT_TRUE(capture::pixel_store.empty());
+            EXPECT_EQ(capture::picture_width, 0);  // no sizes were taken from a unit that was not there
             EXPECT_TRUE(f->Picture1->image.isNull());
         } else {
             expect_store_holds(unit.picture, c.lines_kept);
@@ -631,7 +632,7 @@ TEST_F(adjust_form5, a_unit_silent_from_the_start_of_the_read_out_is_not_taken_f
     unit.picture.v = 230;
     adjust::Form5& f = open();
     click(f.Command2);
-    const std::vector<std::uint8_t> picture = adjust::pixel_store;
+    const std::vector<std::uint8_t> picture = capture::pixel_store;
     unit.log.clear();
     unit.opt.silent = true;
     unit.picture.h = 633;
@@ -643,9 +644,9 @@ TEST_F(adjust_form5, a_unit_silent_from_the_start_of_the_read_out_is_not_taken_f
                                                    bytes({0x16, 0x00, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A})}));
     EXPECT_EQ(f.Text1->toPlainText(), desktop::no_answer_text());
     EXPECT_EQ(enabled(f), "11111");
-    EXPECT_EQ(adjust::picture_width, 256);  // the sizes of the last picture the unit told
-    EXPECT_EQ(adjust::picture_height, 240);
-    EXPECT_EQ(adjust::pixel_store, picture);
+    EXPECT_EQ(capture::picture_width, 256);  // the sizes of the last picture the unit told
+    EXPECT_EQ(capture::picture_height, 240);
+    EXPECT_EQ(capture::pixel_store, picture);
     EXPECT_EQ(f.Picture1->image.size(), QSize(256, 240));
 }
 
@@ -684,7 +685,7 @@ TEST_F(adjust_form5, single_missing_reports_do_not_end_the_read_out)
             }
             const int x = i / 3;
             const int c = i % 3;
-            const std::uint8_t got = adjust::pixel_store[(static_cast<std::size_t>(y) * 640 + x) * 3 + 2 - c];
+            const std::uint8_t got = capture::pixel_store[(static_cast<std::size_t>(y) * 640 + x) * 3 + 2 - c];
             wrong += got == want ? 0 : 1;
         }
     }
@@ -715,7 +716,7 @@ TEST(adjust_form5_socket, read_out_of_a_file_picture)
     devicelink::linux_platform platform;
     testing_support::attach_link(platform);
     adjust::connected = 1;
-    adjust::pixel_store.clear();
+    capture::pixel_store.clear();
     {
         adjust::Form5 f;
         ASSERT_EQ(enabled(f), "11101");
@@ -725,8 +726,8 @@ TEST(adjust_form5_socket, read_out_of_a_file_picture)
     testing_support::detach_link();
     sockets.stop();
 
-    EXPECT_EQ(adjust::store_width, 300);
-    EXPECT_EQ(adjust::store_height, 200);
+    EXPECT_EQ(capture::store_width, 300);
+    EXPECT_EQ(capture::store_height, 200);
     expect_store_holds(u.picture, 200);
     EXPECT_EQ(u.picture.freeze_log, (std::vector<std::uint8_t>{1, 0}));
 }

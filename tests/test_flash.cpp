@@ -76,14 +76,22 @@ TEST_F(flash_test, erase_plans_leave_the_last_32k_to_sectors)
         {0x100000, 0x100000, one_mib},
         // Bits above bit 23 are not sent.
         {0x10F8000, 8, {sector(0xF8000)}},
+        // Nothing to write erases nothing.
+        {0xE8000, 0, {}},
     };
     for (const erase_case& c : cases) {
         unit.log.clear();
         int blocks_reported = 0;
         flash::erase_region(c.address, c.length, [&] { ++blocks_reported; });
         EXPECT_EQ(commands(), c.frames) << std::hex << c.address << " " << c.length;
-        EXPECT_EQ(blocks_reported,
-                  std::count_if(c.frames.begin(), c.frames.end(), [](const sim::frame& f) { return f[0] == 0x05; }));
+        const auto blocks =
+            std::count_if(c.frames.begin(), c.frames.end(), [](const sim::frame& f) { return f[0] == 0x05; });
+        EXPECT_EQ(blocks_reported, blocks);
+        // The plan that the package check and update --check cost a write by
+        // is the one the erase follows.
+        const flash::region_plan plan = flash::plan_region(c.address, c.length);
+        EXPECT_EQ(plan.blocks, static_cast<std::uint32_t>(blocks));
+        EXPECT_EQ(plan.erases(), c.frames.size());
     }
 }
 

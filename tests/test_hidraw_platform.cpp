@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "devicelink/hidraw_platform.h"
+#include "devicelink/transport/hidraw_platform.h"
 
 namespace {
 

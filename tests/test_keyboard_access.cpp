@@ -34,8 +34,8 @@
 
 namespace {
 
-using adjust::timing_parameters;
 using testing_support::bytes;
+using timing::timing_parameters;
 
 // Shows a window and gives it the keyboard, as a click on it would.
 void activate(QWidget& window)
@@ -159,9 +159,9 @@ TEST_F(keyboard_access, arrow_keys_step_a_timing_bar_and_each_step_is_written_an
         SCOPED_TRACE(c.bar);
         const std::size_t i = static_cast<std::size_t>(
             std::find_if(timing_parameters.begin(), timing_parameters.end(),
-                         [&](const adjust::timing_parameter& p) { return std::string(p.name) == c.bar; }) -
+                         [&](const timing::timing_parameter& p) { return std::string(p.name) == c.bar; }) -
             timing_parameters.begin());
-        const adjust::timing_parameter& p = timing_parameters[i];
+        const timing::timing_parameter& p = timing_parameters[i];
         QScrollBar* bar = form.bars[i];
         if (p.bits == 8) {
             bar->setValue(100);  // room to step down; written like any change

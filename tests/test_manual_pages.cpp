@@ -46,7 +46,7 @@ TEST(manual_pages, the_command_line_page_names_every_timing_parameter)
 {
     const QString page = manual("zova3");
     const QString section = page.mid(page.indexOf(".SH TIMING PARAMETERS"));
-    for (const auto& p : adjust::timing_parameters) {
+    for (const auto& p : timing::timing_parameters) {
         EXPECT_TRUE(section.contains(QRegularExpression(QString("\\b%1\\b").arg(QString::fromLatin1(p.name)))))
             << p.name;
     }

@@ -25,7 +25,7 @@
 #include "adjust/windows.h"
 #include "desktop/unit_texts.h"
 #include "devicelink/commands.h"
-#include "devicelink/linux_platform.h"
+#include "devicelink/transport/linux_platform.h"
 #include "devicelink/unit_lock.h"
 #include "flash_fixture.h"
 #include "package/run.h"
@@ -55,10 +55,10 @@ QString long_package(const QString& folder)
 // How many frames the package's run sends after the presence query.
 std::size_t frames_of(const QString& package)
 {
-    const update::package_plan plan = update::check_package(package);
+    const package::package_plan plan = package::check_package(package);
     std::size_t n = 0;
-    for (const update::planned_entry& p : plan.entries) {
-        n += update::cost_of(p).frames_out;
+    for (const package::planned_entry& p : plan.entries) {
+        n += package::cost_of(p).frames_out;
     }
     return n;
 }
@@ -132,8 +132,7 @@ TEST(one_program_at_a_time, lock_files_and_their_holders)
         long pid;
     };
     const holder_case cases[] = {
-        {"vsupdate 4242\n", "vsupdate", 4242},
-        {"", "", 0},  // taken, its name not written yet
+        {"vsupdate 4242\n", "vsupdate", 4242}, {"", "", 0},  // taken, its name not written yet
     };
     for (const holder_case& c : cases) {
         // Another program's hold: a descriptor of its own, flocked.

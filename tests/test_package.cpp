@@ -15,7 +15,7 @@
 
 namespace {
 
-using update::package_fault;
+using package::package_fault;
 
 QString write(const QString& path, const QByteArray& content)
 {
@@ -63,7 +63,7 @@ TEST(package_reader, address_fields_read_as_numbers)
         {"99999999999999999999", std::int64_t{1} << 40},
     };
     for (const auto& [field, value] : cases) {
-        EXPECT_EQ(update::parse_address(field), value) << field.toStdString();
+        EXPECT_EQ(package::parse_address(field), value) << field.toStdString();
     }
 }
 
@@ -71,32 +71,32 @@ TEST(package_reader, address_fields_read_as_numbers)
 TEST(package_reader, fields_without_a_number_are_no_address)
 {
     for (const char* field : {"", "  ", "abc", "&H", "&HZZ", " &hx1", "-", "+.", ".", "Download"}) {
-        EXPECT_EQ(update::read_address(field), std::nullopt) << field;
-        EXPECT_EQ(update::parse_address(field), 0) << field;
+        EXPECT_EQ(package::read_address(field), std::nullopt) << field;
+        EXPECT_EQ(package::parse_address(field), 0) << field;
     }
     const std::vector<std::pair<QString, std::int64_t>> numbers{{"0", 0},  {"&H0", 0},  {" 0x10", 0}, {"-0", 0},
                                                                 {".4", 0}, {"&H1Z", 1}, {"5.", 5}};
     for (const auto& [field, value] : numbers) {
-        EXPECT_EQ(update::read_address(field), value) << field.toStdString();
+        EXPECT_EQ(package::read_address(field), value) << field.toStdString();
     }
 }
 
 // The fields of an incomplete last entry are kept aside, never run.
 TEST(package_reader, an_incomplete_last_entry_is_kept_aside)
 {
-    EXPECT_EQ(update::parse_package("download,a.bin,0\r\ndownload,b.bin").incomplete,
+    EXPECT_EQ(package::parse_package("download,a.bin,0\r\ndownload,b.bin").incomplete,
               (QStringList{"download", "b.bin"}));
-    EXPECT_EQ(update::parse_package("download,a.bin,0,x").incomplete, QStringList{"x"});
-    EXPECT_TRUE(update::parse_package("download,a.bin,0\r\n").incomplete.isEmpty());
-    EXPECT_TRUE(update::parse_package("download,\"a.bin,0").incomplete.isEmpty());
+    EXPECT_EQ(package::parse_package("download,a.bin,0,x").incomplete, QStringList{"x"});
+    EXPECT_TRUE(package::parse_package("download,a.bin,0\r\n").incomplete.isEmpty());
+    EXPECT_TRUE(package::parse_package("download,\"a.bin,0").incomplete.isEmpty());
 }
 
 TEST(package_reader, fields_split_at_commas_and_line_ends)
 {
-    EXPECT_EQ(update::package_fields("a, b ,\"c,d\"\r\n\r\n  e,,f\r\n"), (QStringList{"a", "b", "c,d", "e", "", "f"}));
-    EXPECT_EQ(update::package_fields("x,\r\ny"), (QStringList{"x", "y"}));
-    EXPECT_TRUE(update::package_fields("  \r\n")->isEmpty());
-    EXPECT_EQ(update::package_fields("a,\"b"), std::nullopt);
+    EXPECT_EQ(package::package_fields("a, b ,\"c,d\"\r\n\r\n  e,,f\r\n"), (QStringList{"a", "b", "c,d", "e", "", "f"}));
+    EXPECT_EQ(package::package_fields("x,\r\ny"), (QStringList{"x", "y"}));
+    EXPECT_TRUE(package::package_fields("  \r\n")->isEmpty());
+    EXPECT_EQ(package::package_fields("a,\"b"), std::nullopt);
 }
 
 TEST(package_reader, hostile_and_accepted_packages)
@@ -111,9 +111,9 @@ TEST(package_reader, hostile_and_accepted_packages)
         const char* name;
         QByteArray content;
         package_fault fault;
-        std::vector<update::entry> entries;
+        std::vector<package::entry> entries;
     };
-    using e = update::entry;
+    using e = package::entry;
     const std::vector<package_case> cases{
         {"empty", "", package_fault::none, {}},
         {"blank lines", "\r\n  \r\n", package_fault::none, {}},
@@ -152,7 +152,7 @@ TEST(package_reader, hostile_and_accepted_packages)
         {"neither UTF-8 nor Shift-JIS", "download,\x81\x20.bin,0", package_fault::not_text, {}},
     };
     for (const package_case& c : cases) {
-        const update::package p = update::parse_package(c.content);
+        const package::package_contents p = package::parse_package(c.content);
         EXPECT_EQ(p.fault, c.fault) << c.name;
         ASSERT_EQ(p.entries.size(), c.entries.size()) << c.name;
         for (std::size_t i = 0; i < c.entries.size(); ++i) {
@@ -167,8 +167,8 @@ TEST(package_reader, files_that_are_no_package_are_refused_without_reading_them)
 {
     QTemporaryDir dir;
     const QByteArray line = "download,a.bin,&HE8000\r\n";
-    QByteArray at_limit = line.repeated(update::package_size_limit / line.size());
-    at_limit += QByteArray(update::package_size_limit - at_limit.size(), ' ');
+    QByteArray at_limit = line.repeated(package::package_size_limit / line.size());
+    at_limit += QByteArray(package::package_size_limit - at_limit.size(), ' ');
     const QString fifo = dir.filePath("fifo.z3b");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     // 2 GiB, sparse: reading it would take the memory.
@@ -191,7 +191,7 @@ TEST(package_reader, files_that_are_no_package_are_refused_without_reading_them)
     };
     for (const file_case& c : cases) {
         const auto start = std::chrono::steady_clock::now();
-        const update::package p = update::read_package(c.path);
+        const package::package_contents p = package::read_package(c.path);
         EXPECT_EQ(p.fault, c.fault) << c.path.toStdString();
         EXPECT_EQ(p.entries.size(), c.entries) << c.path.toStdString();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
@@ -234,7 +234,7 @@ TEST(package_reader, image_names_stay_inside_the_package_folder)
         {".", QDir::cleanPath(folder)},
     };
     for (const auto& [name, expected] : cases) {
-        EXPECT_EQ(update::image_path(folder, name), expected) << name.toStdString();
+        EXPECT_EQ(package::image_path(folder, name), expected) << name.toStdString();
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "package/package_folder.h"
+#include "update/package_folder.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "devicelink/report_descriptor.h"
+#include "devicelink/transport/report_descriptor.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "adjust/timing_window.h"
 #include "adjust/windows.h"
 #include "devicelink/link.h"
-#include "devicelink/linux_platform.h"
+#include "devicelink/transport/linux_platform.h"
 #include "support/doubles.h"
 #include "support/link_session.h"
 #include "support/sim_process.h"
@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         testing_support::attach_link(platform);
-        adjust::timing_table.fill(0);
+        timing::timing_table.fill(0);
     }
     void TearDown() override { testing_support::detach_link(); }
     testing_support::socket_units sockets;
@@ -38,7 +38,7 @@ TEST_F(timing_over_socket, zova3_sim_reports_the_base_it_was_given)
     adjust::show_form6();
     adjust::Form6* form = adjust::form6();
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(adjust::timing_base, (std::array<std::uint8_t, 2>{0xD0, 0x01}));
+    EXPECT_EQ(timing::timing_base, (std::array<std::uint8_t, 2>{0xD0, 0x01}));
     EXPECT_EQ(form->h2size->value(), 640);
     form->pv1size->setValue(0x123);  // entry 66: address 0x0212
     form->close();

@@ -25,18 +25,18 @@
 
 namespace {
 
-using adjust::timing_parameters;
-using adjust::timing_table;
 using testing_support::bytes;
+using timing::timing_parameters;
+using timing::timing_table;
 
 std::size_t index_of(const char* name)
 {
     const auto it = std::find_if(timing_parameters.begin(), timing_parameters.end(),
-                                 [&](const adjust::timing_parameter& p) { return std::string(p.name) == name; });
+                                 [&](const timing::timing_parameter& p) { return std::string(p.name) == name; });
     return static_cast<std::size_t>(it - timing_parameters.begin());
 }
 
-unsigned unit_value(const sim::unit& u, const adjust::timing_parameter& p)
+unsigned unit_value(const sim::unit& u, const timing::timing_parameter& p)
 {
     return p.bits == 12 ? sim::timing_value12(u.timing, p.low_entry) : sim::timing_byte(u.timing, p.low_entry);
 }
@@ -53,7 +53,7 @@ protected:
     {
         virtual_unit_test::SetUp();
         timing_table.fill(0);
-        adjust::timing_base = {0, 0};
+        timing::timing_base = {0, 0};
         ASSERT_TRUE(folder.isValid());
     }
     void TearDown() override
@@ -118,7 +118,7 @@ TEST_F(adjust_form6, opening_enters_reads_eighty_entries_and_shows_them_without_
             const std::size_t checked = n == 0 ? 2 : 4;  // the rest are kept bytes
             EXPECT_TRUE(std::equal(expected[n].begin(), expected[n].begin() + checked, got[n].begin())) << n;
         }
-        EXPECT_EQ(adjust::timing_base, (std::array<std::uint8_t, 2>{static_cast<std::uint8_t>(b & 0xFF),
+        EXPECT_EQ(timing::timing_base, (std::array<std::uint8_t, 2>{static_cast<std::uint8_t>(b & 0xFF),
                                                                     static_cast<std::uint8_t>(b >> 8)}));
         EXPECT_EQ(std::vector<std::uint8_t>(timing_table.begin(), timing_table.begin() + 80), unit_area(80));
         EXPECT_TRUE(std::all_of(timing_table.begin() + 80, timing_table.end(), [](std::uint8_t v) { return v == 0; }));
@@ -163,7 +163,7 @@ TEST_F(adjust_form6, each_parameter_writes_its_own_block_and_clamp_start_carries
 {
     adjust::Form6& form = open();
     for (std::size_t i = 0; i < timing_parameters.size(); ++i) {
-        const adjust::timing_parameter& p = timing_parameters[i];
+        const timing::timing_parameter& p = timing_parameters[i];
         unit.log.clear();
         const int value = p.bits == 12 ? 0xABC : 0x5D;
         form.bars[i]->setValue(value);
@@ -434,7 +434,7 @@ TEST_F(adjust_form6, a_unit_pulled_during_the_opening_stops_it)
             sim::timing_byte(unit.timing, k) = static_cast<std::uint8_t>(k + 1);
         }
         timing_table.fill(0xA5);
-        adjust::timing_base = {0x12, 0x34};
+        timing::timing_base = {0x12, 0x34};
         unit.log.clear();
         unit.trace = [&](const std::string&) {
             if (unit.log.size() == c.at_frame) {
@@ -450,7 +450,7 @@ TEST_F(adjust_form6, a_unit_pulled_during_the_opening_stops_it)
         adjust::Form6& form = *adjust::form6();
 
         EXPECT_EQ(commands().size(), c.at_frame);
-        EXPECT_EQ(adjust::timing_base,
+        EXPECT_EQ(timing::timing_base,
                   c.base_taken ? (std::array<std::uint8_t, 2>{0x50, 0x01}) : (std::array<std::uint8_t, 2>{0x12, 0x34}));
         for (int k = 0; k < 257; ++k) {
             EXPECT_EQ(timing_table[k], k < c.entries_read ? k + 1 : 0xA5) << k;

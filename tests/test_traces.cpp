@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "devicelink/trace_file.h"
+#include "devicelink/trace/trace_file.h"
 
 namespace {
 

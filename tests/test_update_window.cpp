@@ -17,8 +17,8 @@
 
 #include "desktop/unit_texts.h"
 #include "devicelink/link.h"
-#include "devicelink/linux_platform.h"
 #include "devicelink/tick_clock.h"
+#include "devicelink/transport/linux_platform.h"
 #include "flash_fixture.h"
 #include "sim/flash.h"
 #include "support/doubles.h"

@@ -15,9 +15,9 @@
 
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
-#include "devicelink/linux_platform.h"
-#include "devicelink/socket_platform.h"
-#include "devicelink/virtual_units.h"
+#include "devicelink/transport/linux_platform.h"
+#include "devicelink/transport/socket_platform.h"
+#include "devicelink/transport/virtual_units.h"
 #include "sim/server.h"
 #include "support/link_session.h"
 #include "support/sim_process.h"

@@ -142,11 +142,11 @@ void fresh_module_state()
     flash::flash_address = 0;
     adjust::connected = 0;
     adjust::file_path.clear();
-    adjust::pixel_store.clear();
-    adjust::store_width = 0;
-    adjust::store_height = 0;
-    adjust::freeze_state = 0;
-    adjust::stop_request = 0;
+    capture::pixel_store.clear();
+    capture::store_width = 0;
+    capture::store_height = 0;
+    capture::freeze_state = 0;
+    capture::stop_request = 0;
     adjust::set_download_running(false);
     update::package_path.clear();
 }

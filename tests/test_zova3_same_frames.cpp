@@ -31,7 +31,7 @@
 #include "adjust/timing_window.h"
 #include "adjust/windows.h"
 #include "devicelink/link.h"
-#include "devicelink/linux_platform.h"
+#include "devicelink/transport/linux_platform.h"
 #include "remote/keys.h"
 #include "support/doubles.h"
 #include "support/link_session.h"
@@ -145,8 +145,8 @@ protected:
         {
             const runtime_folder runtime(bench);
             // A fresh program: nothing kept from an earlier case's unit.
-            adjust::timing_table.fill(0);
-            adjust::timing_base = {0, 0};
+            timing::timing_table.fill(0);
+            timing::timing_base = {0, 0};
             devicelink::linux_platform platform;
             testing_support::attach_link(platform);
             {
@@ -194,11 +194,11 @@ TEST_F(zova3_same_frames, every_operation_sends_what_the_windows_send)
 {
     // A whole timing data file: 257 bytes as the window saves them, every
     // 12-bit value within 4095 so that both sides accept it.
-    QByteArray timing(static_cast<qsizetype>(adjust::timing_table_size), '\0');
+    QByteArray timing(static_cast<qsizetype>(timing::timing_table_size), '\0');
     for (qsizetype i = 0; i < timing.size(); ++i) {
         timing[i] = static_cast<char>((i * 53 + 7) & 0xFF);
     }
-    for (const adjust::timing_parameter& p : adjust::timing_parameters) {
+    for (const timing::timing_parameter& p : timing::timing_parameters) {
         if (p.bits == 12) {
             timing[p.low_entry + 2] = static_cast<char>(timing[p.low_entry + 2] & 0x0F);
         }
@@ -224,7 +224,7 @@ TEST_F(zova3_same_frames, every_operation_sends_what_the_windows_send)
     const auto set_in_window = [&] {
         in_timing_window([&](adjust::Form6& form) {
             for (const auto& [name, value] : settings) {
-                const std::optional<std::size_t> index = adjust::timing_parameter_index(name.toStdString());
+                const std::optional<std::size_t> index = timing::timing_parameter_index(name.toStdString());
                 ASSERT_TRUE(index) << name.toStdString();
                 form.bars[*index]->setValue(value);
             }

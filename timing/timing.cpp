@@ -10,7 +10,7 @@
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
 
-namespace adjust {
+namespace timing {
 
 std::array<std::uint8_t, timing_table_size> timing_table{};
 std::array<std::uint8_t, 2> timing_base{};
@@ -221,4 +221,4 @@ bool write_timing_file(const QString& path)
     return file.commit();
 }
 
-}  // namespace adjust
+}  // namespace timing

@@ -16,7 +16,7 @@
 
 #include "files/input_file.h"
 
-namespace adjust {
+namespace timing {
 
 // The program's image of the unit's timing area: entry k belongs to unit
 // address timing_base + k. It outlives the window.
@@ -30,28 +30,24 @@ struct timing_parameter {
     const char* label;  // caption of the label left of the scroll bar
     int bits;           // 12: low byte at low_entry, high byte two entries on; 8: one byte
     int low_entry;
-    int group;        // 0 to 3, in the order of the window's group boxes
-    int row_top;      // twips, relative to the group box
-    int label_left;   // twips
-    int label_width;  // twips
 };
 
 // In the order of their entries, which is also the order the controls are refreshed in.
 inline constexpr std::array<timing_parameter, 14> timing_parameters{{
-    {"h2pos", "h2pos", 12, 2, 0, 360, 120, 615},
-    {"v2pos", "v2pos", 12, 6, 0, 840, 120, 615},
-    {"h2size", "h2size", 12, 10, 0, 1320, 120, 615},
-    {"v2size", "v2size", 12, 14, 0, 1800, 120, 615},
-    {"clamp_start", "clamp_start", 8, 18, 1, 240, 480, 975},
-    {"clamp_width", "clamp width", 8, 20, 1, 720, 480, 975},
-    {"hst", "hst", 12, 40, 2, 360, 240, 615},
-    {"vst", "vst", 12, 44, 2, 840, 240, 615},
-    {"hsw", "hsw", 8, 48, 2, 1320, 960, 615},
-    {"vsw", "vsw", 8, 50, 2, 1800, 960, 615},
-    {"ph1pos", "ph1pos", 12, 54, 3, 360, 120, 615},
-    {"ph1size", "ph1size", 12, 58, 3, 1320, 120, 615},
-    {"pv1pos", "pv1pos", 12, 62, 3, 840, 120, 615},
-    {"pv1size", "pv1size", 12, 66, 3, 1800, 120, 615},
+    {"h2pos", "h2pos", 12, 2},
+    {"v2pos", "v2pos", 12, 6},
+    {"h2size", "h2size", 12, 10},
+    {"v2size", "v2size", 12, 14},
+    {"clamp_start", "clamp_start", 8, 18},
+    {"clamp_width", "clamp width", 8, 20},
+    {"hst", "hst", 12, 40},
+    {"vst", "vst", 12, 44},
+    {"hsw", "hsw", 8, 48},
+    {"vsw", "vsw", 8, 50},
+    {"ph1pos", "ph1pos", 12, 54},
+    {"ph1size", "ph1size", 12, 58},
+    {"pv1pos", "pv1pos", 12, 62},
+    {"pv1size", "pv1size", 12, 66},
 }};
 
 // A timing data file holds the whole table; a load takes the first 256 bytes.
@@ -112,8 +108,8 @@ timing_file_problem check_timing_bytes(const QByteArray& bytes);
 // Reads and checks a timing data file; regular files only, so a FIFO or a
 // device is refused at once instead of blocking the program.
 timing_file read_timing_file(const QString& path);
-// A short English cause for messages that name the file.
-// A short English text, translated in context "input files".
+// Why a timing data file was refused: a short English text, translated in
+// context "input files".
 const char* describe(const timing_file& file);
 // Copies a checked file's 256 bytes into the table; entry 256 keeps its value.
 void take_timing_file(const timing_file& file);
@@ -126,4 +122,4 @@ timing_end send_timing_blocks(const timing_step_hook& keep_going = {});
 // over it, so a failed save never leaves a truncated file where a good one was.
 bool write_timing_file(const QString& path);
 
-}  // namespace adjust
+}  // namespace timing

@@ -8,11 +8,13 @@
 
 #include "desktop/desktop.h"
 #include "desktop/single_window.h"
+#include "desktop/startup.h"
 #include "desktop/twips.h"
 #include "desktop/unit_texts.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "devicelink/unit_lock.h"
+#include "flash/flash.h"
 #include "update/update_window.h"
 
 namespace update {
@@ -74,11 +76,12 @@ void Form2::set_update_writing(bool writing)
 
 void Form2::write_mcu()
 {
-    const devicelink::lock_attempt taken = devicelink::lock_unit();
-    if (taken.busy) {
+    const auto held = desktop::take_unit([](const QString& text) {
         if (Form1* form = main_window()) {
-            form->Text2->setText(desktop::in_use_text(*taken.busy));
+            form->Text2->setText(text);
         }
+    });
+    if (!held) {
         return;
     }
     Text1->setPlainText(QCoreApplication::translate("microcontroller",
@@ -88,8 +91,7 @@ void Form2::write_mcu()
     Command2->setEnabled(false);
     Command1->setEnabled(false);
     // Bytes 2 to 7 go out as the previous command left them.
-    devicelink::build::mcu_write();
-    devicelink::write_report(devicelink::command_frame);
+    flash::start_mcu_write();
 }
 
 void show_form2()

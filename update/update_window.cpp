@@ -18,8 +18,8 @@
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
 #include "devicelink/unit_lock.h"
-#include "package/package_folder.h"
 #include "update/mcu_dialog.h"
+#include "update/package_folder.h"
 
 namespace update {
 
@@ -52,29 +52,29 @@ QString file_cause(flash::file_fault fault)
     return QCoreApplication::translate("vsupdate", "ファイルを読み込めません。");
 }
 
-QString package_cause(package_fault fault)
+QString package_cause(package::package_fault fault)
 {
     switch (fault) {
-    case package_fault::missing:
+    case package::package_fault::missing:
         return file_cause(flash::file_fault::missing);
-    case package_fault::not_regular:
+    case package::package_fault::not_regular:
         return file_cause(flash::file_fault::not_regular);
-    case package_fault::too_large:
+    case package::package_fault::too_large:
         return file_cause(flash::file_fault::too_large);
-    case package_fault::not_text:
+    case package::package_fault::not_text:
         return QCoreApplication::translate("vsupdate", "テキストファイルではありません。");
-    case package_fault::unterminated_quote:
+    case package::package_fault::unterminated_quote:
         return QCoreApplication::translate("vsupdate", "引用符が閉じていません。");
-    case package_fault::none:
-    case package_fault::unreadable:
+    case package::package_fault::none:
+    case package::package_fault::unreadable:
         break;
     }
     return file_cause(flash::file_fault::unreadable);
 }
 
-QString refusal_cause(entry_refusal why)
+QString refusal_cause(package::entry_refusal why)
 {
-    return why == entry_refusal::outside_folder
+    return why == package::entry_refusal::outside_folder
                ? QCoreApplication::translate("vsupdate", "パッケージのフォルダの外にあります。")
                : QCoreApplication::translate("vsupdate", "アドレスが正しくありません。");
 }
@@ -96,7 +96,7 @@ QString cause_line(const QString& name, const QString& cause)
 
 // The window's side of an update: the flash texts on Text1, Text2 and the
 // bar, and the entry that failed on its own named on Text2.
-class window_reporter : public package_reporter {
+class window_reporter : public package::package_reporter {
 public:
     explicit window_reporter(Form1& form)
         : form_(form), screen_(form.Text1, form.Text2, form.Shape1, desktop::flash_texts::update)
@@ -108,8 +108,8 @@ public:
         form_.Text2->setText(QCoreApplication::translate("vsupdate", "ZOVA-3の電源を切らないでください。"));
         form_.set_updating(true);
     }
-    void entry_started(const entry& e) override { current_ = e.name; }
-    void package_refused(const entry_failure& f) override
+    void entry_started(const package::entry& e) override { current_ = e.name; }
+    void package_refused(const package::entry_failure& f) override
     {
         form_.Text1->setText(desktop::open_error_text());
         const QString cause = f.refusal ? refusal_cause(*f.refusal) : file_cause(f.cause);
@@ -195,7 +195,7 @@ Form1::~Form1()
 
 void Form1::recognise()
 {
-    const desktop::unit_check found = desktop::check_unit();
+    const devicelink::unit_check found = devicelink::check_unit();
     if (!found.answers) {
         Text1->setText(QCoreApplication::translate("vsupdate", "ZOVA-3を認識できません。"));
         Command21->setEnabled(false);
@@ -239,26 +239,25 @@ void Form1::run_update()
     }
     remember_package_folder(package_path);
     window_reporter reporter(*this);
-    const package_plan plan = check_package(package_path);
-    devicelink::lock_attempt taken;
-    if (plan.fault == package_fault::none && !plan.failure && !plan.entries.empty()) {
-        taken = devicelink::lock_unit();
-        if (taken.busy) {
-            Text2->setText(desktop::in_use_text(*taken.busy));
+    const package::package_plan plan = package::check_package(package_path);
+    std::optional<devicelink::unit_lock> held;
+    if (plan.fault == package::package_fault::none && !plan.failure && !plan.entries.empty()) {
+        held = desktop::take_unit([this](const QString& text) { Text2->setText(text); });
+        if (!held) {
             return;
         }
     }
-    const package_outcome outcome = run_plan(plan, reporter);
-    if (outcome.result == package_result::unreadable) {
+    const package::package_outcome outcome = package::run_plan(plan, reporter);
+    if (outcome.result == package::package_result::unreadable) {
         // Nothing is being written: no power warning, but what was wrong.
         Text1->setText(desktop::open_error_text());
         Text2->setText(cause_line(QFileInfo(package_path).fileName(), package_cause(outcome.fault)));
         return;
     }
-    if (outcome.result == package_result::refused) {
+    if (outcome.result == package::package_result::refused) {
         return;  // the reporter named the entry; nothing was sent and the buttons never went away
     }
-    Text1->setText(outcome.result == package_result::done
+    Text1->setText(outcome.result == package::package_result::done
                        ? QCoreApplication::translate("vsupdate", "アップデート　正常終了")
                        : QCoreApplication::translate("vsupdate", "書き込みエラーが発生しました。"));
     set_updating(false);

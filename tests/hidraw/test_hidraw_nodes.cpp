@@ -24,7 +24,7 @@
 #include "desktop/link_pump.h"
 #include "desktop/unit_texts.h"
 #include "devicelink/link.h"
-#include "devicelink/linux_platform.h"
+#include "devicelink/transport/linux_platform.h"
 #include "sim/flash.h"
 #include "sim/picture.h"
 #include "sim/timing.h"
@@ -113,7 +113,7 @@ protected:
         u.picture.v = 190;
         bed.add_node(number, 0x17A7, product, descriptor, &u);
         adjust::connected = 1;
-        adjust::pixel_store.clear();
+        capture::pixel_store.clear();
         EXPECT_TRUE(devicelink::find_device());
         adjust::show_form5();
         return *adjust::form5();
@@ -126,7 +126,7 @@ protected:
         for (int y = 0; y < 200; ++y) {
             for (int x = 0; x < 300; ++x) {
                 const sim::rgb want = came(x, y) ? sim::picture_pixel(u.picture, x, y) : sim::rgb{0, 0, 0};
-                const std::uint8_t* got = &adjust::pixel_store[(static_cast<std::size_t>(y) * 300 + x) * 3];
+                const std::uint8_t* got = &capture::pixel_store[(static_cast<std::size_t>(y) * 300 + x) * 3];
                 wrong += (got[0] != want[2] || got[1] != want[1] || got[2] != want[0]) ? 1 : 0;
             }
         }
@@ -305,8 +305,8 @@ TEST_F(hidraw_nodes, a_capture_reads_the_picture_through_a_node)
         EXPECT_EQ(f.Text1->toPlainText(), QStringLiteral("画面情報：水平SIZE= 300dot , 垂直SIZE= 200dot , RGB　24bit"));
         delete adjust::form5();
     }
-    ASSERT_EQ(adjust::store_width, 300);
-    ASSERT_EQ(adjust::store_height, 200);
+    ASSERT_EQ(capture::store_width, 300);
+    ASSERT_EQ(capture::store_height, 200);
     EXPECT_EQ(wrong_pixels(u, [](int, int) { return true; }), 0);
     EXPECT_EQ(u.picture.freeze_log, (std::vector<std::uint8_t>{1, 0}));
 }
@@ -479,7 +479,7 @@ TEST_F(pulled_cable, in_a_capture_the_lines_read_are_kept_and_the_buttons_come_b
     for (QPushButton* b : {f.Command1, f.Command2, f.Command3, f.Command4, f.Command5}) {
         EXPECT_TRUE(b->isEnabled());
     }
-    ASSERT_EQ(adjust::store_width, 300);
+    ASSERT_EQ(capture::store_width, 300);
     EXPECT_EQ(wrong_pixels(u, [](int, int y) { return y < 100; }), 0);
 
     bed.add_node(9, 0x17A7, 0x0002, testing_support::plain_unit_descriptor(), &u);
@@ -530,9 +530,9 @@ TEST_F(pulled_cable, in_a_capture_a_unit_that_falls_silent_is_reported_at_once_a
 
     // Five reports of 64 bytes: pixels 0 to 105 of line 20 whole, 106 in part.
     // Pixel 106 has its red and green bytes only: one wrong pixel, no more.
-    ASSERT_EQ(adjust::store_width, 300);
+    ASSERT_EQ(capture::store_width, 300);
     EXPECT_EQ(wrong_pixels(u, [](int x, int y) { return y < 20 || (y == 20 && x < 106); }), 1);
-    const std::uint8_t* split = &adjust::pixel_store[(20 * 300 + 106) * 3];
+    const std::uint8_t* split = &capture::pixel_store[(20 * 300 + 106) * 3];
     const sim::rgb cut = sim::picture_pixel(u.picture, 106, 20);
     EXPECT_EQ(split[2], cut[0]);  // red
     EXPECT_EQ(split[1], cut[1]);  // green
@@ -549,7 +549,7 @@ TEST_F(pulled_cable, in_the_timing_window_opening_nothing_more_is_sent)
     }
     bed.add_node(4, 0x17A7, 0x0001, testing_support::plain_unit_descriptor(), &u);
     ASSERT_TRUE(devicelink::find_device());
-    adjust::timing_table.fill(0xA5);
+    timing::timing_table.fill(0xA5);
     // The enter frame, then reads of eight entries each: pulled at the sixth read.
     bed.unplug_when(4, [this](const sim::unit& unit) {
         if (unit.log.size() < 7) {
@@ -562,7 +562,7 @@ TEST_F(pulled_cable, in_the_timing_window_opening_nothing_more_is_sent)
     EXPECT_LT(since_pull(), std::chrono::seconds(2));
     EXPECT_EQ(u.log.size(), 7u);
     for (int k = 0; k < 257; ++k) {
-        EXPECT_EQ(adjust::timing_table[k], k < 40 ? k + 1 : 0xA5) << k;
+        EXPECT_EQ(timing::timing_table[k], k < 40 ? k + 1 : 0xA5) << k;
     }
     delete adjust::form6();
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
+
 namespace testing_support {
 
 using bytes8 = std::array<std::uint8_t, 8>;
@@ -31,19 +33,6 @@ struct zova3_outcome {
     QString out;
     QString err;
 };
-
-// A file's bytes (empty when it cannot be read), and a file written whole.
-inline QByteArray read_all(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline bool write_all(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // A run's exit code and output, for the message of a failed expectation.
 inline std::string shown(const zova3_outcome& o)

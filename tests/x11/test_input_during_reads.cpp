@@ -90,8 +90,8 @@ protected:
         virtual_unit_test::SetUp();
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         ASSERT_TRUE(folder.isValid());
-        adjust::timing_table.fill(0);
-        adjust::timing_base = {0, 0};
+        timing::timing_table.fill(0);
+        timing::timing_base = {0, 0};
         devicelink::set_platform(&slow);
         desktop::repaint_during_reads();
         // The program's own tick: the waits where held input may go out are

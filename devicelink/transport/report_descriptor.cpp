@@ -1,4 +1,4 @@
-#include "devicelink/report_descriptor.h"
+#include "devicelink/transport/report_descriptor.h"
 
 #include <algorithm>
 #include <map>

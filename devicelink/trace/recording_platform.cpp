@@ -1,4 +1,4 @@
-#include "devicelink/recording_platform.h"
+#include "devicelink/trace/recording_platform.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "devicelink/trace_file.h"
+#include "devicelink/trace/trace_file.h"
 
 namespace devicelink {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "devicelink/hid_platform.h"
-#include "devicelink/hidraw_platform.h"
-#include "devicelink/recording_platform.h"
-#include "devicelink/socket_platform.h"
+#include "devicelink/trace/recording_platform.h"
+#include "devicelink/transport/hidraw_platform.h"
+#include "devicelink/transport/socket_platform.h"
 
 namespace devicelink {
 

@@ -1,4 +1,4 @@
-#include "devicelink/trace_file.h"
+#include "devicelink/trace/trace_file.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -296,8 +296,8 @@ std::vector<exchange> exchanges(const file& f)
             x.data = data_left > 0;
             if (x.data) {
                 --data_left;
-            } else if (e.bytes.size() >= 9 && e.bytes[1] == code_write_start) {
-                data_left = (e.bytes[6] | (e.bytes[7] << 8) | (e.bytes[8] << 16)) / 8;
+            } else {
+                data_left = data_frames_announced(e.bytes);
             }
         } else if ((e.kind == event_kind::in || e.kind == event_kind::timeout) && !all.empty()) {
             all.back().answers.push_back(i);

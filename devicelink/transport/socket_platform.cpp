@@ -1,4 +1,4 @@
-#include "devicelink/socket_platform.h"
+#include "devicelink/transport/socket_platform.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -7,7 +7,7 @@
 #include <array>
 #include <cerrno>
 
-#include "devicelink/virtual_units.h"
+#include "devicelink/transport/virtual_units.h"
 
 namespace devicelink {
 

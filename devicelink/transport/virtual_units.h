@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "devicelink/runtime_folder.h"
+
 struct sockaddr_un;
 
 namespace devicelink {
@@ -27,12 +29,6 @@ inline constexpr std::size_t greeting_size = 10;
 std::array<std::uint8_t, greeting_size> encode_greeting(const greeting& g);
 std::optional<greeting> decode_greeting(std::span<const std::uint8_t> message);
 
-// The directory in which virtual units live: $XDG_RUNTIME_DIR/zova3 when that
-// variable is set and not empty, else /tmp/zova3-<uid>.
-std::string virtual_unit_directory();
-// Whether the directory may be trusted: under /tmp another account could
-// otherwise plant a unit there.
-bool virtual_unit_directory_trusted(const std::string& directory);
 // A SOCK_SEQPACKET socket with its Unix address set to path, not yet bound or
 // connected; -1 when the path is too long or no socket can be had.
 int seqpacket_socket(const std::string& path, sockaddr_un& address);

@@ -1,4 +1,4 @@
-#include "devicelink/virtual_units.h"
+#include "devicelink/transport/virtual_units.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -23,12 +22,6 @@ void put16(std::uint8_t* p, std::uint16_t v)
 std::uint16_t get16(const std::uint8_t* p)
 {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-bool runtime_dir_set()
-{
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    return xdg != nullptr && xdg[0] != '\0';
 }
 
 }  // namespace
@@ -50,25 +43,6 @@ std::optional<greeting> decode_greeting(std::span<const std::uint8_t> m)
         return std::nullopt;
     }
     return greeting{get16(&m[0]), get16(&m[2]), get16(&m[4]), get16(&m[6]), get16(&m[8])};
-}
-
-std::string virtual_unit_directory()
-{
-    if (runtime_dir_set()) {
-        return std::string(std::getenv("XDG_RUNTIME_DIR")) + "/zova3";
-    }
-    return "/tmp/zova3-" + std::to_string(::getuid());
-}
-
-bool virtual_unit_directory_trusted(const std::string& directory)
-{
-    struct stat st {};
-    if (::lstat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        return false;
-    }
-    // Ours and closed to others, also under a runtime directory: the variable
-    // may name any folder, and the unit's folder is made private in any case.
-    return st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 int seqpacket_socket(const std::string& path, sockaddr_un& address)

@@ -1,4 +1,4 @@
-#include "package/package_folder.h"
+#include "update/package_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "devicelink/fd_platform.h"
+#include "devicelink/transport/fd_platform.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "devicelink/linux_platform.h"
+#include "devicelink/transport/linux_platform.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "devicelink/hidraw_platform.h"
+#include "devicelink/transport/hidraw_platform.h"
 
 #include <fcntl.h>
 #include <linux/hidraw.h>
@@ -13,7 +13,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "devicelink/report_descriptor.h"
+#include "devicelink/transport/report_descriptor.h"
 
 namespace devicelink {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "devicelink/fd_platform.h"
+#include "devicelink/transport/fd_platform.h"
 
 namespace devicelink {
 

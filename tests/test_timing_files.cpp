@@ -1,0 +1,133 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "support/file_bytes.h"
+#include "timing/timing.h"
+
+namespace {
+
+using testing_support::read_all;
+using testing_support::write_all;
+
+using timing::timing_file_problem;
+
+TEST(timing_file_check, sizes_and_12_bit_ranges)
+{
+    struct bytes_case {
+        const char* what;
+        QByteArray bytes;
+        timing_file_problem expected;
+    };
+    std::vector<bytes_case> cases{
+        {"empty", QByteArray(), timing_file_problem::too_short},
+        {"255 bytes", QByteArray(255, 0x00), timing_file_problem::too_short},
+        {"256 zeros", QByteArray(256, 0x00), timing_file_problem::none},
+        {"every byte 0x0F", QByteArray(256, 0x0F), timing_file_problem::none},
+    };
+    // Each 12-bit parameter's high byte is checked, and only those.
+    for (const timing::timing_parameter& p : timing::timing_parameters) {
+        QByteArray at_limit(256, 0x00);
+        at_limit[p.low_entry] = static_cast<char>(0xFF);
+        at_limit[p.low_entry + 2] = 0x0F;
+        QByteArray above(256, 0x00);
+        above[p.low_entry + 2] = 0x10;
+        cases.push_back({p.name, at_limit, timing_file_problem::none});
+        cases.push_back({p.name, above, p.bits == 12 ? timing_file_problem::out_of_range : timing_file_problem::none});
+    }
+    QByteArray unchecked(256, 0x00);
+    for (int k = 70; k < 256; ++k) {
+        unchecked[k] = static_cast<char>(0xFF);  // past the parameters
+    }
+    cases.push_back({"past the parameters", unchecked, timing_file_problem::none});
+    for (const bytes_case& c : cases) {
+        EXPECT_EQ(timing::check_timing_bytes(c.bytes), c.expected) << c.what;
+    }
+}
+
+TEST(timing_file_check, files_a_load_refuses_and_the_256_bytes_it_takes)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QByteArray long_file(300, 0x03);
+    long_file[0] = 0x44;
+    long_file[256] = 0x77;
+    ASSERT_TRUE(write_all(dir.filePath("long.bin"), long_file));
+    ASSERT_TRUE(write_all(dir.filePath("short.bin"), QByteArray(255, 0x03)));
+    QByteArray high(257, 0x00);
+    high[4] = 0x10;  // h2pos = 4096
+    ASSERT_TRUE(write_all(dir.filePath("high.bin"), high));
+
+    struct file_case {
+        QString path;
+        timing_file_problem problem;
+        files::open_failure open;
+    };
+    for (const file_case& c : {
+             // A FIFO with no writer: refused at once instead of blocking the program.
+             file_case{fifo, timing_file_problem::cannot_open, files::open_failure::not_regular},
+             file_case{dir.path(), timing_file_problem::cannot_open, files::open_failure::not_regular},
+             file_case{dir.filePath("missing.bin"), timing_file_problem::cannot_open, files::open_failure::missing},
+             file_case{dir.filePath("short.bin"), timing_file_problem::too_short, files::open_failure::none},
+             file_case{dir.filePath("high.bin"), timing_file_problem::out_of_range, files::open_failure::none},
+             file_case{dir.filePath("long.bin"), timing_file_problem::none, files::open_failure::none},
+         }) {
+        const timing::timing_file file = timing::read_timing_file(c.path);
+        EXPECT_EQ(file.problem, c.problem) << c.path.toStdString();
+        EXPECT_EQ(file.open_failure, c.open) << c.path.toStdString();
+        EXPECT_EQ(file.bytes.isEmpty(), c.problem != timing_file_problem::none) << c.path.toStdString();
+    }
+    EXPECT_STREQ(timing::describe(timing::read_timing_file(fifo)), "not a regular file");
+
+    // A load takes 256 bytes; entry 256 keeps what the table held.
+    timing::timing_table.fill(0);
+    timing::timing_table[256] = 0x11;
+    const timing::timing_file good = timing::read_timing_file(dir.filePath("long.bin"));
+    ASSERT_EQ(good.bytes.size(), 256);
+    timing::take_timing_file(good);
+    EXPECT_EQ(timing::timing_table[0], 0x44);
+    EXPECT_TRUE(std::all_of(timing::timing_table.begin() + 1, timing::timing_table.begin() + 256,
+                            [](std::uint8_t v) { return v == 0x03; }));
+    EXPECT_EQ(timing::timing_table[256], 0x11);
+    // A refused file changes nothing.
+    const auto before = timing::timing_table;
+    timing::take_timing_file(timing::read_timing_file(dir.filePath("high.bin")));
+    EXPECT_EQ(timing::timing_table, before);
+
+    // A save writes the whole table, 257 bytes, over what was there.
+    ASSERT_TRUE(write_all(dir.filePath("saved.bin"), QByteArray(1000, 'x')));
+    ASSERT_TRUE(timing::write_timing_file(dir.filePath("saved.bin")));
+    const QByteArray saved = read_all(dir.filePath("saved.bin"));
+    ASSERT_EQ(saved.size(), 257);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), reinterpret_cast<const std::uint8_t*>(saved.data())));
+    EXPECT_FALSE(timing::write_timing_file(dir.filePath("no/such/folder/x.bin")));
+}
+
+TEST(timing_parameters, found_by_name_with_their_ranges)
+{
+    struct name_case {
+        const char* name;
+        std::optional<std::size_t> index;
+        int maximum;
+    };
+    for (const name_case& c :
+         {name_case{"h2pos", 0, 4095}, name_case{"clamp_width", 5, 255}, name_case{"pv1size", 13, 4095},
+          name_case{"hsw", 8, 255}, name_case{"clamp width", std::nullopt, 0}, name_case{"H2POS", std::nullopt, 0},
+          name_case{"", std::nullopt, 0}}) {
+        const auto index = timing::timing_parameter_index(c.name);
+        EXPECT_EQ(index, c.index) << c.name;
+        if (index) {
+            EXPECT_EQ(timing::timing_maximum(timing::timing_parameters[*index]), c.maximum) << c.name;
+        }
+    }
+}
+
+}  // namespace
