@@ -18,7 +18,8 @@ fuzz/seeds.sh build-fuzz/corpus
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 failed=()
-for target in package address hex timing_file report_descriptor greeting unit trace; do
+mapfile -t targets <build-fuzz/fuzz/targets.txt
+for target in "${targets[@]}"; do
   crashes=build-fuzz/crashes/$target
   mkdir -p "$crashes"
   echo "== fuzz_$target: ${seconds} s"

@@ -10,12 +10,13 @@ set -euo pipefail
 # qt6-wayland and weston: the windows' tests on a headless Wayland compositor;
 # xvfb and xdotool: the tests that click from outside through an X server.
 # zsh runs zova3's zsh completion in its test.
+# clang-format holds the tree to the house style (scripts/check-format.sh).
 # qt6-tools-dev, qt6-l10n-tools and qt6-tools-dev-tools: lrelease and lupdate
 # for the translations.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev fonts-noto-cjk umockdev libumockdev-dev
           dpkg-dev file desktop-file-utils appstream clang libclang-rt-14-dev
           qt6-qpa-plugins qt6-wayland weston xvfb xdotool zsh
-          qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools)
+          qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

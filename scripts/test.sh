@@ -7,6 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+# The house style first: an unformatted file fails the run before anything is built.
+scripts/check-format.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 # A compiler cache, where the machine has one, spares rebuilding what did not change.

@@ -9,11 +9,12 @@ lupdate=${LUPDATE:-$(command -v lupdate || echo /usr/lib/qt6/bin/lupdate)}
 check=0
 [[ ${1:-} == --check ]] && check=1
 
-# catalogue: the folders whose sources it translates
-declare -A sources=(
-  [windows]="adjust update desktop flash devicelink"
-  [zova3]="cli flash devicelink files timing"
-)
+# catalogue: the folders whose sources it translates, from the one list
+declare -A sources=()
+while read -r catalogue _library folders; do
+  [[ -z $catalogue || $catalogue == \#* ]] && continue
+  sources[$catalogue]=$folders
+done <"$root/translations/catalogues.list"
 
 status=0
 for ts in "$root"/translations/*.ts; do
