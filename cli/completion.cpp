@@ -9,7 +9,11 @@ namespace cli {
 
 namespace {
 
-const QStringList common_options{"-q", "--quiet", "-v", "--verbose", "--help"};
+// What every command takes after its name, as the shells complete it.
+QStringList common_options()
+{
+    return every_command_option_names() << "--help";
+}
 
 QStringList command_names()
 {
@@ -35,7 +39,7 @@ QStringList options_of(const command_row& row)
     if (row.address) {
         options << "--address";
     }
-    return options + common_options;
+    return options + common_options();
 }
 
 // One shell "case" arm per command, setting its options: NAME) options="...";;
@@ -86,7 +90,7 @@ _zova3()
     esac
 
     if [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W "$commands -q --quiet -v --verbose --help --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "$commands @FIRST@" -- "$cur"))
         return
     fi
 
@@ -129,6 +133,7 @@ complete -F _zova3 zova3
 )";
     s.replace("@COMMANDS@", command_names().join(' '));
     s.replace("@OPTIONS@", option_cases(false));
+    s.replace("@FIRST@", (common_options() << "--version").join(' '));
     s.replace("@KEYS@", remote_key_names().join(' '));
     s.replace("@PARAMETERS@", timing_parameter_names().join(' '));
     return s;
@@ -164,7 +169,7 @@ _zova3() {
 
     if [[ -z $command ]]; then
         compadd -a commands
-        compadd -- -q --quiet -v --verbose --help --version
+        compadd -- @FIRST@
         return
     fi
 
@@ -195,10 +200,28 @@ _zova3 "$@"
 )";
     s.replace("@COMMANDS@", command_names().join(' '));
     s.replace("@OPTIONS@", option_cases(true));
+    s.replace("@FIRST@", (common_options() << "--version").join(' '));
     s.replace("@KEYS@", remote_key_names().join(' '));
     s.replace("@PARAMETERS@", timing_parameter_names().join(' '));
     return s;
 }
+
+std::optional<QString> parse_completion(const words& w, request& r)
+{
+    if (w.positional.size() != 1 || (w.positional[0] != "bash" && w.positional[0] != "zsh")) {
+        return usage_error(r);
+    }
+    r.word = w.positional[0];
+    return std::nullopt;
+}
+
+int run_completion(const request& r, const console& c)
+{
+    std::fputs(qPrintable(completion_script(r.word)), c.out);
+    return exit_ok;
+}
+
+constexpr usage_line usage[] = {{"completion bash|zsh", QT_TRANSLATE_NOOP("zova3", "the shell completion script")}};
 
 }  // namespace
 
@@ -211,6 +234,12 @@ QString completion_script(const QString& shell)
         return zsh_script();
     }
     return {};
+}
+
+// For the package's build, which installs the scripts: not listed in --help.
+command_row completion_command()
+{
+    return {.name = "completion", .usage = usage, .listed = false, .parse = parse_completion, .run = run_completion};
 }
 
 }  // namespace cli
