@@ -56,9 +56,7 @@ QString option_cases(bool zsh)
     return text;
 }
 
-QString bash_script()
-{
-    QString s = R"(# bash completion for zova3                                -*- shell-script -*-
+constexpr const char* bash_template = R"(# bash completion for zova3                                -*- shell-script -*-
 # Written by zova3 completion bash from its command table.
 
 _zova3()
@@ -131,17 +129,8 @@ _zova3()
 }
 complete -F _zova3 zova3
 )";
-    s.replace("@COMMANDS@", command_names().join(' '));
-    s.replace("@OPTIONS@", option_cases(false));
-    s.replace("@FIRST@", (common_options() << "--version").join(' '));
-    s.replace("@KEYS@", remote_key_names().join(' '));
-    s.replace("@PARAMETERS@", timing_parameter_names().join(' '));
-    return s;
-}
 
-QString zsh_script()
-{
-    QString s = R"(#compdef zova3
+constexpr const char* zsh_template = R"(#compdef zova3
 # zsh completion for zova3, written by zova3 completion zsh from its command table.
 
 _zova3() {
@@ -198,8 +187,13 @@ _zova3() {
 
 _zova3 "$@"
 )";
+
+// A script with the table's commands, options, keys and parameters in place.
+QString filled(const char* script, bool zsh)
+{
+    QString s = QString::fromUtf8(script);
     s.replace("@COMMANDS@", command_names().join(' '));
-    s.replace("@OPTIONS@", option_cases(true));
+    s.replace("@OPTIONS@", option_cases(zsh));
     s.replace("@FIRST@", (common_options() << "--version").join(' '));
     s.replace("@KEYS@", remote_key_names().join(' '));
     s.replace("@PARAMETERS@", timing_parameter_names().join(' '));
@@ -228,10 +222,10 @@ constexpr usage_line usage[] = {{"completion bash|zsh", QT_TRANSLATE_NOOP("zova3
 QString completion_script(const QString& shell)
 {
     if (shell == "bash") {
-        return bash_script();
+        return filled(bash_template, false);
     }
     if (shell == "zsh") {
-        return zsh_script();
+        return filled(zsh_template, true);
     }
     return {};
 }
