@@ -23,14 +23,6 @@ parse_result parse(const QStringList& arguments);
 // The line zova3 ends with when parse refused arguments.
 QString usage_error_line(const QStringList& arguments, const QString& error);
 
-// The options of every command, as --help lists them; with only_every:
-// those a command's own --help repeats.
-QString global_options_help(bool only_every);
-
-// The options without a value that every command takes, also after its name,
-// each by its short and long name ("-q", "--quiet", ...).
-QStringList every_command_option_names();
-
 // For the commands' parsers: "usage: zova3 ..." with the command's usage line
 // line; and the one file that is all the command takes, into r.file.
 QString usage_error(const request& r, std::size_t line = 0);

@@ -4,6 +4,7 @@
 
 #include "cli/arguments.h"
 #include "cli/common.h"
+#include "cli/global_options.h"
 
 namespace cli {
 

@@ -5,6 +5,7 @@
 
 #include "cli/arguments.h"
 #include "cli/common.h"
+#include "cli/global_options.h"
 #include "zova_version.h"
 
 namespace cli {
