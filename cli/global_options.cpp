@@ -15,9 +15,11 @@ struct global_option {
     std::string_view short_name = {};
     QString request::*value = nullptr;             // where its value goes; nullptr: it takes none
     std::optional<verbosity> talk = std::nullopt;  // how much it has zova3 say
-    bool command_checks = false;                   // the command's row says whether it takes it
-    bool in_every_help = false;                    // each command's --help repeats it
-    const char* help = nullptr;                    // its lines in --help
+    // Set by it; it stays among the command's flags, for the command's row to
+    // allow, since not every command has what it asks for.
+    bool request::*flag = nullptr;
+    bool in_every_help = false;  // each command's --help repeats it
+    const char* help = nullptr;  // its lines in --help
 };
 
 const global_option global_options[] = {
@@ -44,7 +46,7 @@ const global_option global_options[] = {
                                "  -v, --verbose                  also one line per exchange with the unit, on\n"
                                "                                 stderr\n")},
     {.name = "--json",
-     .command_checks = true,
+     .flag = &request::json,
      .help = QT_TRANSLATE_NOOP("zova3",
                                "  --json                         the report as one JSON document on stdout\n"
                                "                                 (list, check, timing show, update, load,\n"
@@ -116,11 +118,11 @@ std::optional<QString> every_command_flags(QStringList& flags, request& r)
     std::optional<QString> problem;
     flags.removeIf([&](const QString& f) {
         const global_option* o = global_option_in(f).option;
-        if (o == nullptr || o->value != nullptr) {
+        if (o == nullptr || o->value != nullptr) {  // options with a value come before the command
             return false;
         }
-        if (o->command_checks) {
-            r.json = true;
+        if (o->flag != nullptr) {
+            r.*(o->flag) = true;
             return false;
         }
         if (r.talk != verbosity::normal && r.talk != *o->talk) {
@@ -147,7 +149,7 @@ QStringList every_command_option_names()
 {
     QStringList names;
     for (const global_option& o : global_options) {
-        if (o.value == nullptr && !o.command_checks) {
+        if (o.talk) {
             names << text_of(o.short_name) << text_of(o.name);
         }
     }
