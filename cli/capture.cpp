@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include "capture/bmp.h"
+#include "cli/arguments.h"
 #include "cli/common.h"
 #include "cli/interrupts.h"
 #include "cli/progress.h"
@@ -50,12 +51,10 @@ bool write_image(const QString& path, const QByteArray& format)
     return file.commit();
 }
 
-}  // namespace
-
-int run_capture(const request& r, const console& c)
+// Whether a picture can be saved at r.file in the format its name asks for;
+// when not, says why. Asked before the unit is touched.
+bool can_save(const request& r, const console& c, const QByteArray& format)
 {
-    // What cannot be saved is refused before the unit is touched.
-    const QByteArray format = format_of(r.file);
     if (!can_write(format)) {
         QStringList known{"bmp"};
         for (const QByteArray& f : QImageWriter::supportedImageFormats()) {
@@ -67,16 +66,15 @@ int run_capture(const request& r, const console& c)
                                             "%1: cannot write .%2 pictures; the extension names the "
                                             "format: %3")
                     .arg(r.file, QString::fromLatin1(format), known.join(", ")));
-        return exit_failed;
+        return false;
     }
-    if (!writable(c, r.file)) {
-        return exit_failed;
-    }
-    if (const int status = unit_present(c); status != exit_ok) {
-        return status;
-    }
+    return writable(c, r.file);
+}
+
+// The capture window's check when it opens; exit_ok when the unit can capture.
+int ready_to_capture(const console& c)
+{
     const devicelink::loss_watch watch;
-    // The capture window's check when it opens.
     const bool ready = capture::capture_ready();
     if (watch.lost()) {
         return lost(c);
@@ -86,10 +84,15 @@ int run_capture(const request& r, const console& c)
                                             "the ZOVA-3 cannot capture: set its FPGA SELECT to B2, then restart it"));
         return exit_failed;
     }
+    return exit_ok;
+}
 
+// The frame read into the pixel store, with a progress bar that Ctrl-C stops.
+capture::capture_end read_frame(const request& r, const console& c)
+{
     // A freshly opened window takes the picture as live and gives the unit a
     // live picture back after the read-out; --freeze-only keeps it frozen.
-    capture::freeze_state = r.freeze_only ? 1 : 0;
+    capture::freeze_state = r.has("--freeze-only") ? 1 : 0;
     progress bar(c.progress_out(), c.terminal);
     capture::capture_hooks hooks;
     hooks.accepted = [&] {
@@ -108,10 +111,15 @@ int run_capture(const request& r, const console& c)
         end = capture::read_out(hooks);
     }
     bar.finish();
+    return end;
+}
 
+// Reports a read-out that did not reach its end; exit_ok when it did.
+int read_out_status(const request& r, const console& c, capture::capture_end end)
+{
     switch (end) {
     case capture::capture_end::complete:
-        break;
+        return exit_ok;
     case capture::capture_end::stopped:
         fail(c, QCoreApplication::translate("zova3", "capture interrupted; %1 not written").arg(r.file));
         return exit_failed;
@@ -125,7 +133,12 @@ int run_capture(const request& r, const console& c)
         fail(c, QCoreApplication::translate("zova3", "no input picture, or one whose size cannot be captured"));
         return exit_failed;
     }
+    return exit_failed;
+}
 
+// The picture into r.file.
+int save(const request& r, const console& c, const QByteArray& format)
+{
     // BMP through the capture window's own writer, byte for byte as it saves.
     const bool written =
         format == "bmp" ? capture::write_bmp(r.file, capture::pixel_store, capture::store_width, capture::store_height)
@@ -144,6 +157,52 @@ int run_capture(const request& r, const console& c)
                   });
     }
     return exit_ok;
+}
+
+int run_capture(const request& r, const console& c)
+{
+    const QByteArray format = format_of(r.file);
+    if (!can_save(r, c, format)) {
+        return exit_failed;
+    }
+    if (const int status = unit_present(c); status != exit_ok) {
+        return status;
+    }
+    if (const int status = ready_to_capture(c); status != exit_ok) {
+        return status;
+    }
+    if (const int status = read_out_status(r, c, read_frame(r, c)); status != exit_ok) {
+        return status;
+    }
+    return save(r, c, format);
+}
+
+std::optional<QString> parse_capture(const words& w, request& r)
+{
+    if (!w.positional.isEmpty()) {
+        return usage_error(r);
+    }
+    if (!w.output_given || w.output.isEmpty()) {
+        return QCoreApplication::translate("zova3", "capture needs -o FILE");
+    }
+    r.file = w.output;
+    return std::nullopt;
+}
+
+constexpr std::string_view flags[] = {"--freeze-only", "--json"};
+constexpr usage_line usage[] = {
+    {"capture -o FILE [--freeze-only] [--json]", QT_TRANSLATE_NOOP("zova3",
+                                                                   "read one frame out of the unit into FILE, in the\n"
+                                                                   "format its extension names (.bmp: 24-bit BMP,\n"
+                                                                   ".png, .jpg, ...); the picture is live again\n"
+                                                                   "afterwards, or stays frozen with --freeze-only")}};
+
+}  // namespace
+
+command_row capture_command()
+{
+    return {
+        .name = "capture", .flags = flags, .output = true, .usage = usage, .parse = parse_capture, .run = run_capture};
 }
 
 }  // namespace cli

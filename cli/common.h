@@ -9,8 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/arguments.h"
-#include "cli/run.h"
+#include "cli/command.h"
 
 namespace cli {
 
@@ -37,23 +36,12 @@ bool writable(const console& c, const QString& path);
 // Reports a lost unit; returns exit_failed.
 int lost(const console& c);
 
-// NAME=VALUE of timing set into out (the name in the timing table's case);
-// when the table does not know the name or the value is out of the
-// parameter's range, one line that says so (and gives the range).
-std::optional<QString> read_timing_setting(const QString& name, const QString& value, timing_setting& out);
-QStringList timing_parameter_names();
+// Names as indented lines of at most 78 characters, for the lists in --help.
+QString wrapped(const QStringList& names);
 
-// The commands.
-int run_help(const request& r, const console& c);
-int run_check(const request& r, const console& c);
-int run_keys(const request& r, const console& c);
-int run_freeze(const request& r, const console& c);
-int run_list(const request& r, const console& c);
-int run_update(const request& r, const console& c);
-int run_load(const request& r, const console& c);
-int run_timing(const request& r, const console& c);
-int run_capture(const request& r, const console& c);
-int run_completion(const request& r, const console& c);
-int run_trace(const request& r, const console& c);
+// The names zova3 takes, for its help and its shell completion: the remote's
+// keys in the order of its key table, and the timing parameters.
+QStringList remote_key_names();
+QStringList timing_parameter_names();
 
 }  // namespace cli

@@ -4,12 +4,17 @@
 
 #include "cli/arguments.h"
 #include "cli/common.h"
+#include "cli/global_options.h"
 
 namespace cli {
 
 namespace {
 
-const QStringList common_options{"-q", "--quiet", "-v", "--verbose", "--help"};
+// What every command takes after its name, as the shells complete it.
+QStringList common_options()
+{
+    return every_command_option_names() << "--help";
+}
 
 QStringList command_names()
 {
@@ -35,7 +40,7 @@ QStringList options_of(const command_row& row)
     if (row.address) {
         options << "--address";
     }
-    return options + common_options;
+    return options + common_options();
 }
 
 // One shell "case" arm per command, setting its options: NAME) options="...";;
@@ -52,9 +57,7 @@ QString option_cases(bool zsh)
     return text;
 }
 
-QString bash_script()
-{
-    QString s = R"(# bash completion for zova3                                -*- shell-script -*-
+constexpr const char* bash_template = R"(# bash completion for zova3                                -*- shell-script -*-
 # Written by zova3 completion bash from its command table.
 
 _zova3()
@@ -86,7 +89,7 @@ _zova3()
     esac
 
     if [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W "$commands -q --quiet -v --verbose --help --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "$commands @FIRST@" -- "$cur"))
         return
     fi
 
@@ -127,16 +130,8 @@ _zova3()
 }
 complete -F _zova3 zova3
 )";
-    s.replace("@COMMANDS@", command_names().join(' '));
-    s.replace("@OPTIONS@", option_cases(false));
-    s.replace("@KEYS@", remote_key_names().join(' '));
-    s.replace("@PARAMETERS@", timing_parameter_names().join(' '));
-    return s;
-}
 
-QString zsh_script()
-{
-    QString s = R"(#compdef zova3
+constexpr const char* zsh_template = R"(#compdef zova3
 # zsh completion for zova3, written by zova3 completion zsh from its command table.
 
 _zova3() {
@@ -164,7 +159,7 @@ _zova3() {
 
     if [[ -z $command ]]; then
         compadd -a commands
-        compadd -- -q --quiet -v --verbose --help --version
+        compadd -- @FIRST@
         return
     fi
 
@@ -193,24 +188,53 @@ _zova3() {
 
 _zova3 "$@"
 )";
+
+// A script with the table's commands, options, keys and parameters in place.
+QString filled(const char* script, bool zsh)
+{
+    QString s = QString::fromUtf8(script);
     s.replace("@COMMANDS@", command_names().join(' '));
-    s.replace("@OPTIONS@", option_cases(true));
+    s.replace("@OPTIONS@", option_cases(zsh));
+    s.replace("@FIRST@", (common_options() << "--version").join(' '));
     s.replace("@KEYS@", remote_key_names().join(' '));
     s.replace("@PARAMETERS@", timing_parameter_names().join(' '));
     return s;
 }
+
+std::optional<QString> parse_completion(const words& w, request& r)
+{
+    if (w.positional.size() != 1 || (w.positional[0] != "bash" && w.positional[0] != "zsh")) {
+        return usage_error(r);
+    }
+    r.word = w.positional[0];
+    return std::nullopt;
+}
+
+int run_completion(const request& r, const console& c)
+{
+    std::fputs(qPrintable(completion_script(r.word)), c.out);
+    return exit_ok;
+}
+
+constexpr usage_line usage[] = {{"completion bash|zsh", QT_TRANSLATE_NOOP("zova3", "the shell completion script")}};
 
 }  // namespace
 
 QString completion_script(const QString& shell)
 {
     if (shell == "bash") {
-        return bash_script();
+        return filled(bash_template, false);
     }
     if (shell == "zsh") {
-        return zsh_script();
+        return filled(zsh_template, true);
     }
     return {};
+}
+
+// For the package's build, which installs the scripts: not listed in --help.
+command_row completion_command()
+{
+    return {.name = "completion", .usage = usage, .listed = false, .parse = parse_completion, .run = run_completion};
 }
 
 }  // namespace cli

@@ -4,8 +4,8 @@
 
 #include <QString>
 
+#include "cli/command.h"
 #include "cli/progress.h"
-#include "cli/run.h"
 #include "flash/flash.h"
 
 namespace cli {

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "cli/arguments.h"
 #include "cli/common.h"
 #include "devicelink/link.h"
 
@@ -51,8 +52,6 @@ QString hex4(std::uint16_t v)
     return QString("%1").arg(v, 4, 16, QChar('0'));
 }
 
-}  // namespace
-
 int run_list(const request& r, const console& c)
 {
     const std::vector<devicelink::interface_entry> entries = devicelink::survey_interfaces();
@@ -92,6 +91,19 @@ int run_list(const request& r, const console& c)
                         readable_status(e.status)));
     }
     return exit_ok;
+}
+
+constexpr std::string_view flags[] = {"--json"};
+constexpr usage_line usage[] = {
+    {"list [--json]", QT_TRANSLATE_NOOP("zova3",
+                                        "every HID interface looked at, in discovery order,\n"
+                                        "and which one would be used or why not")}};
+
+}  // namespace
+
+command_row list_command()
+{
+    return {.name = "list", .flags = flags, .usage = usage, .parse = only_flags, .run = run_list};
 }
 
 }  // namespace cli

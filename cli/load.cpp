@@ -5,14 +5,19 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include "cli/arguments.h"
 #include "cli/common.h"
 #include "cli/flash_lines.h"
 #include "cli/interrupts.h"
 #include "files/input_file.h"
+#include "flash/flash.h"
 
 namespace cli {
 
 namespace {
+
+constexpr auto default_address = static_cast<std::uint32_t>(flash::command_file_address);
+constexpr std::uint32_t highest_flash_address = 0xFFFFFF;  // addresses travel in 24 bits
 
 // Whether the file begins as Intel HEX does: a first line that is one whole
 // record (a colon, then at least the count, address, type and check sum in
@@ -25,7 +30,18 @@ bool looks_like_intel_hex(QFile& file)
     return record.match(QString::fromLatin1(first)).hasMatch();
 }
 
-}  // namespace
+std::optional<QString> parse_load(const words& w, request& r)
+{
+    r.address = default_address;
+    if (w.address_given) {
+        const std::optional<std::uint32_t> a = parse_number(w.address, highest_flash_address);
+        if (!a) {
+            return QCoreApplication::translate("zova3", "not a flash address (0 to 0xFFFFFF): %1").arg(w.address);
+        }
+        r.address = *a;
+    }
+    return one_file(w.positional, r);
+}
 
 int run_load(const request& r, const console& c)
 {
@@ -37,7 +53,7 @@ int run_load(const request& r, const console& c)
             fail(c, QString("%1: %2").arg(r.file, QCoreApplication::translate("input files", files::describe(f))));
             return exit_failed;
         }
-        if (!r.raw && looks_like_intel_hex(file)) {
+        if (!r.has("--raw") && looks_like_intel_hex(file)) {
             fail(c, QCoreApplication::translate("zova3",
                                                 "%1 looks like an Intel HEX file: loading it would write its "
                                                 "text into flash. Write HEX images with an update package "
@@ -64,6 +80,20 @@ int run_load(const request& r, const console& c)
                   });
     }
     return ok ? exit_ok : exit_failed;
+}
+
+constexpr std::string_view flags[] = {"--raw", "--json"};
+constexpr usage_line usage[] = {{"load FILE [--address ADDR] [--raw] [--json]",
+                                 QT_TRANSLATE_NOOP("zova3",
+                                                   "write a command file into flash (default 0xE8000)\n"
+                                                   "and verify it; a file that looks like Intel HEX\n"
+                                                   "is refused unless --raw is given")}};
+
+}  // namespace
+
+command_row load_command()
+{
+    return {.name = "load", .flags = flags, .address = true, .usage = usage, .parse = parse_load, .run = run_load};
 }
 
 }  // namespace cli

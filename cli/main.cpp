@@ -9,7 +9,6 @@
 #include "cli/arguments.h"
 #include "cli/exchange_log.h"
 #include "cli/progress.h"
-#include "cli/run.h"
 #include "devicelink/tick_clock.h"
 #include "devicelink/transport/linux_platform.h"
 #include "translations/language.h"
@@ -26,15 +25,10 @@ int main(int argc, char** argv)
     // zova3 is written in English; a Japanese desktop hears its translation.
     language::install(app, QStringLiteral("zova3"), language::source::english);
 
-    const cli::parse_result parsed = cli::parse(QCoreApplication::arguments().mid(1));
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const cli::parse_result parsed = cli::parse(arguments);
     if (!parsed.ok) {
-        const QStringList arguments = QCoreApplication::arguments().mid(1);
-        const QString topic =
-            !arguments.isEmpty() && !cli::command_help_text(arguments[0]).isEmpty() ? arguments[0] + " " : QString();
-        std::fprintf(
-            stderr, "zova3: %s\n",
-            qPrintable(
-                QCoreApplication::translate("zova3", "%1 (zova3 %2--help shows the usage)").arg(parsed.error, topic)));
+        std::fprintf(stderr, "zova3: %s\n", qPrintable(cli::usage_error_line(arguments, parsed.error)));
         return cli::exit_usage;
     }
 
@@ -48,8 +42,7 @@ int main(int argc, char** argv)
     for (const QString& w : parsed.ok->command_line) {
         choice.command.push_back(w.toStdString());
     }
-    // Reading a trace touches no unit, and must not overwrite the trace it reads.
-    if (parsed.ok->what == cli::command::trace) {
+    if (!parsed.ok->row->records) {
         choice.record.clear();
     }
     devicelink::system_link link(choice);

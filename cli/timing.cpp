@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "cli/arguments.h"
 #include "cli/common.h"
 #include "devicelink/link.h"
 
@@ -152,8 +153,9 @@ int set(const request& r, const console& c)
     return leave(c, watch, exit_ok);
 }
 
-}  // namespace
-
+// NAME=VALUE of timing set into out (the name in the timing table's case);
+// when the table does not know the name or the value is out of the
+// parameter's range, one line that says so (and gives the range).
 std::optional<QString> read_timing_setting(const QString& name, const QString& value, timing_setting& out)
 {
     const QString key = folded(name);
@@ -170,6 +172,110 @@ std::optional<QString> read_timing_setting(const QString& name, const QString& v
     return std::nullopt;
 }
 
+// The row's usage lines, in the order of its subcommands.
+enum timing_line : std::size_t { timing_show_line, timing_save_line, timing_load_line, timing_set_line };
+
+std::optional<QString> parse_settings(const QStringList& given, request& r)
+{
+    if (given.isEmpty()) {
+        return usage_error(r, timing_set_line);
+    }
+    for (const QString& s : given) {
+        const qsizetype eq = s.indexOf('=');
+        if (eq <= 0) {
+            return QCoreApplication::translate("zova3", "not NAME=VALUE: %1").arg(s);
+        }
+        timing_setting setting;
+        if (const std::optional<QString> problem = read_timing_setting(s.left(eq), s.mid(eq + 1), setting)) {
+            return problem;
+        }
+        r.settings.push_back(setting);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> parse_timing(const words& w, request& r)
+{
+    if (w.positional.isEmpty()) {
+        return QCoreApplication::translate("zova3", "usage: zova3 timing show|save|load|set ...");
+    }
+    r.word = w.positional[0];
+    const QStringList rest = w.positional.mid(1);
+    if (r.word == "show") {
+        return rest.isEmpty() ? std::nullopt : std::optional(usage_error(r, timing_show_line));
+    }
+    if (r.json) {
+        return QCoreApplication::translate("zova3", "option --json belongs to timing show, not timing %1").arg(r.word);
+    }
+    if (r.word == "save" || r.word == "load") {
+        return one_file(rest, r, r.word == "save" ? timing_save_line : timing_load_line);
+    }
+    if (r.word == "set") {
+        return parse_settings(rest, r);
+    }
+    return QCoreApplication::translate("zova3", "unknown timing command: %1").arg(r.word);
+}
+
+int run_timing(const request& r, const console& c)
+{
+    // A file that cannot be loaded is refused before the unit is touched.
+    timing::timing_file file;
+    if (r.word == "load") {
+        file = timing::read_timing_file(r.file);
+        if (file.problem != timing::timing_file_problem::none) {
+            fail(c, QString("%1: %2").arg(r.file, QCoreApplication::translate("input files", timing::describe(file))));
+            return exit_failed;
+        }
+    }
+    if (r.word == "save" && !writable(c, r.file)) {
+        return exit_failed;
+    }
+    if (const int status = unit_present(c); status != exit_ok) {
+        return status;
+    }
+    if (r.word == "show") {
+        return show(r, c);
+    }
+    if (r.word == "save") {
+        return save(r, c);
+    }
+    if (r.word == "load") {
+        const int code = load(file, c);
+        if (code == exit_ok) {
+            say(c, QCoreApplication::translate("zova3", "timing area loaded from %1").arg(r.file));
+        }
+        return code;
+    }
+    return set(r, c);
+}
+
+QString own_help()
+{
+    return QCoreApplication::translate("zova3",
+                                       "\nTiming parameters (any case; decimal or 0x hexadecimal, each up to its\n"
+                                       "maximum):\n") +
+           wrapped(timing_parameter_names());
+}
+
+QString help_appendix()
+{
+    return QCoreApplication::translate(
+               "zova3",
+               "\n"
+               "Timing parameters (timing set NAME=VALUE, any case, decimal or 0x hexadecimal):\n") +
+           wrapped(timing_parameter_names());
+}
+
+constexpr std::string_view flags[] = {"--json"};
+constexpr usage_line usage[] = {
+    {"timing show [--json]", QT_TRANSLATE_NOOP("zova3", "the fourteen timing parameters")},
+    {"timing save FILE", QT_TRANSLATE_NOOP("zova3", "the unit's timing area into a 257-byte file")},
+    {"timing load FILE", QT_TRANSLATE_NOOP("zova3", "a timing file into the unit")},
+    {"timing set NAME=VALUE...", QT_TRANSLATE_NOOP("zova3", "change timing parameters (h2pos, clamp_width, ...)")},
+};
+
+}  // namespace
+
 QStringList timing_parameter_names()
 {
     QStringList names;
@@ -179,38 +285,15 @@ QStringList timing_parameter_names()
     return names;
 }
 
-int run_timing(const request& r, const console& c)
+command_row timing_command()
 {
-    // A file that cannot be loaded is refused before the unit is touched.
-    timing::timing_file file;
-    if (r.what == command::timing_load) {
-        file = timing::read_timing_file(r.file);
-        if (file.problem != timing::timing_file_problem::none) {
-            fail(c, QString("%1: %2").arg(r.file, QCoreApplication::translate("input files", timing::describe(file))));
-            return exit_failed;
-        }
-    }
-    if (r.what == command::timing_save && !writable(c, r.file)) {
-        return exit_failed;
-    }
-    if (const int status = unit_present(c); status != exit_ok) {
-        return status;
-    }
-    switch (r.what) {
-    case command::timing_show:
-        return show(r, c);
-    case command::timing_save:
-        return save(r, c);
-    case command::timing_load: {
-        const int code = load(file, c);
-        if (code == exit_ok) {
-            say(c, QCoreApplication::translate("zova3", "timing area loaded from %1").arg(r.file));
-        }
-        return code;
-    }
-    default:
-        return set(r, c);
-    }
+    return {.name = "timing",
+            .flags = flags,
+            .usage = usage,
+            .own_help_appendix = own_help,
+            .help_appendix = help_appendix,
+            .parse = parse_timing,
+            .run = run_timing};
 }
 
 }  // namespace cli

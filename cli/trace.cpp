@@ -2,6 +2,7 @@
 // decoded by the same table as zova3-sim --trace.
 #include <QCoreApplication>
 
+#include "cli/arguments.h"
 #include "cli/common.h"
 #include "devicelink/trace/trace_file.h"
 
@@ -14,7 +15,10 @@ QString tr(const char* text)
     return QCoreApplication::translate("zova3", text);
 }
 
-}  // namespace
+std::optional<QString> parse_trace(const words& w, request& r)
+{
+    return one_file(w.positional, r);
+}
 
 int run_trace(const request& r, const console& c)
 {
@@ -56,6 +60,18 @@ int run_trace(const request& r, const console& c)
     }
     say(c, tr("%1 exchanges").arg(all.size()));
     return exit_ok;
+}
+
+constexpr usage_line usage[] = {{"trace FILE", QT_TRANSLATE_NOOP("zova3",
+                                                                 "a recorded session (--record, ZOVA3_RECORD), one\n"
+                                                                 "line per exchange with command names and fields")}};
+
+}  // namespace
+
+// Reading a trace touches no unit, and must not overwrite the trace it reads.
+command_row trace_command()
+{
+    return {.name = "trace", .usage = usage, .records = false, .parse = parse_trace, .run = run_trace};
 }
 
 }  // namespace cli

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "cli/arguments.h"
 #include "cli/common.h"
 #include "cli/flash_lines.h"
 #include "cli/interrupts.h"
@@ -225,10 +226,6 @@ void print_plan_json(const package::package_plan& plan, const console& c)
     report(c, out);
 }
 
-}  // namespace
-
-namespace {
-
 QJsonObject json_entry(const package_lines::written_entry& w)
 {
     return QJsonObject{
@@ -253,18 +250,16 @@ QStringList verified_names(const package_lines& lines)
     return names;
 }
 
-}  // namespace
-
-int run_update(const request& r, const console& c)
+// The package checked whole, before the unit is asked anything; with --check
+// its plan is printed. exit_ok when there is something to write.
+int check_whole(const request& r, const console& c, const package::package_plan& plan)
 {
-    // The whole package is checked before the unit is asked anything.
-    const package::package_plan plan = package::check_package(r.file);
     if (plan.fault != package::package_fault::none) {
         fail(c, QString("%1: %2").arg(r.file, describe(plan.fault)));
         return exit_failed;
     }
     warn_passed_over(plan, c);
-    if (r.check_only) {
+    if (r.has("--check")) {
         if (r.json) {
             print_plan_json(plan, c);
         } else if (!plan.failure) {
@@ -279,80 +274,92 @@ int run_update(const request& r, const console& c)
         fail(c, QCoreApplication::translate("zova3", "nothing to write"));
         return exit_failed;
     }
-    if (r.check_only) {
-        return exit_ok;
-    }
-    say(c, QCoreApplication::translate("zova3", "plan: %1").arg(total_line(plan)));
-    if (const int status = unit_present(c); status != exit_ok) {
-        return status;
-    }
-    const interrupt_guard guard(interrupt_guard::kind::package);
-    package_lines lines(c);
-    const package::package_outcome outcome = package::run_plan(plan, lines);
+    return exit_ok;
+}
 
-    QJsonObject document{{"package", r.file}};
-    QJsonArray entries;
-    for (const package_lines::written_entry& w : lines.written) {
-        entries.append(json_entry(w));
+// The JSON document of a written package, built up as the update goes.
+struct update_document {
+    const request& r;
+    const console& c;
+    QJsonObject document;
+
+    update_document(const request& req, const console& con, const package_lines& lines)
+        : r(req), c(con), document{{"package", req.file}}
+    {
+        QJsonArray entries;
+        for (const package_lines::written_entry& w : lines.written) {
+            entries.append(json_entry(w));
+        }
+        document.insert("entries", entries);
     }
-    document.insert("entries", entries);
-    const auto result_only = [&](const char* result, int code) {
+
+    // Reports how the update ended, with --json; returns code.
+    int end(const char* result, int code, const char* microcontroller = nullptr)
+    {
         if (r.json) {
             document.insert("result", result);
+            if (microcontroller != nullptr) {
+                document.insert("microcontroller_write", microcontroller);
+            }
             report(c, document);
         }
         return code;
-    };
+    }
+};
 
+// Reports a package that did not reach its end; nothing when it did.
+std::optional<int> unfinished(const package::package_outcome& outcome, const package_lines& lines, update_document& doc)
+{
+    const console& c = doc.c;
     switch (outcome.result) {
     case package::package_result::done:
-        break;
+        return std::nullopt;
     case package::package_result::entry_failed:
         fail(c,
              QCoreApplication::translate("zova3", "update failed; the entries after the failed one were not written"));
-        return result_only("failed", exit_failed);
+        return doc.end("failed", exit_failed);
     case package::package_result::unreadable:
-        fail(c, QString("%1: %2").arg(r.file, describe(outcome.fault)));
-        return result_only("unreadable", exit_failed);
+        fail(c, QString("%1: %2").arg(doc.r.file, describe(outcome.fault)));
+        return doc.end("unreadable", exit_failed);
     case package::package_result::stopped: {
         const QStringList names = verified_names(lines);
         fail(c, QCoreApplication::translate("zova3",
                                             "update stopped by Ctrl-C; the unit is half updated. "
                                             "Written: %1")
                     .arg(names.isEmpty() ? QCoreApplication::translate("zova3", "nothing") : names.join(", ")));
-        return result_only("stopped", exit_interrupted);
+        return doc.end("stopped", exit_interrupted);
     }
     case package::package_result::refused:
         fail(c, failure_line(*outcome.refusal));
-        return result_only("refused", exit_failed);
+        return doc.end("refused", exit_failed);
     }
-    say(c, QCoreApplication::translate("zova3", "update completed"));
+    return std::nullopt;
+}
 
-    const auto finish = [&](const char* microcontroller, int code) {
-        if (r.json) {
-            document.insert("result", "done");
-            document.insert("microcontroller_write", microcontroller);
-            report(c, document);
-        }
-        return code;
-    };
+// After a package that reached its end: the microcontroller write, when the
+// package wrote its program and --mcu-write asks for it.
+int microcontroller_write(const package_lines& lines, update_document& doc)
+{
+    const request& r = doc.r;
+    const console& c = doc.c;
+    const bool asked = r.has("--mcu-write");
     if (!lines.microcontroller_image) {
-        if (r.mcu_write) {
+        if (asked) {
             fail(c, QCoreApplication::translate(
                         "zova3",
                         "the package wrote no microcontroller program, so the microcontroller write was not started"));
-            return finish("not_needed", exit_failed);
+            return doc.end("done", exit_failed, "not_needed");
         }
-        return finish("not_needed", exit_ok);
+        return doc.end("done", exit_ok, "not_needed");
     }
-    if (r.mcu_write && interrupt_guard::interrupted()) {
+    if (asked && interrupt_guard::interrupted()) {
         fail(c, QCoreApplication::translate("zova3", "interrupted: the microcontroller write was not started"));
-        return finish("not_started", exit_failed);
+        return doc.end("done", exit_failed, "not_started");
     }
-    if (!r.mcu_write) {
+    if (!asked) {
         say(c, QCoreApplication::translate(
                    "zova3", "the microcontroller write is still to be started: run the update again with --mcu-write"));
-        return finish("not_started", exit_ok);
+        return doc.end("done", exit_ok, "not_started");
     }
     // The dialog's button: the instructions first, then the one frame, with
     // no reply read and no wait.
@@ -365,7 +372,61 @@ int run_update(const request& r, const console& c)
     if (watch.lost()) {
         return lost(c);
     }
-    return finish("started", exit_ok);
+    return doc.end("done", exit_ok, "started");
+}
+
+int run_update(const request& r, const console& c)
+{
+    const package::package_plan plan = package::check_package(r.file);
+    if (const int status = check_whole(r, c, plan); status != exit_ok || r.has("--check")) {
+        return status;
+    }
+    say(c, QCoreApplication::translate("zova3", "plan: %1").arg(total_line(plan)));
+    if (const int status = unit_present(c); status != exit_ok) {
+        return status;
+    }
+    const interrupt_guard guard(interrupt_guard::kind::package);
+    package_lines lines(c);
+    const package::package_outcome outcome = package::run_plan(plan, lines);
+    update_document doc(r, c, lines);
+    if (const std::optional<int> code = unfinished(outcome, lines, doc)) {
+        return *code;
+    }
+    say(c, QCoreApplication::translate("zova3", "update completed"));
+    return microcontroller_write(lines, doc);
+}
+
+std::optional<QString> parse_update(const words& w, request& r)
+{
+    if (r.has("--check") && r.has("--mcu-write")) {
+        return QCoreApplication::translate("zova3", "update --check sends nothing, so it takes no --mcu-write");
+    }
+    return one_file(w.positional, r);
+}
+
+constexpr std::string_view flags[] = {"--mcu-write", "--check", "--json"};
+constexpr usage_line usage[] = {
+    {"update PACKAGE.z3b [--mcu-write] [--json]", QT_TRANSLATE_NOOP("zova3",
+                                                                    "run an update package, stopping at the first\n"
+                                                                    "failure; --mcu-write then starts the\n"
+                                                                    "microcontroller write")},
+    {"update --check PACKAGE.z3b [--json]", QT_TRANSLATE_NOOP("zova3",
+                                                              "check the package whole without a unit and print\n"
+                                                              "its plan: entries, flash ranges, frames, time")}};
+constexpr std::string_view details =
+    QT_TRANSLATE_NOOP("zova3",
+                      "Ctrl-C never cuts an image short, and by default not the package either:\n"
+                      "the images of a package belong together. The first Ctrl-C says so and the\n"
+                      "update goes on to its end. A second Ctrl-C stops it after the image being\n"
+                      "written, leaving the unit half updated: no further entry is written, and\n"
+                      "zova3 exits with status 130, naming the entries that were written.\n");
+
+}  // namespace
+
+command_row update_command()
+{
+    return {
+        .name = "update", .flags = flags, .usage = usage, .details = details, .parse = parse_update, .run = run_update};
 }
 
 }  // namespace cli

@@ -7,6 +7,7 @@
 
 #include "adjust/remote_window.h"
 #include "cli/arguments.h"
+#include "cli/key.h"
 #include "remote/keys.h"
 
 namespace {
@@ -126,15 +127,16 @@ TEST(zova3_arguments, options_take_values_either_way_and_defaults_hold)
                                          QStringList{"capture", "--output=a.png", "--freeze-only"}}) {
         const cli::parse_result r = cli::parse(arguments);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
-        EXPECT_EQ(r.ok->what, cli::command::capture);
+        EXPECT_EQ(r.ok->row->name, "capture");
         EXPECT_EQ(r.ok->file, "a.png");
-        EXPECT_TRUE(r.ok->freeze_only);
+        EXPECT_TRUE(r.ok->has("--freeze-only"));
     }
 
     // A file whose name starts with a dash, after "--".
     const cli::parse_result dashed = cli::parse({"timing", "load", "--", "-set.bin"});
     ASSERT_TRUE(dashed.ok) << dashed.error.toStdString();
-    EXPECT_EQ(dashed.ok->what, cli::command::timing_load);
+    EXPECT_EQ(dashed.ok->row->name, "timing");
+    EXPECT_EQ(dashed.ok->word, "load");
     EXPECT_EQ(dashed.ok->file, "-set.bin");
 
     const cli::parse_result set = cli::parse({"timing", "set", "h2pos=1000", "clamp_width=0x20"});

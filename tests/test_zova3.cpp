@@ -15,6 +15,7 @@ namespace {
 using testing_support::bytes8;
 using testing_support::bytes_of;
 using testing_support::presence;
+using testing_support::read_all;
 using testing_support::shown;
 using testing_support::traced_frame;
 using testing_support::zova3_bench;
@@ -149,6 +150,61 @@ TEST(zova3_program, usage_errors_exit_two_and_send_nothing)
         EXPECT_TRUE(o.out.isEmpty()) << shown(o);
     }
     EXPECT_TRUE(bench.stop_sim().empty());
+}
+
+// The options of every command come before it in any order, each read the
+// same wherever it stands; what they may not do together is still refused
+// there, with nothing sent.
+TEST(zova3_program, the_options_of_every_command_come_in_any_order_before_it)
+{
+    zova3_bench bench;
+    ASSERT_TRUE(bench.start_sim());
+    const QString unit = bench.socket_path();
+    const QString answers = QString("{\"answers\":true,\"path\":\"%1\"}\n").arg(unit);
+    const QString key_sent = "key menu (0x05) sent\n";
+    const QString key_exchanges =
+        "zova3: sent presence_query => answer=5A,33,11,01,01,00,00,00\n"
+        "zova3: sent remote_key key=0x05 => 13 00 00 00 00 00 00 00\n";
+    const std::vector<bytes8> key_frames{presence, {0x13, 0x05, 0, 0, 0, 0, 0, 0}};
+    struct order_case {
+        QStringList arguments;
+        int exit_code;
+        QString out;
+        QString err;  // exactly, or, for a usage error, a part of its one line
+        std::vector<bytes8> frames;
+    };
+    const order_case cases[] = {
+        {{"-v", "--device", unit, "key", "menu"}, 0, key_sent, key_exchanges, key_frames},
+        {{"--device", unit, "-v", "key", "menu"}, 0, key_sent, key_exchanges, key_frames},
+        {{"--verbose", "--device=" + unit, "key", "menu", "-v"}, 0, key_sent, key_exchanges, key_frames},
+        {{"--json", "-q", "check"}, 0, answers, "", {presence}},
+        {{"-q", "--device", unit, "--json", "check"}, 0, answers, "", {presence}},
+        {{"--quiet", "--record", bench.file("menu.jsonl"), "--device", unit, "key", "menu"}, 0, "", "", key_frames},
+        {{"-q", "--device", unit, "-v", "key", "menu"}, 2, "", "-q and -v exclude each other", {}},
+        {{"--json", "--device", unit, "key", "menu"}, 2, "", "option --json does not belong to key", {}},
+        {{"--json", "timing", "set", "h2pos=1"}, 2, "", "option --json belongs to timing show", {}},
+        {{"-v", "--device", unit, "--device", unit, "key", "menu"}, 2, "", "option --device given twice", {}},
+        {{"--json=yes", "check"}, 2, "", "option --json takes no value", {}},
+        {{"-q", "--device"}, 2, "", "option --device needs a value", {}},
+        {{"-v", "--json"}, 2, "", "no command given", {}},
+    };
+    for (const order_case& c : cases) {
+        const std::string called = c.arguments.join(' ').toStdString();
+        const zova3_outcome o = bench.run(c.arguments);
+        EXPECT_EQ(o.exit_code, c.exit_code) << called << "\n" << shown(o);
+        EXPECT_EQ(o.out, c.out) << called;
+        if (c.exit_code == 2) {
+            EXPECT_TRUE(o.err.startsWith("zova3: ") && o.err.contains(c.err)) << called << "\n" << shown(o);
+            EXPECT_EQ(o.err.count('\n'), 1) << called << "\n" << shown(o);
+        } else {
+            EXPECT_EQ(o.err, c.err) << called;
+        }
+        const std::vector<traced_frame> frames = bench.stop_sim();
+        EXPECT_EQ(bytes_of(frames), c.frames) << called;
+        ASSERT_TRUE(bench.start_sim());
+    }
+    // --record among the others still writes the session's trace.
+    EXPECT_TRUE(read_all(bench.file("menu.jsonl")).contains("\"e\":\"out\"")) << "no trace recorded";
 }
 
 TEST(zova3_program, help_names_every_key_and_every_exit_code)

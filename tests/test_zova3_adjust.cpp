@@ -11,7 +11,6 @@
 #include <csignal>
 
 #include "cli/arguments.h"
-#include "cli/run.h"
 #include "sim/timing.h"
 #include "support/virtual_unit.h"
 #include "support/zova3_bench.h"

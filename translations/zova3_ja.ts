@@ -472,39 +472,9 @@ afterwards, or stays frozen with --freeze-only</source>
         <translation>オプション -q と -v は同時に使えません</translation>
     </message>
     <message>
-        <source>  -q, --quiet                    errors only
-  -v, --verbose                  also one line per exchange with the unit, on
-                                 stderr
-  --json                         the report as one JSON document on stdout
-                                 (list, check, timing show, update, load,
-                                 capture)
-</source>
-        <translation>  -q, --quiet                    エラーだけを表示
-  -v, --verbose                  ZOVA-3 とのやりとりも 1 回 1 行で標準エラーに
-                                 表示
-  --json                         結果を 1 つの JSON 文書として標準出力に
-                                 (list, check, timing show, update, load,
-                                 capture)
-</translation>
-    </message>
-    <message>
         <source>Usage:
 </source>
         <translation>使い方:
-</translation>
-    </message>
-    <message>
-        <source>
-Options of every command:
-  -q, --quiet                    errors only
-  -v, --verbose                  also one line per exchange with the unit, on
-                                 stderr
-</source>
-        <translation>
-どのコマンドにも使えるオプション:
-  -q, --quiet                    エラーだけを表示
-  -v, --verbose                  ZOVA-3 とのやりとりも 1 回 1 行で標準エラーに
-                                 表示
 </translation>
     </message>
     <message>
@@ -672,28 +642,6 @@ vsupdate と同じフレーム、同じ間隔、同じ確認で送ります。
 </translation>
     </message>
     <message>
-        <source>
-Options:
-  -h, --help                     this text; zova3 COMMAND --help: that
-                                 command&apos;s usage alone
-  --version                      the program&apos;s version
-  --record FILE                  before the command: write a trace of everything
-                                 exchanged with the unit (also ZOVA3_RECORD=FILE)
-  --device PATH                  before the command: use this unit (a hidraw node
-                                 or a virtual unit&apos;s socket; also ZOVA3_DEVICE)
-</source>
-        <translation>
-オプション:
-  -h, --help                     この説明。zova3 コマンド --help ではその
-                                 コマンドの使い方だけ
-  --version                      プログラムのバージョン
-  --record FILE                  コマンドの前に: ZOVA-3 とのやりとりをすべて
-                                 トレースに書き込む (ZOVA3_RECORD=FILE でも可)
-  --device PATH                  コマンドの前に: この ZOVA-3 を使う (hidraw ノード
-                                 か仮想ユニットのソケット、ZOVA3_DEVICE でも可)
-</translation>
-    </message>
-    <message>
         <source>%1 is not a ZOVA-3 that can be used; nothing was sent (zova3 list shows what it is)</source>
         <translation>%1 は使える ZOVA-3 ではありません。何も送っていません (zova3 list で何かがわかります)</translation>
     </message>
@@ -712,6 +660,68 @@ Options:
     <message>
         <source>stopping after the image being written</source>
         <translation>書き込み中のイメージの後で止めます</translation>
+    </message>
+    <message>
+        <source>  --record FILE                  before the command: write a trace of everything
+                                 exchanged with the unit (also ZOVA3_RECORD=FILE)
+</source>
+        <translation>  --record FILE                  コマンドの前に: ZOVA-3 とのやりとりをすべて
+                                 トレースに書き込む (ZOVA3_RECORD=FILE でも可)
+</translation>
+    </message>
+    <message>
+        <source>  --device PATH                  before the command: use this unit (a hidraw node
+                                 or a virtual unit&apos;s socket; also ZOVA3_DEVICE)
+</source>
+        <translation>  --device PATH                  コマンドの前に: この ZOVA-3 を使う (hidraw ノード
+                                 か仮想ユニットのソケット、ZOVA3_DEVICE でも可)
+</translation>
+    </message>
+    <message>
+        <source>  -q, --quiet                    errors only
+</source>
+        <translation>  -q, --quiet                    エラーだけを表示
+</translation>
+    </message>
+    <message>
+        <source>  -v, --verbose                  also one line per exchange with the unit, on
+                                 stderr
+</source>
+        <translation>  -v, --verbose                  ZOVA-3 とのやりとりも 1 回 1 行で標準エラーに
+                                 表示
+</translation>
+    </message>
+    <message>
+        <source>  --json                         the report as one JSON document on stdout
+                                 (list, check, timing show, update, load,
+                                 capture)
+</source>
+        <translation>  --json                         結果を 1 つの JSON 文書として標準出力に
+                                 (list, check, timing show, update, load,
+                                 capture)
+</translation>
+    </message>
+    <message>
+        <source>
+Options:
+  -h, --help                     this text; zova3 COMMAND --help: that
+                                 command&apos;s usage alone
+  --version                      the program&apos;s version
+</source>
+        <translation>
+オプション:
+  -h, --help                     この説明。zova3 コマンド --help ではその
+                                 コマンドの使い方だけ
+  --version                      プログラムのバージョン
+</translation>
+    </message>
+    <message>
+        <source>
+Options of every command:
+</source>
+        <translation>
+どのコマンドにも使えるオプション:
+</translation>
     </message>
 </context>
 </TS>
