@@ -556,5 +556,17 @@ Then exit this program.</translation>
         <source>%1番目: %2&#x3000;何も書き込んでいません。</source>
         <translation>Entry %1: %2. Nothing was written.</translation>
     </message>
+    <message>
+        <source>書き込むものがありません。</source>
+        <translation>Nothing to write.</translation>
+    </message>
+    <message>
+        <source>種類「%1」が正しくありません。</source>
+        <translation>Unknown kind &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>項目が足りません。</source>
+        <translation>Incomplete entry: a kind, a file and an address are needed.</translation>
+    </message>
 </context>
 </TS>

@@ -65,6 +65,8 @@ QString package_cause(package_fault fault)
         return QCoreApplication::translate("vsupdate", "テキストファイルではありません。");
     case package_fault::unterminated_quote:
         return QCoreApplication::translate("vsupdate", "引用符が閉じていません。");
+    case package_fault::nothing_to_write:
+        return QCoreApplication::translate("vsupdate", "書き込むものがありません。");
     case package_fault::none:
     case package_fault::unreadable:
         break;
@@ -72,11 +74,19 @@ QString package_cause(package_fault fault)
     return file_cause(flash::file_fault::unreadable);
 }
 
-QString refusal_cause(entry_refusal why)
+QString refusal_cause(const entry_failure& f)
 {
-    return why == entry_refusal::outside_folder
-               ? QCoreApplication::translate("vsupdate", "パッケージのフォルダの外にあります。")
-               : QCoreApplication::translate("vsupdate", "アドレスが正しくありません。");
+    switch (*f.refusal) {
+    case entry_refusal::outside_folder:
+        return QCoreApplication::translate("vsupdate", "パッケージのフォルダの外にあります。");
+    case entry_refusal::bad_address:
+        break;
+    case entry_refusal::unknown_kind:
+        return QCoreApplication::translate("vsupdate", "種類「%1」が正しくありません。").arg(f.e.kind);
+    case entry_refusal::incomplete:
+        return QCoreApplication::translate("vsupdate", "項目が足りません。");
+    }
+    return QCoreApplication::translate("vsupdate", "アドレスが正しくありません。");
 }
 
 // One line that says which file and what was wrong with it. A name with a line
@@ -112,10 +122,14 @@ public:
     void package_refused(const entry_failure& f) override
     {
         form_.Text1->setText(desktop::open_error_text());
-        const QString cause = f.refusal ? refusal_cause(*f.refusal) : file_cause(f.cause);
+        const QString cause = f.refusal ? refusal_cause(f) : file_cause(f.cause);
+        // A cut entry is shown as the fields it has.
+        const QString named = f.refusal == entry_refusal::incomplete && !f.e.name.isEmpty() ? f.e.kind + u',' + f.e.name
+                              : f.refusal == entry_refusal::incomplete                      ? f.e.kind
+                                                                                            : f.e.name;
         form_.Text2->setText(QCoreApplication::translate("vsupdate", "%1番目: %2　何も書き込んでいません。")
                                  .arg(f.position)
-                                 .arg(cause_line(f.e.name, cause)));
+                                 .arg(cause_line(named, cause)));
     }
     void microcontroller_image_written() override { show_form2(); }
 
