@@ -449,6 +449,10 @@ Then exit this program.</translation>
         <source>ＺＯＶＡ－３  Ｃｏｎｎｅｃｔ</source>
         <translation>ZOVA-3 connected</translation>
     </message>
+    <message>
+        <source>Intel HEX形式のファイルです。何も書き込んでいません。</source>
+        <translation>An Intel HEX file: nothing was written.</translation>
+    </message>
 </context>
 <context>
     <name>vsupdate</name>
