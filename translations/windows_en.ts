@@ -78,6 +78,16 @@ then restart the ZOVA-3 and this program.</translation>
         <source>ZOVA-3は%1（プロセス %2）が使用中です。</source>
         <translation>The ZOVA-3 is in use by %1 (process %2).</translation>
     </message>
+    <message>
+        <source>上書きの確認</source>
+        <translation>Confirm Replace</translation>
+    </message>
+    <message>
+        <source>%1 は既に存在します。
+置き換えますか?</source>
+        <translation>%1 already exists.
+Do you want to replace it?</translation>
+    </message>
 </context>
 <context>
     <name>devicelink</name>
