@@ -14,6 +14,7 @@
 #include "desktop/startup.h"
 #include "desktop/twips.h"
 #include "desktop/unit_texts.h"
+#include "desktop/unit_watch.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
@@ -197,7 +198,10 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
 
     Timer1 = devicelink::start_tick_timer(this);
 
-    recognise();
+    // A unit plugged in later is used without a restart.
+    if (!recognise()) {
+        desktop::recheck_when_plugged(this, [this] { return recognise(); });
+    }
 }
 
 Form1::~Form1()
@@ -207,7 +211,7 @@ Form1::~Form1()
     }
 }
 
-void Form1::recognise()
+bool Form1::recognise()
 {
     const desktop::unit_check found = desktop::check_unit();
     if (!found.answers) {
@@ -221,10 +225,12 @@ void Form1::recognise()
                        : denied.empty() ? QCoreApplication::translate(
                                               "vsupdate", "ZOVA-3の電源を入れて本ソフトを再起動してください。")
                                         : desktop::denied_access_text(QString::fromStdString(denied)));
-    } else {
-        Text1->setText(QCoreApplication::translate("vsupdate", "ZOVA-3を認識しました。"));
-        Text2->setText(QCoreApplication::translate("vsupdate", "正常接続されています。"));
+        return false;
     }
+    Text1->setText(QCoreApplication::translate("vsupdate", "ZOVA-3を認識しました。"));
+    Text2->setText(QCoreApplication::translate("vsupdate", "正常接続されています。"));
+    Command21->setEnabled(!updating());
+    return true;
 }
 
 void Form1::set_updating(bool writing)
