@@ -294,12 +294,18 @@ void Form5::save()
     desktop::file_request request;
     request.title = QCoreApplication::translate("capture", "ファイルを保存");
     request.start_folder = documents;
+    request.initial_name = QStringLiteral("capture.bmp");
     request.filter = QCoreApplication::translate("capture", "24ﾋﾞｯﾄ ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)");
     const QString chosen = desktop::dialogs().save_file(request);
     if (chosen.isEmpty()) {
         return;
     }
-    file_path = capture::bmp_file_name(chosen);
+    // Asked about the name that is written, after its extension was changed.
+    const QString path = capture::bmp_file_name(chosen);
+    if (!desktop::may_replace(path)) {
+        return;
+    }
+    file_path = path;
     capture::write_bmp(file_path, capture::pixel_store, capture::store_width, capture::store_height);
 }
 

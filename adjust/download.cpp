@@ -10,6 +10,7 @@
 #include "adjust/windows.h"
 #include "desktop/desktop.h"
 #include "desktop/flash_screen.h"
+#include "files/input_file.h"
 #include "flash/flash.h"
 
 namespace adjust {
@@ -77,6 +78,15 @@ void download(Form1& form)
     if (file_path.isEmpty()) {
         return;
     }
+    // A HEX file written as it is would put its text into the command area.
+    // A file that cannot be opened is left to the download, which says why.
+    QFile file;
+    if (files::open_regular_file(file, file_path) == files::open_failure::none && files::looks_like_intel_hex(file)) {
+        form.Text1->setText(
+            QCoreApplication::translate("vsadjust", "Intel HEX形式のファイルです。何も書き込んでいません。"));
+        return;
+    }
+    file.close();
     const auto held = take_unit();
     if (!held) {
         return;

@@ -12,6 +12,7 @@
 #include "desktop/startup.h"
 #include "desktop/twips.h"
 #include "desktop/unit_texts.h"
+#include "desktop/unit_watch.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
@@ -68,6 +69,15 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     Timer1 = devicelink::start_tick_timer(this);
 
     connect_check();
+    // A unit plugged in later is used without a restart.
+    if (connected == 0) {
+        desktop::recheck_when_plugged(this, [this] {
+            if (connected == 0) {
+                connect_check();
+            }
+            return connected != 0;
+        });
+    }
 }
 
 Form1::~Form1()

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -176,12 +177,45 @@ void timing_changed(Form6& form, std::size_t parameter, int value)
     });
 }
 
+void timing_typed(Form6& form, std::size_t parameter)
+{
+    QScrollBar* bar = form.bars[parameter];
+    bool number = false;
+    const int value = form.texts[parameter]->text().trimmed().toInt(&number, 10);
+    if (!number || value < bar->minimum() || value > bar->maximum() || !bar->isEnabled() || value == bar->value()) {
+        restore_timing_text(form, parameter);
+        return;
+    }
+    bar->setValue(value);
+}
+
+void restore_timing_text(Form6& form, std::size_t parameter)
+{
+    form.texts[parameter]->setText(QString::number(timing::timing_value(timing::timing_parameters[parameter])));
+}
+
+bool Form6::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto box = std::find(texts.begin(), texts.end(), watched);
+    if (box != texts.end()) {
+        const auto parameter = static_cast<std::size_t>(box - texts.begin());
+        if (event->type() == QEvent::FocusOut) {
+            restore_timing_text(*this, parameter);
+        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            restore_timing_text(*this, parameter);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void save_timing_file(Form6& form)
 {
     const QString folder = desktop::documents().path();
     if (folder.isEmpty()) {
         return;
     }
+    // The pattern lists the timing files already saved; the dialog proposes no name.
     form.dialog_file_name = QStringLiteral("zova3_syc*.bin");
     const QString path =
         desktop::dialogs().save_file({QCoreApplication::translate("timing", "ZOVA-3 入出力映像タイミングDataを保存"),
@@ -192,6 +226,10 @@ void save_timing_file(Form6& form)
         return;
     }
     form.dialog_file_name = path;
+    // A tuned set replaced by one click would be lost.
+    if (!desktop::may_replace(path)) {
+        return;
+    }
     timing::write_timing_file(path);
 }
 
@@ -280,8 +318,8 @@ Form6::Form6(QWidget* parent) : QWidget(parent)
         label->setGeometry(twips_rect(place.label_left, place.row_top, place.label_width, 255));
 
         // Keyboard and screen readers: the bar takes focus and the arrow keys
-        // step it; bar and value box are named after their parameter. The box
-        // only displays, so Tab passes it by.
+        // step it; bar and value box are named after their parameter. A value
+        // can be typed into the box after a click; Tab passes it by.
         bar->setFocusPolicy(Qt::StrongFocus);
         bar->setInvertedControls(false);  // a scroll bar's default has Right step down
         bar->setAccessibleName(name);
@@ -296,6 +334,8 @@ Form6::Form6(QWidget* parent) : QWidget(parent)
         this->*text_members[i] = text;
         QObject::connect(bar, &QScrollBar::valueChanged, this,
                          [this, i](int value) { timing_changed(*this, i, value); });
+        QObject::connect(text, &QLineEdit::returnPressed, this, [this, i] { timing_typed(*this, i); });
+        text->installEventFilter(this);
     }
 
     Command1 = desktop::twips_button(this, QCoreApplication::translate("timing", "data save"), 4440, 4440, 1695, 495);

@@ -85,6 +85,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape and leaving a value box put the unit's value back in it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void enable_sending(bool enabled);
@@ -94,6 +96,11 @@ private:
 void refresh_timing_controls(Form6& form);
 // The change of one scroll bar, by the user or by the program.
 void timing_changed(Form6& form, std::size_t parameter, int value);
+// Return in a value box: a number within the bar's range moves the bar, which
+// sends it as a move of the bar would; anything else puts the unit's value back.
+void timing_typed(Form6& form, std::size_t parameter);
+// The value box shows the unit's value again, dropping what was typed.
+void restore_timing_text(Form6& form, std::size_t parameter);
 
 // "data save" and "data load".
 void save_timing_file(Form6& form);

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 #include "cli/arguments.h"
 #include "cli/common.h"
@@ -18,17 +17,6 @@ namespace {
 
 constexpr auto default_address = static_cast<std::uint32_t>(flash::command_file_address);
 constexpr std::uint32_t highest_flash_address = 0xFFFFFF;  // addresses travel in 24 bits
-
-// Whether the file begins as Intel HEX does: a first line that is one whole
-// record (a colon, then at least the count, address, type and check sum in
-// hexadecimal digits). Such a file written as it is would put its text into
-// flash; what the user meant is an update package entry or vsupdate.
-bool looks_like_intel_hex(QFile& file)
-{
-    const QByteArray first = file.readLine(1024).trimmed();
-    static const QRegularExpression record("^:([0-9A-Fa-f]{2}){5,}$");
-    return record.match(QString::fromLatin1(first)).hasMatch();
-}
 
 std::optional<QString> parse_load(const words& w, request& r)
 {
@@ -53,7 +41,7 @@ int run_load(const request& r, const console& c)
             fail(c, QString("%1: %2").arg(r.file, QCoreApplication::translate("input files", files::describe(f))));
             return exit_failed;
         }
-        if (!r.has("--raw") && looks_like_intel_hex(file)) {
+        if (!r.has("--raw") && files::looks_like_intel_hex(file)) {
             fail(c, QCoreApplication::translate("zova3",
                                                 "%1 looks like an Intel HEX file: loading it would write its "
                                                 "text into flash. Write HEX images with an update package "

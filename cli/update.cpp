@@ -37,6 +37,8 @@ QString describe(package::package_fault fault)
         return QCoreApplication::translate("zova3", "not a text file");
     case package::package_fault::unterminated_quote:
         return QCoreApplication::translate("zova3", "a quoted field has no closing quote");
+    case package::package_fault::nothing_to_write:
+        return QCoreApplication::translate("zova3", "nothing to write");
     }
     return QCoreApplication::translate("zova3", "cannot be used");
 }
@@ -96,8 +98,15 @@ QString cause_of(const package::entry_failure& f)
     if (!f.refusal) {
         return cli::describe(f.cause);
     }
-    if (*f.refusal == package::entry_refusal::outside_folder) {
+    switch (*f.refusal) {
+    case package::entry_refusal::outside_folder:
         return QCoreApplication::translate("zova3", "not inside the package's folder");
+    case package::entry_refusal::unknown_kind:
+        return QCoreApplication::translate("zova3", "unknown kind");
+    case package::entry_refusal::incomplete:
+        return QCoreApplication::translate("zova3", "incomplete: an entry is a kind, a file and an address");
+    case package::entry_refusal::bad_address:
+        break;
     }
     return QCoreApplication::translate("zova3", "address \"%1\" is no address in the flash").arg(f.e.address);
 }
@@ -149,20 +158,6 @@ QString total_line(const package::package_plan& plan)
         .arg(seconds(total.milliseconds));
 }
 
-// Entries the sequence passes over, each on a warning line.
-void warn_passed_over(const package::package_plan& plan, const console& c)
-{
-    for (const auto& [position, e] : plan.passed_over) {
-        fail(c, QCoreApplication::translate("zova3", "warning: entry %1 (%2 %3): unknown kind, passed over")
-                    .arg(position)
-                    .arg(e.kind, e.name));
-    }
-    if (!plan.incomplete.isEmpty()) {
-        fail(c, QCoreApplication::translate("zova3", "warning: the last entry (%1) is incomplete, passed over")
-                    .arg(plan.incomplete.join(",")));
-    }
-}
-
 void print_plan(const package::package_plan& plan, const console& c)
 {
     for (const package::planned_entry& p : plan.entries) {
@@ -200,17 +195,10 @@ void print_plan_json(const package::package_plan& plan, const console& c)
             {"milliseconds", static_cast<qint64>(cost.milliseconds)},
         });
     }
-    QJsonArray passed_over;
-    for (const auto& [position, e] : plan.passed_over) {
-        passed_over.append(
-            QJsonObject{{"position", static_cast<qint64>(position)}, {"kind", e.kind}, {"file", e.name}});
-    }
     const package::plan_cost total = total_cost(plan);
     QJsonObject out{
         {"ok", !plan.failure && !plan.entries.empty()},
         {"entries", entries},
-        {"passed_over", passed_over},
-        {"incomplete", QJsonArray::fromStringList(plan.incomplete)},
         {"total", QJsonObject{{"bytes", static_cast<qint64>(bytes_of(plan))},
                               {"data_frames", static_cast<qint64>(total.data_frames)},
                               {"frames_out", static_cast<qint64>(total.frames_out)},
@@ -258,7 +246,6 @@ int check_whole(const request& r, const console& c, const package::package_plan&
         fail(c, QString("%1: %2").arg(r.file, describe(plan.fault)));
         return exit_failed;
     }
-    warn_passed_over(plan, c);
     if (r.has("--check")) {
         if (r.json) {
             print_plan_json(plan, c);
@@ -268,10 +255,6 @@ int check_whole(const request& r, const console& c, const package::package_plan&
     }
     if (plan.failure) {
         fail(c, failure_line(*plan.failure));
-        return exit_failed;
-    }
-    if (plan.entries.empty()) {
-        fail(c, QCoreApplication::translate("zova3", "nothing to write"));
         return exit_failed;
     }
     return exit_ok;

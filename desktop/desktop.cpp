@@ -1,7 +1,10 @@
 #include "desktop/desktop.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -11,24 +14,24 @@ namespace desktop {
 
 namespace {
 
-QString start_path(const file_request& r)
+QString run_dialog(const file_request& r, bool save)
 {
-    if (r.start_folder.isEmpty()) {
-        return r.initial_name;
+    QFileDialog dialog(nullptr, r.title);
+    prepare_dialog(dialog, r, save);
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
     }
-    return QDir(r.start_folder).filePath(r.initial_name);
+    return dialog.selectedFiles().value(0);
 }
 
 class qt_file_dialogs final : public file_dialogs {
 public:
-    QString open_file(const file_request& r) override
+    QString open_file(const file_request& r) override { return run_dialog(r, false); }
+    QString save_file(const file_request& r) override { return run_dialog(r, true); }
+    bool confirm(const QString& title, const QString& question) override
     {
-        return QFileDialog::getOpenFileName(nullptr, r.title, start_path(r), r.filter);
-    }
-    QString save_file(const file_request& r) override
-    {
-        return QFileDialog::getSaveFileName(nullptr, r.title, start_path(r), r.filter, nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
+        return QMessageBox::question(nullptr, title, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+               QMessageBox::Yes;
     }
 };
 
@@ -55,6 +58,38 @@ documents_folder* current_documents = &real_documents;
 program_end* current_ending = &real_ending;
 
 }  // namespace
+
+void prepare_dialog(QFileDialog& dialog, const file_request& r, bool save)
+{
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The windows ask in their own words (may_replace), after their own
+    // changes to the name such as a new extension.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    // A name with wildcards is a pattern, never a name to save under.
+    const bool pattern = r.initial_name.contains(u'*') || r.initial_name.contains(u'?');
+    const QString filter = r.filter.isEmpty() && pattern ? r.initial_name : r.filter;
+    if (!filter.isEmpty()) {
+        dialog.setNameFilter(filter);
+    }
+    if (!r.start_folder.isEmpty()) {
+        dialog.setDirectory(r.start_folder);
+    }
+    if (!pattern && !r.initial_name.isEmpty()) {
+        dialog.selectFile(r.initial_name);
+    }
+}
+
+bool may_replace(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.exists() && !file.isSymLink()) {
+        return true;
+    }
+    return dialogs().confirm(
+        QCoreApplication::translate("desktop", "上書きの確認"),
+        QCoreApplication::translate("desktop", "%1 は既に存在します。\n置き換えますか?").arg(file.fileName()));
+}
 
 file_dialogs& dialogs()
 {

@@ -13,6 +13,8 @@
 
 #include <utility>
 
+#include "desktop/screen_fit.h"
+
 namespace desktop {
 
 namespace {
@@ -85,6 +87,7 @@ void keep_designed_size(QWidget& window)
 void fix_size(QWidget& window, int width, int height)
 {
     window.setFixedSize(twips_size(width, height));
+    fit_to_screen(window, twips_size(width, height));
     Qt::WindowFlags type = window.windowFlags() & Qt::WindowType_Mask;
     if (type == Qt::Widget) {
         type = Qt::Window;

@@ -1,5 +1,6 @@
 #include "files/input_file.h"
 
+#include <QRegularExpression>
 #include <QtGlobal>
 
 #include <fcntl.h>
@@ -60,6 +61,13 @@ const char* describe(open_failure failure)
         return QT_TRANSLATE_NOOP("input files", "cannot be read");
     }
     return QT_TRANSLATE_NOOP("input files", "cannot be read");
+}
+
+bool looks_like_intel_hex(QFile& file)
+{
+    const QByteArray first = file.readLine(1024).trimmed();
+    static const QRegularExpression record("^:([0-9A-Fa-f]{2}){5,}$");
+    return record.match(QString::fromLatin1(first)).hasMatch();
 }
 
 }  // namespace files

@@ -26,6 +26,13 @@ enum class open_failure {
 open_failure open_regular_file(QFile& file, const QString& path,
                                std::int64_t size_limit = std::numeric_limits<std::int64_t>::max());
 
+// Whether an opened file begins as Intel HEX does: a first line that is one
+// whole record (a colon, then at least the count, address, type and check sum
+// in hexadecimal digits). Such a file written into flash as it is would put
+// its text there; what the user meant is an update package entry. Reads from
+// the file's current position.
+bool looks_like_intel_hex(QFile& file);
+
 // A short English cause, for messages that name the file ("not a regular file").
 // A short English text, translated in context "input files".
 const char* describe(open_failure failure);

@@ -27,6 +27,7 @@ enum class package_fault {
     unreadable,
     not_text,            // a NUL byte, or neither UTF-8 nor Shift-JIS
     unterminated_quote,  // a quoted field without its closing quote
+    nothing_to_write,    // not one entry (found by the whole-package check)
 };
 
 struct package_contents {

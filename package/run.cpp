@@ -141,7 +141,7 @@ routine routine_of(const QString& kind)
     if (kind == QLatin1String("download_hex_short")) {
         return routine::hex_short;
     }
-    return routine::none;  // a kind this program does not know writes nothing
+    return routine::none;  // a kind this program does not know: the check refuses its package
 }
 
 const char* routine_name(routine which)
@@ -168,14 +168,21 @@ package_plan check_package(const QString& path)
         plan.fault = p.fault;
         return plan;
     }
-    plan.incomplete = std::move(p.incomplete);
+    if (p.entries.empty() && p.incomplete.isEmpty()) {
+        plan.fault = package_fault::nothing_to_write;
+        return plan;
+    }
     const QString folder = QFileInfo(path).absolutePath();
     for (std::size_t i = 0; i < p.entries.size(); ++i) {
         entry& e = p.entries[i];
         const routine which = routine_of(e.kind);
-        if (which == routine::none) {
-            plan.passed_over.emplace_back(i + 1, std::move(e));
-            continue;
+        const std::optional<entry_refusal> malformed =
+            which == routine::none     ? std::optional(entry_refusal::unknown_kind)
+            : !read_address(e.address) ? std::optional(entry_refusal::bad_address)
+                                       : std::nullopt;
+        if (malformed) {
+            plan.failure = entry_failure{i + 1, std::move(e), malformed, flash::file_fault::none};
+            return plan;
         }
         planned_entry planned;
         planned.position = i + 1;
@@ -186,6 +193,11 @@ package_plan check_package(const QString& path)
             return plan;
         }
         plan.entries.push_back(std::move(planned));
+    }
+    if (!p.incomplete.isEmpty()) {
+        entry cut{p.incomplete.value(0), p.incomplete.value(1), QString()};
+        plan.failure =
+            entry_failure{p.entries.size() + 1, std::move(cut), entry_refusal::incomplete, flash::file_fault::none};
     }
     return plan;
 }

@@ -22,7 +22,9 @@ std::optional<QString> image_path(const QString& folder, const QString& name);
 // Why an entry was refused before its image was read.
 enum class entry_refusal {
     outside_folder,
-    bad_address,  // a binary image's address: no number, or its image outside the unit's 24-bit flash
+    bad_address,   // no number at all, or a binary image outside the unit's 24-bit flash
+    unknown_kind,  // none of the five kinds: a line that shifts every later field looks like this
+    incomplete,    // the last entry has one or two fields: the package is cut short or shifted
 };
 
 // The kinds that write an image, and which flash procedure writes it.
@@ -64,18 +66,19 @@ struct entry_failure {
 
 // A package checked whole, before anything is sent.
 struct package_plan {
-    package_fault fault = package_fault::none;               // the package itself refused
-    std::vector<planned_entry> entries;                      // the entries that write, in order
-    std::vector<std::pair<std::size_t, entry>> passed_over;  // kinds that write nothing
-    QStringList incomplete;                                  // fields of an incomplete last entry
-    std::optional<entry_failure> failure;                    // the first entry that would fail
+    package_fault fault = package_fault::none;  // the package itself refused
+    std::vector<planned_entry> entries;         // the entries that write, in order
+    std::optional<entry_failure> failure;       // the first entry that would fail
 };
 
-// Reads the package at path and checks every entry that writes, with the
-// readers the flash procedures use: its image inside the package's folder, a
-// regular file within their size limits, a HEX image whole with good
-// checksums, a binary image's address a number whose image fits the flash.
-// Stops at the first entry that fails.
+// Reads the package at path and checks every entry, in order, with the
+// readers the flash procedures use: one of the five kinds, an address field
+// that holds a number, its image inside the package's folder, a regular file
+// within their size limits, a HEX image whole with good checksums, a binary
+// image's address one whose image fits the flash. The fields must make whole
+// entries, and an empty package is refused as nothing_to_write. Stops at the
+// first entry that fails. A damaged package (one stray line shifts every
+// later field) is so refused whole, instead of writing what happens to fit.
 package_plan check_package(const QString& path);
 
 // What a plan costs on a full-speed link, one report each way per

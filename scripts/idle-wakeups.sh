@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Counts how often an idle vsadjust and vsupdate wake up: each is started
-# against a virtual unit, left alone for a moment to settle, and then watched
+# without a unit (waiting for one to be plugged in) and then against a
+# virtual unit, left alone for a moment to settle, and then watched
 # for a number of seconds (default 10). Prints the context switches of all the
 # program's threads (every wake-up from a blocking wait is one) and, where
 # strace is installed, the poll calls of its threads over a second period.
@@ -29,10 +30,6 @@ cleanup() {
   rm -rf "$runtime"
 }
 trap cleanup EXIT
-
-"$build/sim/zova3-sim" >/dev/null &
-pids+=($!)
-for _ in $(seq 50); do [[ -S $runtime/zova3/zova3-sim.sock ]] && break; sleep 0.1; done
 
 # The sum of voluntary and involuntary context switches over the process's threads.
 switches() {
@@ -66,11 +63,20 @@ measure() {
     polls=", $polls poll calls in the next ${seconds}s"
     rm -f "$log"
   fi
-  printf '%-9s %6d wake-ups in %ss (%.1f/s)%s\n' "$name" $((after - before)) "$seconds" \
+  printf '%-18s %6d wake-ups in %ss (%.1f/s)%s\n' "$name" $((after - before)) "$seconds" \
     "$(echo "($after - $before) / $seconds" | bc -l)" "$polls"
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
+
+# Without a unit the windows wait for one to be plugged in: that wait, too,
+# must not wake them.
+measure "vsadjust (no unit)" "$build/adjust/vsadjust"
+measure "vsupdate (no unit)" "$build/update/vsupdate"
+
+"$build/sim/zova3-sim" >/dev/null &
+pids+=($!)
+for _ in $(seq 50); do [[ -S $runtime/zova3/zova3-sim.sock ]] && break; sleep 0.1; done
 
 measure vsadjust "$build/adjust/vsadjust"
 measure vsupdate "$build/update/vsupdate"

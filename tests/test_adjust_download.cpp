@@ -158,6 +158,33 @@ TEST_F(command_file_load, files_that_cannot_be_sent_show_the_open_error)
     EXPECT_TRUE(form.Command10->isEnabled());
 }
 
+// A HEX file would put its text into the command area: refused with a line
+// that says why, nothing sent. A binary file that merely starts with a colon
+// is written as always, as zova3 load decides the same files.
+TEST_F(command_file_load, a_file_that_looks_like_intel_hex_is_refused)
+{
+    adjust::Form1 form;
+    form.show();
+    unit.log.clear();
+    const QByteArray record = ":10000000000102030405060708090A0B0C0D0E0F78";
+    for (const QByteArray& text : {record + "\r\n:00000001FF\r\n", record, QByteArray("  ") + record + "\n"}) {
+        SCOPED_TRACE(text.toStdString());
+        form.Text1->clear();
+        load(form, write_file("cmd.hex", text));
+        EXPECT_EQ(form.Text1->text(), QStringLiteral("Intel HEX形式のファイルです。何も書き込んでいません。"));
+        EXPECT_TRUE(unit.log.empty());
+        EXPECT_FALSE(adjust::download_running());
+        EXPECT_TRUE(form.Command10->isEnabled());
+    }
+    EXPECT_EQ(sim::flash_bytes(unit, 0xE8000, 8), std::vector<std::uint8_t>(8, 0xFF));
+
+    const QByteArray colon_first = ":not a record, but data";
+    load(form, write_file("cmd.bin", colon_first));
+    EXPECT_FALSE(unit.log.empty());
+    const auto written = sim::flash_bytes(unit, 0xE8000, static_cast<std::uint32_t>(colon_first.size()));
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), colon_first.begin()));
+}
+
 TEST_F(command_file_load, a_unit_lost_in_the_data_says_so)
 {
     const QString path = write_file("cmd.bin", pattern(4096, 3));

@@ -373,6 +373,8 @@ TEST_F(adjust_form5, bmp_of_a_small_picture_field_by_field)
     EXPECT_EQ(doubles.dialogs.requests[0].title, QStringLiteral("ファイルを保存"));
     EXPECT_EQ(doubles.dialogs.requests[0].start_folder, folder.path());
     EXPECT_EQ(doubles.dialogs.requests[0].filter, QStringLiteral("24ﾋﾞｯﾄ ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)"));
+    EXPECT_EQ(doubles.dialogs.requests[0].initial_name, QStringLiteral("capture.bmp"));
+    EXPECT_TRUE(doubles.dialogs.questions.empty());
     EXPECT_EQ(adjust::file_path, saved("shot.bmp"));
     EXPECT_FALSE(QFile::exists(saved("shot.png")));
 
@@ -429,6 +431,26 @@ TEST_F(adjust_form5, bmp_of_a_small_picture_field_by_field)
     const QStringList before = QDir(folder.path()).entryList(QDir::Files);
     click(f.Command4);  // no answer queued: cancelled
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), before);
+
+    // The file the name becomes is there already: asked about by that name,
+    // and kept when the answer is no.
+    const std::size_t asked = doubles.dialogs.questions.size();
+    {
+        QFile old_file(saved("old.bmp"));
+        ASSERT_TRUE(old_file.open(QIODevice::WriteOnly));
+        old_file.write("old");
+    }
+    doubles.dialogs.replace_answer = false;
+    doubles.dialogs.answers.push_back(saved("old.jpg"));
+    click(f.Command4);
+    ASSERT_EQ(doubles.dialogs.questions.size(), asked + 1);
+    EXPECT_EQ(doubles.dialogs.questions.back().second, QStringLiteral("old.bmp は既に存在します。\n置き換えますか?"));
+    EXPECT_EQ(QFile(saved("old.bmp")).size(), 3);
+    EXPECT_NE(adjust::file_path, saved("old.bmp"));
+    doubles.dialogs.replace_answer = true;
+    doubles.dialogs.answers.push_back(saved("old.jpg"));
+    click(f.Command4);
+    EXPECT_EQ(QFile(saved("old.bmp")).size(), 54 + data_size);
 }
 
 TEST_F(adjust_form5, rejected_read_out_changes_nothing_that_a_save_writes)

@@ -194,6 +194,96 @@ TEST_F(adjust_form6, a_value_already_in_the_table_is_shown_but_not_sent)
     EXPECT_TRUE(commands().empty());
 }
 
+// A number typed into a value box and Return moves the bar, with the bar's
+// own frames; anything the bar could not take puts the unit's value back and
+// sends nothing, as do Escape and leaving the box.
+TEST_F(adjust_form6, a_typed_value_goes_through_the_bar_and_anything_else_is_put_back)
+{
+    sim::set_timing_value12(unit.timing, 2, 255);
+    adjust::Form6& form = open();
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    unit.log.clear();
+    QTest::mouseClick(form.h2pos_txt, Qt::LeftButton);
+    form.h2pos_txt->selectAll();
+    QTest::keyClicks(form.h2pos_txt, QStringLiteral(" 256"));
+    QTest::keyClick(form.h2pos_txt, Qt::Key_Return);
+    EXPECT_EQ(form.h2pos->value(), 256);
+    EXPECT_EQ(form.h2pos_txt->text(), QStringLiteral("256"));
+    const std::uint16_t a = base() + 2;
+    const sim::frame write = bytes({0x11, 0x00, a & 0xFF, a >> 8, 0x00, timing_table[3], 0x01, timing_table[5]});
+    sim::frame apply = write;
+    apply[0] = 0x12;
+    EXPECT_EQ(commands(), (std::vector<sim::frame>{write, apply}));
+    EXPECT_EQ(sim::timing_value12(unit.timing, 2), 256u);
+
+    // The same change made by the bar sends the same frames.
+    const std::vector<sim::frame> typed = commands();
+    form.h2pos->setValue(255);
+    unit.log.clear();
+    form.h2pos->setValue(256);
+    EXPECT_EQ(commands(), typed);
+
+    struct typed_case {
+        const char* parameter;
+        QString text;
+    };
+    const typed_case put_back[] = {
+        {"h2pos", "9999"}, {"h2pos", "4096"}, {"h2pos", "-1"}, {"h2pos", "abc"}, {"h2pos", ""},
+        {"h2pos", "12x"},  {"h2pos", "0x10"}, {"hsw", "256"},  {"hsw", "1e2"},
+    };
+    for (const typed_case& c : put_back) {
+        SCOPED_TRACE(std::string(c.parameter) + " <- " + c.text.toStdString());
+        const std::size_t i = index_of(c.parameter);
+        const int before = form.bars[i]->value();
+        unit.log.clear();
+        form.texts[i]->setFocus();
+        form.texts[i]->setText(c.text);
+        QTest::keyClick(form.texts[i], Qt::Key_Return);
+        EXPECT_EQ(form.texts[i]->text(), QString::number(before));
+        EXPECT_EQ(form.bars[i]->value(), before);
+        EXPECT_TRUE(commands().empty());
+    }
+
+    // Escape, and leaving the box, drop what was typed.
+    unit.log.clear();
+    form.vsw_txt->setFocus();
+    form.vsw_txt->setText(QStringLiteral("12"));
+    QTest::keyClick(form.vsw_txt, Qt::Key_Escape);
+    EXPECT_EQ(form.vsw_txt->text(), QString::number(form.vsw->value()));
+    form.vsw_txt->setText(QStringLiteral("12"));
+    form.Command1->setFocus();
+    EXPECT_EQ(form.vsw_txt->text(), QString::number(form.vsw->value()));
+    EXPECT_TRUE(commands().empty());
+
+    // An 8-bit parameter at its top.
+    QTest::mouseClick(form.hsw_txt, Qt::LeftButton);
+    form.hsw_txt->setText(QStringLiteral("255"));
+    QTest::keyClick(form.hsw_txt, Qt::Key_Return);
+    EXPECT_EQ(form.hsw->value(), 255);
+    EXPECT_EQ(commands().size(), 2u);
+    EXPECT_EQ(unit_value(unit, timing_parameters[index_of("hsw")]), 255u);
+}
+
+// A value above 4095 that the unit holds comes back into the box, not the
+// bar's end; the bar's end typed is written.
+TEST_F(adjust_form6, a_typed_value_next_to_a_unit_value_above_4095)
+{
+    sim::timing_byte(unit.timing, 4) = 0x10;  // h2pos = 4096 + 144
+    adjust::Form6& form = open();
+    form.show();
+    unit.log.clear();
+    form.h2pos_txt->setFocus();
+    form.h2pos_txt->setText(QStringLiteral("5000"));
+    QTest::keyClick(form.h2pos_txt, Qt::Key_Return);
+    EXPECT_EQ(form.h2pos_txt->text(), QStringLiteral("4240"));
+    EXPECT_TRUE(commands().empty());
+    form.h2pos_txt->setText(QStringLiteral("4000"));
+    QTest::keyClick(form.h2pos_txt, Qt::Key_Return);
+    EXPECT_EQ(sim::timing_value12(unit.timing, 2), 4000u);
+}
+
 TEST_F(adjust_form6, a_drag_sends_one_pair_when_the_thumb_is_released)
 {
     adjust::Form6& form = open();
@@ -302,6 +392,42 @@ TEST_F(adjust_form6, save_then_load_restores_table_unit_and_controls)
     EXPECT_EQ(form.h2pos_txt->text(), QStringLiteral("1000"));
     EXPECT_EQ(form.hsw->value(), 200);
     EXPECT_EQ(form.vsw->value(), saved[50]);
+}
+
+// A file already there is replaced only when the user says so; the question
+// names it.
+TEST_F(adjust_form6, saving_over_a_file_asks_first)
+{
+    adjust::Form6& form = open();
+    form.h2pos->setValue(1000);
+    const QString path = file("zova3_syc_old.bin");
+    write_file(path, QByteArray(256, 0x01));
+    doubles.dialogs.replace_answer = false;
+    doubles.dialogs.answers = {path};
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+    ASSERT_EQ(doubles.dialogs.questions.size(), 1u);
+    EXPECT_EQ(doubles.dialogs.questions[0].first, QStringLiteral("上書きの確認"));
+    EXPECT_EQ(doubles.dialogs.questions[0].second,
+              QStringLiteral("zova3_syc_old.bin は既に存在します。\n置き換えますか?"));
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray(256, 0x01));
+    kept.close();
+
+    doubles.dialogs.replace_answer = true;
+    doubles.dialogs.answers = {path};
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+    EXPECT_EQ(doubles.dialogs.questions.size(), 2u);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray replaced = kept.readAll();
+    ASSERT_EQ(replaced.size(), 257);
+    EXPECT_EQ(static_cast<std::uint8_t>(replaced[2]), 1000 & 0xFF);
+
+    // A new name is saved without a question.
+    doubles.dialogs.answers = {file("zova3_syc_new.bin")};
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+    EXPECT_EQ(doubles.dialogs.questions.size(), 2u);
+    EXPECT_TRUE(QFile::exists(file("zova3_syc_new.bin")));
 }
 
 TEST_F(adjust_form6, a_short_file_or_one_above_4095_changes_nothing)

@@ -252,13 +252,9 @@ TEST_F(vsupdate, kinds_fields_and_entries)
         std::vector<std::uint32_t> regions;
     };
     const std::vector<package_case> cases{
-        {"", {}},
-        {"\r\n\r\n", {}},
-        {"Download,a.bin,&HE8000", {}},
-        {"upload,a.bin,&HE8000\r\ndownload,a.bin,1015808", {0xF8000}},
-        // Seven fields: two entries, the seventh field read and ignored.
-        {"download,a.bin,&H8000,download,a.bin,&H10000,download", {0x8000, 0x10000}},
-        {"download,a.bin\r\n", {}},
+        {"download,a.bin,1015808", {0xF8000}},
+        {"download,a.bin,&H8000,download,a.bin,&H10000", {0x8000, 0x10000}},
+        {"\r\n download , a.bin ,&H10000\r\n\r\n", {0x10000}},
     };
     update::Form1 form;
     form.show();
@@ -267,6 +263,62 @@ TEST_F(vsupdate, kinds_fields_and_entries)
         run(form, package(c.text));
         EXPECT_EQ(form.Text1->text(), ok_text) << c.text.toStdString();
         EXPECT_EQ(written_regions(), c.regions) << c.text.toStdString();
+    }
+    EXPECT_EQ(update::form2(), nullptr);
+}
+
+// A damaged package (an unknown kind, fields that do not make whole entries,
+// an address field that holds no number, nothing at all) would otherwise run
+// what happens to fit and end "正常終了": it is refused whole, the first bad
+// entry named, before any frame.
+TEST_F(vsupdate, damaged_packages_are_refused_whole_before_any_frame)
+{
+    write_file("a.bin", pattern(16, 1));
+    write_file("data.hex", hex_image(pattern(32768, 4), 64));
+    const QString nothing = QStringLiteral("書き込むものがありません。");
+    struct damaged_case {
+        QByteArray text;
+        QString text2;
+    };
+    const auto entry_line = [](int position, const QString& line) {
+        return QStringLiteral("%1番目: %2　何も書き込んでいません。").arg(position).arg(line);
+    };
+    const std::vector<damaged_case> cases{
+        {"", "update.z3b  " + nothing},
+        {"\r\n \r\n", "update.z3b  " + nothing},
+        {"Download,a.bin,&HE8000", entry_line(1, QStringLiteral("a.bin  種類「Download」が正しくありません。"))},
+        {"upload,a.bin,&HE8000\r\ndownload,a.bin,1015808",
+         entry_line(1, QStringLiteral("a.bin  種類「upload」が正しくありません。"))},
+        // One stray line shifts every later field: the first image is not
+        // written either, although it came before the damage.
+        {"download,a.bin,&HE8000\r\nthis is garbage !! download_hex\r\ndownload_hex,data.hex,&HF8000\r\n",
+         entry_line(2, QStringLiteral("download_hex  種類「this is garbage !! download_hex」が正しくありません。"))},
+        {"download,a.bin,&H8000,download,a.bin,&H10000,download",
+         entry_line(3, QStringLiteral("download  項目が足りません。"))},
+        {"download,a.bin,&HE8000\r\ndownload,a.bin\r\n",
+         entry_line(2, QStringLiteral("download,a.bin  項目が足りません。"))},
+        {"download_hex,data.hex,download_hex\r\n",
+         entry_line(1, QStringLiteral("data.hex  アドレスが正しくありません。"))},
+        {"download,a.bin,&HZZ\r\n", entry_line(1, QStringLiteral("a.bin  アドレスが正しくありません。"))},
+        // An empty last field is no field: the entry is cut short.
+        {"download_hex_short,data.hex,\r\n",
+         entry_line(1, QStringLiteral("download_hex_short,data.hex  項目が足りません。"))},
+    };
+    update::Form1 form;
+    form.show();
+    for (const damaged_case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        unit.log.clear();
+        form.Text2->setText(QStringLiteral("正常接続されています。"));
+        run(form, package(c.text));
+        EXPECT_EQ(form.Text1->text(), QStringLiteral("ファイル オープン　エラー"));
+        EXPECT_EQ(form.Text2->text(), c.text2);
+        EXPECT_TRUE(unit.log.empty());
+        for (const std::uint32_t at : {0xE8000u, 0xF8000u, 0x8000u}) {
+            EXPECT_EQ(sim::flash_bytes(unit, at, 16), std::vector<std::uint8_t>(16, 0xFF));
+        }
+        EXPECT_TRUE(form.Command21->isEnabled());
+        EXPECT_TRUE(form.Command1->isEnabled());
     }
     EXPECT_EQ(update::form2(), nullptr);
 }

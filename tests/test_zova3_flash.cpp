@@ -142,7 +142,6 @@ TEST_F(zova3_flash, images_of_a_package_land_where_their_kinds_put_them)
                                    flash_testing::data_records(boot, 448, 4080, 16) + flash_testing::end_record);
     const QString package = write_file("update.z3b", QByteArray("download,app.bin,&HE8000\r\n"
                                                                 "\"download_hex_prog_write\", \"prog.hex\" ,&HF8000\r\n"
-                                                                "Download,app.bin,0\r\n"
                                                                 "download_hex_short,sub\\boot.hex,0\r\n"));
     const QString flash_file = bench.file("flash.bin");
     ASSERT_TRUE(bench.start_sim({"--flash", flash_file}));
@@ -240,58 +239,70 @@ TEST_F(zova3_flash, a_bad_entry_anywhere_sends_nothing_and_is_named_with_exit_on
     EXPECT_TRUE(bench.stop_sim().empty());
 }
 
-// Entries that write nothing are named on warning lines; a package left with
-// nothing to write is an error, found without a frame; the dry run prints
-// each entry's ranges and costs and ends with the total.
-TEST_F(zova3_flash, passed_over_entries_warn_and_nothing_to_write_is_exit_one)
+// A damaged package (a kind that is none of the five, fields that do not
+// make whole entries, an address field without a number, nothing at all) is
+// refused whole with exit 1, the first bad entry named, before the unit is
+// asked anything; the dry run refuses it the same way. A well-formed one
+// prints each entry's ranges and costs and ends with the total.
+TEST_F(zova3_flash, damaged_packages_are_refused_whole_and_nothing_is_sent)
 {
     write_file("a.bin", pattern(64, 1));
-    struct warn_case {
+    write_file("a.hex", ":00000001FF\r\n");
+    struct damaged_case {
         QByteArray package;
-        QStringList arguments;
-        int exit_code;
-        QString out;
-        QString err;
+        QString err;  // after "zova3: "; %1 is the package's path
     };
-    const QString plan_line =
-        "entry 2: download a.bin by download_f: erases 0x010000-0x010FFF, writes 0x010000-0x01003F, "
-        "64 bytes in 8 data frames, about 0.2 s\n"
-        "total: 1 image, 64 bytes in 8 data frames, about 0.2 s on a full-speed link\n";
-    const std::vector<warn_case> cases{
-        {"", {}, 1, "", "zova3: nothing to write\n"},
-        {"Download,a.bin,0\r\n",
-         {},
-         1,
-         "",
-         "zova3: warning: entry 1 (Download a.bin): unknown kind, passed over\nzova3: nothing to write\n"},
+    const std::vector<damaged_case> cases{
+        {"", "%1: nothing to write\n"},
+        {"\r\n  \r\n", "%1: nothing to write\n"},
+        {"Download,a.bin,0\r\n", "entry 1 (Download a.bin): unknown kind; nothing was written\n"},
         {"download,a.bin\r\n",
-         {},
-         1,
-         "",
-         "zova3: warning: the last entry (download,a.bin) is incomplete, passed over\nzova3: nothing to write\n"},
+         "entry 1 (download a.bin): incomplete: an entry is a kind, a file and an address; nothing was written\n"},
         {"upload,x.bin,0\r\ndownload,a.bin,&H10000\r\ndownload\r\n",
-         {"--check"},
-         0,
-         plan_line,
-         "zova3: warning: entry 1 (upload x.bin): unknown kind, passed over\n"
-         "zova3: warning: the last entry (download) is incomplete, passed over\n"},
+         "entry 1 (upload x.bin): unknown kind; nothing was written\n"},
+        // One stray line shifts every later field: the image before it is not written either.
+        {"download,a.bin,&H10000\r\nthis is garbage !! download_hex\r\ndownload_hex,a.hex,&HF8000\r\n",
+         "entry 2 (this is garbage !! download_hex download_hex): unknown kind; nothing was written\n"},
+        {"download,a.bin,&H10000\r\ndownload,a.bin,&H20000,download\r\n",
+         "entry 3 (download ): incomplete: an entry is a kind, a file and an address; nothing was written\n"},
     };
     zova3_bench bench;
     ASSERT_TRUE(bench.start_sim());
-    for (const warn_case& c : cases) {
+    for (const damaged_case& c : cases) {
         const QString package = write_file("w.z3b", c.package);
-        const zova3_outcome o = bench.run(QStringList{"update"} + c.arguments + QStringList{package});
-        EXPECT_EQ(o.exit_code, c.exit_code) << shown(o);
-        EXPECT_EQ(o.out, c.out) << shown(o);
-        EXPECT_EQ(o.err, c.err) << shown(o);
+        for (const QStringList& arguments : {QStringList{}, QStringList{"--check"}}) {
+            const zova3_outcome o = bench.run(QStringList{"update"} + arguments + QStringList{package});
+            EXPECT_EQ(o.exit_code, 1) << shown(o);
+            EXPECT_EQ(o.out, "") << shown(o);
+            EXPECT_EQ(o.err, "zova3: " + QString(c.err).replace("%1", package)) << shown(o);
+        }
+    }
+    // An address field that holds no number, for a HEX entry as well (its
+    // address is not used, but a field that is no address is damage).
+    for (const QByteArray& text :
+         {QByteArray("download_hex,a.hex,download_hex\r\n"), QByteArray("download,a.bin,\r\n")}) {
+        const zova3_outcome o = bench.run({"update", write_file("w.z3b", text)});
+        EXPECT_EQ(o.exit_code, 1) << shown(o);
+        EXPECT_TRUE(o.err.startsWith("zova3: entry 1 (")) << shown(o);
+        EXPECT_TRUE(o.err.endsWith("; nothing was written\n")) << shown(o);
+        EXPECT_EQ(o.err.count('\n'), 1) << shown(o);
     }
     EXPECT_TRUE(bench.stop_sim().empty());
 
-    // The same warnings before a run that writes; the plan's total comes first.
+    // A well-formed package: the plan, then the write.
     ASSERT_TRUE(bench.start_sim());
-    const zova3_outcome o = bench.run({"update", write_file("w.z3b", "upload,x.bin,0\r\ndownload,a.bin,&H10000")});
+    const QString good = write_file("w.z3b", " download , a.bin ,&H10000\r\n\r\n");
+    const zova3_outcome check = bench.run({"update", "--check", good});
+    EXPECT_EQ(check.exit_code, 0) << shown(check);
+    EXPECT_EQ(check.out,
+              "entry 1: download a.bin by download_f: erases 0x010000-0x010FFF, writes 0x010000-0x01003F, "
+              "64 bytes in 8 data frames, about 0.2 s\n"
+              "total: 1 image, 64 bytes in 8 data frames, about 0.2 s on a full-speed link\n")
+        << shown(check);
+    EXPECT_EQ(check.err, "") << shown(check);
+    const zova3_outcome o = bench.run({"update", good});
     EXPECT_EQ(o.exit_code, 0) << shown(o);
-    EXPECT_EQ(o.err, "zova3: warning: entry 1 (upload x.bin): unknown kind, passed over\n") << shown(o);
+    EXPECT_EQ(o.err, "") << shown(o);
     EXPECT_TRUE(o.out.startsWith("plan: 1 image, 64 bytes in 8 data frames, about 0.2 s on a full-speed link\n"))
         << shown(o);
     EXPECT_EQ(written_regions(bench.stop_sim()), std::vector<std::uint32_t>{0x10000});

@@ -32,6 +32,7 @@ public:
     explicit package_dialog(QString package) : package_(std::move(package)) {}
     QString open_file(const desktop::file_request&) override { return package_; }
     QString save_file(const desktop::file_request&) override { return {}; }
+    bool confirm(const QString&, const QString&) override { return false; }
 
 private:
     QString package_;

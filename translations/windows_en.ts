@@ -78,6 +78,16 @@ then restart the ZOVA-3 and this program.</translation>
         <source>ZOVA-3は%1（プロセス %2）が使用中です。</source>
         <translation>The ZOVA-3 is in use by %1 (process %2).</translation>
     </message>
+    <message>
+        <source>上書きの確認</source>
+        <translation>Confirm Replace</translation>
+    </message>
+    <message>
+        <source>%1 は既に存在します。
+置き換えますか?</source>
+        <translation>%1 already exists.
+Do you want to replace it?</translation>
+    </message>
 </context>
 <context>
     <name>devicelink</name>
@@ -449,6 +459,10 @@ Then exit this program.</translation>
         <source>ＺＯＶＡ－３  Ｃｏｎｎｅｃｔ</source>
         <translation>ZOVA-3 connected</translation>
     </message>
+    <message>
+        <source>Intel HEX形式のファイルです。何も書き込んでいません。</source>
+        <translation>An Intel HEX file: nothing was written.</translation>
+    </message>
 </context>
 <context>
     <name>vsupdate</name>
@@ -555,6 +569,18 @@ Then exit this program.</translation>
     <message>
         <source>%1番目: %2&#x3000;何も書き込んでいません。</source>
         <translation>Entry %1: %2. Nothing was written.</translation>
+    </message>
+    <message>
+        <source>書き込むものがありません。</source>
+        <translation>Nothing to write.</translation>
+    </message>
+    <message>
+        <source>種類「%1」が正しくありません。</source>
+        <translation>Unknown kind &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>項目が足りません。</source>
+        <translation>Incomplete entry: a kind, a file and an address are needed.</translation>
     </message>
 </context>
 </TS>

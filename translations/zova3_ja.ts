@@ -586,14 +586,6 @@ second stops it after the image being written (zova3 update --help).
         <translation>イメージ</translation>
     </message>
     <message>
-        <source>warning: entry %1 (%2 %3): unknown kind, passed over</source>
-        <translation>警告: %1 番目の項目 (%2 %3): 知らない種類なので飛ばします</translation>
-    </message>
-    <message>
-        <source>warning: the last entry (%1) is incomplete, passed over</source>
-        <translation>警告: 最後の項目 (%1) は不完全なので飛ばします</translation>
-    </message>
-    <message>
         <source>entry %1: %2 %3 by %4: erases %5-%6, writes %7-%8, %9 bytes in %10 data frames, about %11</source>
         <translation>%1 番目: %2 %3 を %4 で: %5-%6 を消去、%7-%8 に書き込み、%9 バイトを %10 データフレームで、約 %11</translation>
     </message>
@@ -714,6 +706,14 @@ Options:
                                  コマンドの使い方だけ
   --version                      プログラムのバージョン
 </translation>
+    </message>
+    <message>
+        <source>unknown kind</source>
+        <translation>不明な種類です</translation>
+    </message>
+    <message>
+        <source>incomplete: an entry is a kind, a file and an address</source>
+        <translation>項目が足りません: 各項目は種類・ファイル・アドレスの三つです</translation>
     </message>
     <message>
         <source>

@@ -14,6 +14,7 @@
 #include "desktop/startup.h"
 #include "desktop/twips.h"
 #include "desktop/unit_texts.h"
+#include "desktop/unit_watch.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
@@ -65,6 +66,8 @@ QString package_cause(package::package_fault fault)
         return QCoreApplication::translate("vsupdate", "テキストファイルではありません。");
     case package::package_fault::unterminated_quote:
         return QCoreApplication::translate("vsupdate", "引用符が閉じていません。");
+    case package::package_fault::nothing_to_write:
+        return QCoreApplication::translate("vsupdate", "書き込むものがありません。");
     case package::package_fault::none:
     case package::package_fault::unreadable:
         break;
@@ -72,11 +75,19 @@ QString package_cause(package::package_fault fault)
     return file_cause(flash::file_fault::unreadable);
 }
 
-QString refusal_cause(package::entry_refusal why)
+QString refusal_cause(const package::entry_failure& f)
 {
-    return why == package::entry_refusal::outside_folder
-               ? QCoreApplication::translate("vsupdate", "パッケージのフォルダの外にあります。")
-               : QCoreApplication::translate("vsupdate", "アドレスが正しくありません。");
+    switch (*f.refusal) {
+    case package::entry_refusal::outside_folder:
+        return QCoreApplication::translate("vsupdate", "パッケージのフォルダの外にあります。");
+    case package::entry_refusal::bad_address:
+        break;
+    case package::entry_refusal::unknown_kind:
+        return QCoreApplication::translate("vsupdate", "種類「%1」が正しくありません。").arg(f.e.kind);
+    case package::entry_refusal::incomplete:
+        return QCoreApplication::translate("vsupdate", "項目が足りません。");
+    }
+    return QCoreApplication::translate("vsupdate", "アドレスが正しくありません。");
 }
 
 // One line that says which file and what was wrong with it. A name with a line
@@ -112,10 +123,15 @@ public:
     void package_refused(const package::entry_failure& f) override
     {
         form_.Text1->setText(desktop::open_error_text());
-        const QString cause = f.refusal ? refusal_cause(*f.refusal) : file_cause(f.cause);
+        const QString cause = f.refusal ? refusal_cause(f) : file_cause(f.cause);
+        // A cut entry is shown as the fields it has.
+        const QString named = f.refusal == package::entry_refusal::incomplete && !f.e.name.isEmpty()
+                                  ? f.e.kind + u',' + f.e.name
+                              : f.refusal == package::entry_refusal::incomplete ? f.e.kind
+                                                                                : f.e.name;
         form_.Text2->setText(QCoreApplication::translate("vsupdate", "%1番目: %2　何も書き込んでいません。")
                                  .arg(f.position)
-                                 .arg(cause_line(f.e.name, cause)));
+                                 .arg(cause_line(named, cause)));
     }
     void microcontroller_image_written() override { show_form2(); }
 
@@ -183,7 +199,10 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
 
     Timer1 = devicelink::start_tick_timer(this);
 
-    recognise();
+    // A unit plugged in later is used without a restart.
+    if (!recognise()) {
+        desktop::recheck_when_plugged(this, [this] { return recognise(); });
+    }
 }
 
 Form1::~Form1()
@@ -193,7 +212,7 @@ Form1::~Form1()
     }
 }
 
-void Form1::recognise()
+bool Form1::recognise()
 {
     const devicelink::unit_check found = devicelink::check_unit();
     if (!found.answers) {
@@ -207,10 +226,12 @@ void Form1::recognise()
                        : denied.empty() ? QCoreApplication::translate(
                                               "vsupdate", "ZOVA-3の電源を入れて本ソフトを再起動してください。")
                                         : desktop::denied_access_text(QString::fromStdString(denied)));
-    } else {
-        Text1->setText(QCoreApplication::translate("vsupdate", "ZOVA-3を認識しました。"));
-        Text2->setText(QCoreApplication::translate("vsupdate", "正常接続されています。"));
+        return false;
     }
+    Text1->setText(QCoreApplication::translate("vsupdate", "ZOVA-3を認識しました。"));
+    Text2->setText(QCoreApplication::translate("vsupdate", "正常接続されています。"));
+    Command21->setEnabled(!updating());
+    return true;
 }
 
 void Form1::set_updating(bool writing)

@@ -25,8 +25,9 @@ public:
     explicit Form1(QWidget* parent = nullptr);
     ~Form1() override;
 
-    // The start-up recognition, run once when the window loads.
-    void recognise();
+    // The start-up recognition, run when the window loads and again when a
+    // unit is plugged in while none was recognised.
+    bool recognise();  // true when the unit answered
     // "アップデート": choose a package and write its images.
     void run_update();
 

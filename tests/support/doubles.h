@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "desktop/desktop.h"
@@ -22,8 +23,15 @@ class scripted_dialogs final : public desktop::file_dialogs {
 public:
     QString open_file(const desktop::file_request& r) override { return answer(r, false); }
     QString save_file(const desktop::file_request& r) override { return answer(r, true); }
+    bool confirm(const QString& title, const QString& question) override
+    {
+        questions.push_back({title, question});
+        return replace_answer;
+    }
 
     std::deque<QString> answers;
+    bool replace_answer = true;
+    std::vector<std::pair<QString, QString>> questions;  // title and question of each confirm
     std::vector<desktop::file_request> requests;
     std::vector<bool> was_save;
 

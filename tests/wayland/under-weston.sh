@@ -12,10 +12,16 @@ esac
 if ! command -v weston >/dev/null 2>&1; then
   ZOVA_NO_WESTON=1 QT_QPA_PLATFORM=offscreen exec "$@"
 fi
+# A small-screen test program gets a screen of a netbook's size.
+case "$(basename "$1")" in
+  *small_screen*) screen=1024x600 ;;
+  *) screen=1024x640 ;;
+esac
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
 socket=zova-test-$$
 XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --socket="$socket" --idle-time=0 \
+  --width="${screen%x*}" --height="${screen#*x}" \
   >"$runtime/weston.log" 2>&1 &
 weston_pid=$!
 stop() {

@@ -12,8 +12,13 @@ esac
 if ! command -v Xvfb >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1; then
   ZOVA_NO_XVFB=1 QT_QPA_PLATFORM=offscreen exec "$@"
 fi
+# A small-screen test program gets a screen of a netbook's size.
+case "$(basename "$1")" in
+  *small_screen*) screen=1024x600 ;;
+  *) screen=1280x1024 ;;
+esac
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 stop() {
   kill "$xvfb_pid" 2>/dev/null
