@@ -17,8 +17,8 @@ struct lock_holder {
     long pid = 0;
 };
 
-// Held until destroyed. Operations nest inside one program: an inner one
-// holds nothing of its own.
+// Held until destroyed. Operations overlap inside one program: the lock is
+// the program's until the last of its holds ends, in whatever order they end.
 struct lock_attempt;
 lock_attempt lock_unit();
 
@@ -34,7 +34,6 @@ public:
 private:
     friend lock_attempt lock_unit();
     void release();
-    int fd_ = -1;
     bool counted_ = false;
 };
 
