@@ -9,6 +9,7 @@
 #include "cli/common.h"
 #include "cli/flash_lines.h"
 #include "cli/interrupts.h"
+#include "cli/keep_awake.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "package/package.h"
@@ -252,6 +253,57 @@ QStringList verified_names(const package_lines& lines)
     return names;
 }
 
+QString entry_named(const update::planned_entry& p)
+{
+    return QCoreApplication::translate("zova3", "entry %1 (%2 %3)").arg(p.position).arg(p.e.kind, p.e.name);
+}
+
+QJsonObject json_position(const update::planned_entry& p)
+{
+    return QJsonObject{{"position", static_cast<qint64>(p.position)}, {"kind", p.e.kind}, {"file", p.e.name}};
+}
+
+// After a package stopped inside an entry: one line each for what is done,
+// what was cut, the unit's power and cable, and the way back; the same in
+// the JSON document.
+void say_way_back(const request& r, const console& c, const update::cut_package& cut, QJsonObject& document)
+{
+    QStringList done;
+    QJsonArray completed;
+    for (const update::planned_entry& p : cut.completed) {
+        done << entry_named(p);
+        completed.append(json_position(p));
+    }
+    fail(c, QCoreApplication::translate("zova3", "completed: %1")
+                .arg(done.isEmpty() ? QCoreApplication::translate("zova3", "none") : done.join(", ")));
+    fail(c, QCoreApplication::translate("zova3", "cut: %1; its part of the flash is erased or half written")
+                .arg(entry_named(cut.cut)));
+    fail(c, QCoreApplication::translate("zova3", "keep the ZOVA-3 switched on and connected until it is updated"));
+    fail(c, QCoreApplication::translate("zova3", "running the same package again rewrites every image: zova3 update %1")
+                .arg(r.file));
+    document.insert("completed", completed);
+    document.insert("cut", json_position(cut.cut));
+}
+
+// The package's writes, under one sleep inhibitor from the first erase to the
+// last frame.
+update::package_outcome run_kept_awake(const request& r, const console& c, const update::package_plan& plan,
+                                       package_lines& lines)
+{
+    const inhibit::hold awake =
+        keep_awake(r, c, QCoreApplication::translate("zova3", "updating the ZOVA-3 from %1").arg(r.file));
+    return update::run_plan(plan, lines);
+}
+
+// The microcontroller write's start: one frame, under an inhibitor of its own.
+void start_mcu_write(const request& r, const console& c)
+{
+    const inhibit::hold awake =
+        keep_awake(r, c, QCoreApplication::translate("zova3", "starting the ZOVA-3's microcontroller write"));
+    devicelink::build::mcu_write();
+    devicelink::write_report(devicelink::command_frame);
+}
+
 }  // namespace
 
 int run_update(const request& r, const console& c)
@@ -287,7 +339,7 @@ int run_update(const request& r, const console& c)
     }
     const interrupt_guard guard(interrupt_guard::kind::package);
     package_lines lines(c);
-    const update::package_outcome outcome = update::run_plan(plan, lines);
+    const update::package_outcome outcome = run_kept_awake(r, c, plan, lines);
 
     QJsonObject document{{"package", r.file}};
     QJsonArray entries;
@@ -309,6 +361,9 @@ int run_update(const request& r, const console& c)
     case update::package_result::entry_failed:
         fail(c,
              QCoreApplication::translate("zova3", "update failed; the entries after the failed one were not written"));
+        if (const std::optional<update::cut_package> cut = update::cut_of(plan, outcome)) {
+            say_way_back(r, c, *cut, document);
+        }
         return result_only("failed", exit_failed);
     case update::package_result::unreadable:
         fail(c, QString("%1: %2").arg(r.file, describe(outcome.fault)));
@@ -360,8 +415,7 @@ int run_update(const request& r, const console& c)
                "microcontroller write started: wait until the ZOVA-3's LED stops blinking, and do not switch it off"));
     say(c, QCoreApplication::translate("zova3", "when the LED has stopped blinking, the update is complete"));
     const devicelink::loss_watch watch;
-    devicelink::build::mcu_write();
-    devicelink::write_report(devicelink::command_frame);
+    start_mcu_write(r, c);
     if (watch.lost()) {
         return lost(c);
     }

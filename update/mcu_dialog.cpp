@@ -13,6 +13,7 @@
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "devicelink/unit_lock.h"
+#include "inhibit/inhibit.h"
 #include "update/update_window.h"
 
 namespace update {
@@ -88,6 +89,8 @@ void Form2::write_mcu()
     Command2->setEnabled(false);
     Command1->setEnabled(false);
     // Bytes 2 to 7 go out as the previous command left them.
+    const inhibit::hold awake =
+        inhibit::hold_for_write(QCoreApplication::translate("microcontroller", "ZOVA-3のマイコン書き込みの開始"));
     devicelink::build::mcu_write();
     devicelink::write_report(devicelink::command_frame);
 }
