@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -12,6 +13,7 @@
 #include "desktop/flash_screen.h"
 #include "files/input_file.h"
 #include "flash/flash.h"
+#include "inhibit/inhibit.h"
 
 namespace adjust {
 
@@ -92,6 +94,9 @@ void download(Form1& form)
         return;
     }
     load_screen screen(form);
+    const inhibit::hold awake =
+        inhibit::hold_for_write(QCoreApplication::translate("vsadjust", "ZOVA-3のフラッシュへの書き込み：%1")
+                                    .arg(QFileInfo(file_path).fileName()));
     flash::download_f(screen, file_path);
 }
 

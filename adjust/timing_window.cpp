@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 #include "adjust/busy.h"
@@ -106,28 +107,41 @@ bool still_open(const QPointer<Form6>& form)
     return !form.isNull() && !form->unloaded;
 }
 
-// Among a download's data the link would refuse the leave frame and leave the
-// unit in timing access; it goes out once the download has ended.
-// Another program that took the unit meanwhile has its own operation under
-// way; the unit then stays in timing access until the window opens again.
-void leave_timing_access_if_free()
+// The window's session, kept after the window has gone until its leave frame is out.
+using session_hold = std::shared_ptr<devicelink::unit_lock>;
+
+// The session's hold keeps every other program out, so the leave frame always
+// goes out to a unit that is still there.
+void leave_and_release(session_hold& hold)
 {
-    if (const auto held = take_unit()) {
-        timing::leave_timing_access();
-    }
+    timing::leave_timing_access();
+    hold.reset();
 }
 
-void leave_when_download_ends()
+// Among a download's data the link would refuse the leave frame and leave the
+// unit in timing access; it goes out once the download has ended.
+void leave_when_download_ends(session_hold hold)
 {
     download_flag& flag = download_state();
     QObject::connect(
         &flag, &download_flag::changed, &flag,
-        [](bool running) {
+        [hold](bool running) mutable {
             if (!running) {
-                leave_timing_access_if_free();
+                leave_and_release(hold);
             }
         },
         Qt::SingleShotConnection);
+}
+
+// The bar and its box show again what the table holds, which is what the unit
+// last received; the change that moved the bar never reached it.
+void put_back(Form6& form, std::size_t parameter)
+{
+    const timing::timing_parameter& p = timing::timing_parameters[parameter];
+    const int value = timing::timing_value(p);
+    const QSignalBlocker quiet(form.bars[parameter]);
+    form.bars[parameter]->setValue(std::min(value, timing::timing_maximum(p)));
+    form.texts[parameter]->setText(QString::number(value));
 }
 
 }  // namespace
@@ -162,17 +176,21 @@ void timing_changed(Form6& form, std::size_t parameter, int value)
     // read waits: the change then goes out once that exchange is over.
     const QPointer<Form6> window(&form);
     desktop::when_link_free(&form, [window, parameter, value] {
-        if (window.isNull() || window->unit_lost) {
+        if (window.isNull()) {
             return;
         }
         const auto held = take_unit();
-        if (!held) {
+        if (window->unit_lost || !held) {
+            put_back(*window, parameter);
             return;
         }
+        const int before = timing::timing_value(timing::timing_parameters[parameter]);
         const devicelink::loss_watch watch;
         timing::set_timing_value(parameter, value);
         if (watch.lost()) {
+            timing::store_timing_value(parameter, before);
             window->lose_unit();
+            put_back(*window, parameter);
         }
     });
 }
@@ -386,14 +404,17 @@ void Form6::closeEvent(QCloseEvent* event)
 {
     if (!unloaded) {
         unloaded = true;
+        session_hold hold =
+            std::make_shared<devicelink::unit_lock>(session ? std::move(*session) : devicelink::unit_lock{});
+        session.reset();
         if (unit_lost) {
             // Nothing goes to the unit that came back.
         } else if (download_running()) {
-            leave_when_download_ends();
+            leave_when_download_ends(std::move(hold));
         } else {
             // A close from the window manager can come while another
             // window's read waits for its reply.
-            desktop::when_link_free(qApp, leave_timing_access_if_free);
+            desktop::when_link_free(qApp, [hold]() mutable { leave_and_release(hold); });
         }
     }
     event->accept();
@@ -408,12 +429,13 @@ void show_form6()
             return nullptr;
         }
         // Another program's operation on the unit: no window, as during a download.
-        const auto held = take_unit();
+        auto held = take_unit();
         if (!held) {
             return nullptr;
         }
         opening = true;
         auto* form = new Form6;
+        form->session = std::move(held);
         form->load();
         opening = false;
         return form;

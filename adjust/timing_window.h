@@ -9,7 +9,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include "devicelink/unit_lock.h"
 #include "timing/timing.h"
 
 class QGroupBox;
@@ -79,6 +81,10 @@ public:
     // unit that comes back is not in timing access and its base is not known,
     // so the window sends nothing more and closes without the leave frame.
     bool unit_lost = false;
+    // The unit is this program's from the enter frame until the leave frame
+    // has gone out: another program's frames would land in the middle of the
+    // session, and its hold at the close would keep the leave frame out.
+    std::optional<devicelink::unit_lock> session;
 
     // The unit went away: the controls keep their values, nothing sends any more.
     void lose_unit();

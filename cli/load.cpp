@@ -8,6 +8,7 @@
 #include "cli/common.h"
 #include "cli/flash_lines.h"
 #include "cli/interrupts.h"
+#include "cli/keep_awake.h"
 #include "files/input_file.h"
 #include "flash/flash.h"
 
@@ -57,7 +58,12 @@ int run_load(const request& r, const console& c)
     const interrupt_guard guard(interrupt_guard::kind::flash_write);
     flash_lines lines(c);
     lines.about_to_write(r.file);
-    const bool ok = flash::download_f(lines, r.file).ok;
+    bool ok = false;
+    {
+        const inhibit::hold awake =
+            keep_awake(r, c, QCoreApplication::translate("zova3", "writing %1 into the ZOVA-3's flash").arg(r.file));
+        ok = flash::download_f(lines, r.file).ok;
+    }
     if (r.json) {
         report(c, QJsonObject{
                       {"file", r.file},

@@ -10,6 +10,7 @@
 #include "cli/common.h"
 #include "cli/flash_lines.h"
 #include "cli/interrupts.h"
+#include "cli/keep_awake.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "flash/flash.h"
@@ -238,6 +239,56 @@ QStringList verified_names(const package_lines& lines)
     return names;
 }
 
+QString entry_named(const package::planned_entry& p)
+{
+    return QCoreApplication::translate("zova3", "entry %1 (%2 %3)").arg(p.position).arg(p.e.kind, p.e.name);
+}
+
+QJsonObject json_position(const package::planned_entry& p)
+{
+    return QJsonObject{{"position", static_cast<qint64>(p.position)}, {"kind", p.e.kind}, {"file", p.e.name}};
+}
+
+// After a package stopped inside an entry: one line each for what is done,
+// what was cut, the unit's power and cable, and the way back; the same in
+// the JSON document.
+void say_way_back(const request& r, const console& c, const package::cut_package& cut, QJsonObject& document)
+{
+    QStringList done;
+    QJsonArray completed;
+    for (const package::planned_entry& p : cut.completed) {
+        done << entry_named(p);
+        completed.append(json_position(p));
+    }
+    fail(c, QCoreApplication::translate("zova3", "completed: %1")
+                .arg(done.isEmpty() ? QCoreApplication::translate("zova3", "none") : done.join(", ")));
+    fail(c, QCoreApplication::translate("zova3", "cut: %1; its part of the flash is erased or half written")
+                .arg(entry_named(cut.cut)));
+    fail(c, QCoreApplication::translate("zova3", "keep the ZOVA-3 switched on and connected until it is updated"));
+    fail(c, QCoreApplication::translate("zova3", "running the same package again rewrites every image: zova3 update %1")
+                .arg(r.file));
+    document.insert("completed", completed);
+    document.insert("cut", json_position(cut.cut));
+}
+
+// The package's writes, under one sleep inhibitor from the first erase to the
+// last frame.
+package::package_outcome run_kept_awake(const request& r, const console& c, const package::package_plan& plan,
+                                        package_lines& lines)
+{
+    const inhibit::hold awake =
+        keep_awake(r, c, QCoreApplication::translate("zova3", "updating the ZOVA-3 from %1").arg(r.file));
+    return package::run_plan(plan, lines);
+}
+
+// The microcontroller write's start: one frame, under an inhibitor of its own.
+void start_mcu_write_awake(const request& r, const console& c)
+{
+    const inhibit::hold awake =
+        keep_awake(r, c, QCoreApplication::translate("zova3", "starting the ZOVA-3's microcontroller write"));
+    flash::start_mcu_write();
+}
+
 // The package checked whole, before the unit is asked anything; with --check
 // its plan is printed. exit_ok when there is something to write.
 int check_whole(const request& r, const console& c, const package::package_plan& plan)
@@ -291,7 +342,8 @@ struct update_document {
 };
 
 // Reports a package that did not reach its end; nothing when it did.
-std::optional<int> unfinished(const package::package_outcome& outcome, const package_lines& lines, update_document& doc)
+std::optional<int> unfinished(const package::package_plan& plan, const package::package_outcome& outcome,
+                              const package_lines& lines, update_document& doc)
 {
     const console& c = doc.c;
     switch (outcome.result) {
@@ -300,6 +352,9 @@ std::optional<int> unfinished(const package::package_outcome& outcome, const pac
     case package::package_result::entry_failed:
         fail(c,
              QCoreApplication::translate("zova3", "update failed; the entries after the failed one were not written"));
+        if (const std::optional<package::cut_package> cut = package::cut_of(plan, outcome)) {
+            say_way_back(doc.r, c, *cut, doc.document);
+        }
         return doc.end("failed", exit_failed);
     case package::package_result::unreadable:
         fail(c, QString("%1: %2").arg(doc.r.file, describe(outcome.fault)));
@@ -351,7 +406,7 @@ int microcontroller_write(const package_lines& lines, update_document& doc)
                "microcontroller write started: wait until the ZOVA-3's LED stops blinking, and do not switch it off"));
     say(c, QCoreApplication::translate("zova3", "when the LED has stopped blinking, the update is complete"));
     const devicelink::loss_watch watch;
-    flash::start_mcu_write();
+    start_mcu_write_awake(r, c);
     if (watch.lost()) {
         return lost(c);
     }
@@ -370,9 +425,9 @@ int run_update(const request& r, const console& c)
     }
     const interrupt_guard guard(interrupt_guard::kind::package);
     package_lines lines(c);
-    const package::package_outcome outcome = package::run_plan(plan, lines);
+    const package::package_outcome outcome = run_kept_awake(r, c, plan, lines);
     update_document doc(r, c, lines);
-    if (const std::optional<int> code = unfinished(outcome, lines, doc)) {
+    if (const std::optional<int> code = unfinished(plan, outcome, lines, doc)) {
         return *code;
     }
     say(c, QCoreApplication::translate("zova3", "update completed"));

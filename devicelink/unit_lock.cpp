@@ -17,8 +17,12 @@ namespace devicelink {
 
 namespace {
 
-// Operations of this program that hold the lock now (nested ones included).
+// Operations of this program that hold the lock now (nested ones included),
+// and the one descriptor that holds the flock for all of them. Holds need not
+// end in the order they began (a timing session outlives a capture that began
+// inside it, or ends before it): the flock goes only with the last of them.
 int depth = 0;
+int held_fd = -1;
 
 std::string this_program()
 {
@@ -45,9 +49,8 @@ lock_holder holder_in(int fd)
 
 }  // namespace
 
-unit_lock::unit_lock(unit_lock&& other) noexcept : fd_(other.fd_), counted_(other.counted_)
+unit_lock::unit_lock(unit_lock&& other) noexcept : counted_(other.counted_)
 {
-    other.fd_ = -1;
     other.counted_ = false;
 }
 
@@ -55,9 +58,7 @@ unit_lock& unit_lock::operator=(unit_lock&& other) noexcept
 {
     if (this != &other) {
         release();
-        fd_ = other.fd_;
         counted_ = other.counted_;
-        other.fd_ = -1;
         other.counted_ = false;
     }
     return *this;
@@ -70,16 +71,17 @@ unit_lock::~unit_lock()
 
 void unit_lock::release()
 {
-    if (counted_) {
-        --depth;
-        counted_ = false;
+    if (!counted_) {
+        return;
     }
-    if (fd_ >= 0) {
-        // The name goes first, so that nobody is named who no longer holds it.
-        (void)::ftruncate(fd_, 0);
-        ::close(fd_);  // closing the only descriptor releases the flock
-        fd_ = -1;
+    counted_ = false;
+    if (--depth > 0 || held_fd < 0) {
+        return;
     }
+    // The name goes first, so that nobody is named who no longer holds it.
+    (void)::ftruncate(held_fd, 0);
+    ::close(held_fd);  // closing the only descriptor releases the flock
+    held_fd = -1;
 }
 
 std::string lock_file_of(const std::string& path)
@@ -126,7 +128,7 @@ lock_attempt lock_unit()
     const std::string name = this_program() + " " + std::to_string(::getpid()) + "\n";
     (void)::ftruncate(fd, 0);
     (void)::pwrite(fd, name.data(), name.size(), 0);
-    a.lock.fd_ = fd;
+    held_fd = fd;
     a.lock.counted_ = true;
     ++depth;
     return a;

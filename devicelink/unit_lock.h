@@ -20,8 +20,8 @@ struct lock_holder {
 
 struct lock_attempt;
 
-// Held until destroyed. Operations nest inside one program: an inner one
-// holds nothing of its own.
+// Held until destroyed. Operations overlap inside one program: the lock is
+// the program's until the last of its holds ends, in whatever order they end.
 class unit_lock {
 public:
     unit_lock() = default;
@@ -34,7 +34,6 @@ public:
 private:
     friend lock_attempt lock_unit();
     void release();
-    int fd_ = -1;
     bool counted_ = false;
 };
 

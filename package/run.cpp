@@ -265,6 +265,15 @@ std::optional<QString> image_path(const QString& folder, const QString& name)
     return real_path;
 }
 
+std::optional<cut_package> cut_of(const package_plan& plan, const package_outcome& outcome)
+{
+    if (outcome.result != package_result::entry_failed || outcome.entries_run >= plan.entries.size()) {
+        return std::nullopt;
+    }
+    const auto done = plan.entries.begin() + static_cast<std::ptrdiff_t>(outcome.entries_run);
+    return cut_package{{plan.entries.begin(), done}, *done};
+}
+
 package_outcome run_package(const QString& path, package_reporter& r)
 {
     return run_plan(check_package(path), r);

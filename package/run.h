@@ -125,6 +125,17 @@ struct package_outcome {
     std::optional<entry_failure> refusal;       // for refused
 };
 
+// A package that stopped inside an entry: a failed verification, a lost unit,
+// a file changed since the check. The entries before it are written and
+// verified; the cut one's flash is erased or half written. Running the same
+// package again rewrites every image, the cut one included.
+struct cut_package {
+    std::vector<planned_entry> completed;
+    planned_entry cut;
+};
+// Nothing when the outcome is no failed entry.
+std::optional<cut_package> cut_of(const package_plan& plan, const package_outcome& outcome);
+
 // Runs the package at path: checks it whole first, and sends nothing when any
 // entry would fail; then every entry in order, stopping at the first that
 // fails (a mismatch, a lost unit, a file changed since the check). The images

@@ -13,10 +13,12 @@ set -euo pipefail
 # clang-format holds the tree to the house style (scripts/check-format.sh).
 # qt6-tools-dev, qt6-l10n-tools and qt6-tools-dev-tools: lrelease and lupdate
 # for the translations.
+# dbus and python3-dbusmock: the sleep inhibitor's tests run a mocked logind
+# (dbusmock's logind template) on a private bus started by dbus-daemon.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev fonts-noto-cjk umockdev libumockdev-dev
           dpkg-dev file desktop-file-utils appstream clang libclang-rt-14-dev
           qt6-qpa-plugins qt6-wayland weston xvfb xdotool zsh
-          qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools clang-format)
+          qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools clang-format dbus python3-dbusmock)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

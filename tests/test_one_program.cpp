@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -112,6 +113,52 @@ TEST(one_program_at_a_time, the_lock_goes_with_a_killed_holder)
     first->waitForFinished(5000);
     const zova3_outcome o = bench.run({"key", "menu"});
     EXPECT_EQ(o.exit_code, 0) << shown(o);
+}
+
+// zova3 timing set and timing load hold the unit from their enter frame to
+// their leave frame: another zova3 asking meanwhile is refused, and no frame
+// of another program lands inside the session.
+TEST(one_program_at_a_time, a_zova3_timing_session_holds_the_unit_until_it_leaves)
+{
+    for (const QStringList& command :
+         {QStringList{"timing", "load", "syc.bin"}, QStringList{"timing", "set", "h2pos=1000"}}) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        zova3_bench bench;
+        ASSERT_TRUE(bench.start_sim({"--link-pace"}));
+        testing_support::write_all(bench.file("syc.bin"), QByteArray(257, '\x01'));
+        const auto first = bench.launch(command);
+        // The keys start once the session has the unit: the lock names it.
+        const QByteArray holder = "zova3 " + QByteArray::number(first->processId()) + "\n";
+        while (testing_support::read_all(bench.socket_path() + ".lock") != holder && !first->waitForFinished(1)) {
+        }
+        int refused = 0;
+        while (first->state() != QProcess::NotRunning && !first->waitForFinished(20)) {
+            const zova3_outcome o = bench.run({"key", "menu"});
+            if (o.exit_code == 4) {
+                ++refused;
+                // As the session lets go, its name is gone a moment before its lock.
+                EXPECT_TRUE(o.err.contains(QString("is in use by zova3, process %1").arg(first->processId())) ||
+                            o.err.contains("is in use by another program"))
+                    << shown(o);
+            } else {
+                EXPECT_EQ(o.exit_code, 0) << shown(o);
+            }
+        }
+        EXPECT_EQ(first->exitCode(), 0) << first->readAllStandardError().toStdString();
+        EXPECT_GT(refused, 0);
+        const std::vector<traced_frame> frames = bench.stop_sim();
+        bool inside = false;
+        int sessions = 0;
+        for (const traced_frame& f : frames) {
+            if (f.bytes[0] == devicelink::code_timing_mode) {
+                inside = f.bytes[1] == 1;
+                sessions += inside ? 1 : 0;
+            }
+            EXPECT_FALSE(inside && f.bytes[0] == devicelink::code_remote_key) << "a key inside the session";
+        }
+        EXPECT_FALSE(inside) << "the session ended with its leave frame";
+        EXPECT_GE(sessions, 1);
+    }
 }
 
 // Where each kind of unit keeps its lock, and what a program that finds it
@@ -430,6 +477,70 @@ TEST_F(window_and_zova3, the_capture_window_checks_again_at_the_next_press)
     EXPECT_EQ(unit->log[before + 2].bytes[0], devicelink::code_set_freeze);
     EXPECT_EQ(unit->log[before + 2].bytes[1], 0);
     capture->close();
+}
+
+}  // namespace
+
+namespace {
+
+// The timing window owns the unit from its enter frame to its leave frame:
+// zova3 is refused for the whole time it is open, at the start and after a
+// change alike, while vsadjust's own remote panel still sends; closing the
+// window sends the leave frame, and then zova3 gets the unit.
+TEST_F(window_and_zova3, the_timing_window_holds_the_unit_until_it_has_left_timing_access)
+{
+    adjust::Form1 form;
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+    adjust::Form6* timing = adjust::form6();
+    ASSERT_NE(timing, nullptr);
+    {
+        std::lock_guard lock(sockets.guard);
+        ASSERT_TRUE(unit->timing.in_timing_mode);
+    }
+    const QString in_use = QString("unit.sock is in use by %1, process %2\n")
+                               .arg(QString::fromLocal8Bit(program_invocation_short_name))
+                               .arg(::getpid());
+    const auto refused_now = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const QStringList& second :
+             {QStringList{"key", "menu"}, QStringList{"timing", "show"}, QStringList{"timing", "set", "h2pos=100"}}) {
+            const zova3_outcome o = run_zova3_here(second);
+            EXPECT_EQ(o.exit_code, 4) << shown(o);
+            EXPECT_TRUE(o.err.endsWith(in_use)) << shown(o);
+        }
+    };
+    refused_now("just opened");
+    timing->h2pos->setValue(timing->h2pos->value() + 1);
+    QTest::qWait(50);
+    refused_now("after a change");
+
+    // vsadjust's own windows share the link with the session.
+    adjust::show_form2();
+    ASSERT_NE(adjust::form2(), nullptr);
+    const adjust::remote_button& key = adjust::remote_buttons[1];
+    QPushButton* key_button = adjust::form2()->findChild<QPushButton*>(QStringLiteral("Command%1").arg(key.number));
+    ASSERT_NE(key_button, nullptr);
+    QTest::mouseClick(key_button, Qt::LeftButton);
+    {
+        std::lock_guard lock(sockets.guard);
+        ASSERT_FALSE(unit->log.empty());
+        EXPECT_EQ(unit->log.back().bytes[0], devicelink::code_remote_key);
+        EXPECT_TRUE(unit->timing.in_timing_mode);
+    }
+    adjust::form2()->close();
+    refused_now("after a key of its own");
+
+    timing->close();
+    QTest::qWait(10);
+    {
+        std::lock_guard lock(sockets.guard);
+        ASSERT_FALSE(unit->log.empty());
+        EXPECT_EQ(unit->log.back().bytes[0], devicelink::code_timing_mode);
+        EXPECT_EQ(unit->log.back().bytes[1], 0x00);
+        EXPECT_FALSE(unit->timing.in_timing_mode);
+    }
+    const zova3_outcome after = run_zova3_here({"key", "menu"});
+    EXPECT_EQ(after.exit_code, 0) << shown(after);
 }
 
 }  // namespace

@@ -651,7 +651,8 @@ TEST_F(adjust_form6, a_unit_pulled_during_a_data_load_stops_it)
 
 // The cable pulled during a change: a block the unit never took is not
 // applied, and nothing more goes to the unit that comes back, which is not in
-// timing access.
+// timing access. The bar, its box and the table go back to the value before
+// the change: the unit that comes back never holds the new one.
 TEST_F(adjust_form6, a_unit_pulled_during_a_change_stops_the_window_sending)
 {
     struct pull_case {
@@ -669,7 +670,8 @@ TEST_F(adjust_form6, a_unit_pulled_during_a_change_stops_the_window_sending)
                 platform.plug_back(unit);
             }
         };
-        const int value = form.h2pos->value() + 1;
+        const int before = form.h2pos->value();
+        const int value = before + 1;
         form.h2pos->setValue(value);
         unit.trace = nullptr;
 
@@ -677,7 +679,9 @@ TEST_F(adjust_form6, a_unit_pulled_during_a_change_stops_the_window_sending)
         ASSERT_EQ(got.size(), c.at_frame);
         EXPECT_EQ(got[0][0], 0x11);
         EXPECT_EQ(unit.timing.applies.size(), c.at_frame - 1);
-        EXPECT_EQ(form.h2pos_txt->text(), QString::number(value));
+        EXPECT_EQ(form.h2pos->value(), before);
+        EXPECT_EQ(form.h2pos_txt->text(), QString::number(before));
+        EXPECT_EQ(timing::timing_value(timing_parameters[index_of("h2pos")]), before);
         const control_state state = controls(form);
         EXPECT_FALSE(state.bars_enabled);
         EXPECT_FALSE(state.load_enabled);

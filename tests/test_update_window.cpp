@@ -36,6 +36,15 @@ using testing_support::bytes;
 const QString ok_text = QStringLiteral("アップデート　正常終了");
 const QString error_text = QStringLiteral("書き込みエラーが発生しました。");
 
+// What Text2 adds after a package stopped inside an entry.
+QString way_back(const QString& completed, const QString& cut)
+{
+    return QStringLiteral(
+               "　完了：%1　中断：%2　ZOVA-3の電源を切らず、接続したままにしてください。"
+               "同じパッケージをもう一度実行すると、すべてのイメージを書き直します。")
+        .arg(completed, cut);
+}
+
 class vsupdate : public flash_testing::flash_test {
 protected:
     void TearDown() override
@@ -207,12 +216,12 @@ TEST_F(vsupdate, the_first_failing_entry_stops_the_package)
         QString text2;
     };
     const std::vector<failure_case> cases{
-        {"mismatch", 0x200010, false, {0x100000, 0x200000}, {}},
+        {"mismatch", 0x200010, false, {0x100000, 0x200000}, way_back("1番目 a.bin", "2番目 b.bin")},
         {"changed since the check",
          {},
          true,
          {0x100000},
-         QStringLiteral("b.bin  書き込み中にファイルが変わりました。")},
+         QStringLiteral("b.bin  書き込み中にファイルが変わりました。") + way_back("1番目 a.bin", "2番目 b.bin")},
     };
     update::Form1 form;
     form.show();
@@ -236,6 +245,7 @@ TEST_F(vsupdate, the_first_failing_entry_stops_the_package)
         EXPECT_EQ(written_regions(), c.regions);
         if (c.corrupt) {
             EXPECT_TRUE(form.Text2->text().startsWith("Write error"));
+            EXPECT_TRUE(form.Text2->text().endsWith(c.text2)) << form.Text2->text().toStdString();
         } else {
             EXPECT_EQ(form.Text2->text(), c.text2);
         }
@@ -383,7 +393,8 @@ TEST_F(vsupdate, an_unplugged_unit_ends_the_update_with_an_error)
     EXPECT_EQ(form.Text1->text(), error_text);
     const auto content = pattern(8, 1);
     const unsigned sum = std::accumulate(content.begin(), content.end(), 0u);
-    EXPECT_EQ(form.Text2->text(), QString("Write error  rom=0 file=%1").arg(QString::number(sum, 16).toUpper()));
+    EXPECT_EQ(form.Text2->text(), QString("Write error  rom=0 file=%1").arg(QString::number(sum, 16).toUpper()) +
+                                      way_back("なし", "1番目 a.bin"));
     EXPECT_EQ(written_regions().size(), 1u);
 }
 
@@ -540,7 +551,7 @@ TEST_F(vsupdate, a_unit_lost_in_the_data_stops_the_package)
     run(form, package("download,a.bin,&H100000\r\ndownload,b.bin,&H200000\r\n"));
     unit.trace = nullptr;
     EXPECT_EQ(form.Text1->text(), error_text);
-    EXPECT_EQ(form.Text2->text(), desktop::lost_unit_text());
+    EXPECT_EQ(form.Text2->text(), desktop::lost_unit_text() + way_back("なし", "1番目 a.bin"));
     EXPECT_EQ(data_frames().size(), 100u);
     EXPECT_EQ(written_regions(), std::vector<std::uint32_t>{0x100000});
     const auto c = commands();

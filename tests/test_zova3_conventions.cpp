@@ -210,17 +210,19 @@ TEST(zova3_conventions, quiet_and_verbose)
     EXPECT_TRUE(loud.out.contains("Write OK")) << shown(loud);
     const QStringList expected{
         "zova3: sent presence_query => answer=5A,33,",
+        // The tests' system bus is none: the write goes ahead without an inhibitor.
+        "zova3: no sleep inhibitor (",
         "zova3: sent erase_sector address=0x0E8000 pattern=55,AA,55 => ",
         "zova3: sent write_start address=0x0E8000 length=104",
         "zova3: sent 13 flash data frames => ",
         "zova3: sent checksum_request address=0x0E8000 count=100",
     };
     const QStringList lines = loud.err.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 6) << shown(loud);
+    ASSERT_EQ(lines.size(), 7) << shown(loud);
     for (qsizetype i = 0; i < expected.size(); ++i) {
         EXPECT_TRUE(lines[i].startsWith(expected[i])) << lines[i].toStdString();
     }
-    EXPECT_TRUE(lines[5].startsWith("zova3: sent status_poll => ready=1 checksum=0x")) << shown(loud);
+    EXPECT_TRUE(lines[6].startsWith("zova3: sent status_poll => ready=1 checksum=0x")) << shown(loud);
     // The same frames as the quiet load, which came first there.
     const std::vector<traced_frame> loud_frames = bench.stop_sim();
     ASSERT_GE(quiet_frames.size(), loud_frames.size());

@@ -115,6 +115,16 @@ void apply_timing_block()
     devicelink::exchange();
 }
 
+void store_timing_value(std::size_t parameter, int value)
+{
+    const timing_parameter& p = timing_parameters[parameter];
+    const auto low_entry = static_cast<std::size_t>(p.low_entry);
+    timing_table[low_entry] = static_cast<std::uint8_t>(value % 256);
+    if (p.bits == 12) {
+        timing_table[low_entry + 2] = static_cast<std::uint8_t>(value / 256);
+    }
+}
+
 bool set_timing_value(std::size_t parameter, int value)
 {
     const timing_parameter& p = timing_parameters[parameter];
@@ -125,10 +135,7 @@ bool set_timing_value(std::size_t parameter, int value)
     if (same) {
         return false;
     }
-    timing_table[low_entry] = low;
-    if (p.bits == 12) {
-        timing_table[low_entry + 2] = high;
-    }
+    store_timing_value(parameter, value);
     // A block the unit never took must not be applied by the unit that comes back.
     const devicelink::loss_watch watch;
     write_timing_block(p.low_entry);

@@ -90,6 +90,9 @@ void apply_timing_block();
 // what the table held, its block goes to the unit and is applied (not when the
 // unit went away with the block). True when frames were sent.
 bool set_timing_value(std::size_t parameter, int value);
+// The table alone takes the value; nothing is sent. For putting back what the
+// unit holds after a change it never received.
+void store_timing_value(std::size_t parameter, int value);
 
 // What is wrong with a timing data file, if anything.
 enum class timing_file_problem {

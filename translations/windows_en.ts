@@ -176,6 +176,10 @@ Do not switch off the ZOVA-3 while its CPU is being written.
         <translation>Wait until the ZOVA-3 LED stops blinking.
 Then exit this program.</translation>
     </message>
+    <message>
+        <source>ZOVA-3のマイコン書き込みの開始</source>
+        <translation>Starting the ZOVA-3&apos;s CPU write</translation>
+    </message>
 </context>
 <context>
     <name>remote</name>
@@ -460,6 +464,10 @@ Then exit this program.</translation>
         <translation>ZOVA-3 connected</translation>
     </message>
     <message>
+        <source>ZOVA-3のフラッシュへの書き込み：%1</source>
+        <translation>Writing %1 into the ZOVA-3&apos;s flash</translation>
+    </message>
+    <message>
         <source>Intel HEX形式のファイルです。何も書き込んでいません。</source>
         <translation>An Intel HEX file: nothing was written.</translation>
     </message>
@@ -577,6 +585,22 @@ Then exit this program.</translation>
     <message>
         <source>種類「%1」が正しくありません。</source>
         <translation>Unknown kind &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>%1番目 %2</source>
+        <translation>entry %1 %2</translation>
+    </message>
+    <message>
+        <source>完了：%1&#x3000;中断：%2&#x3000;ZOVA-3の電源を切らず、接続したままにしてください。同じパッケージをもう一度実行すると、すべてのイメージを書き直します。</source>
+        <translation>Completed: %1  Cut: %2  Keep the ZOVA-3 switched on and connected. Running the same update package again rewrites every image.</translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>ZOVA-3のアップデート：%1</source>
+        <translation>Updating the ZOVA-3: %1</translation>
     </message>
     <message>
         <source>項目が足りません。</source>

@@ -716,6 +716,46 @@ Options:
         <translation>項目が足りません: 各項目は種類・ファイル・アドレスの三つです</translation>
     </message>
     <message>
+        <source>no sleep inhibitor (%1): the computer may sleep during the write</source>
+        <translation>スリープ抑止なし (%1): 書き込み中にコンピューターがスリープすることがあります</translation>
+    </message>
+    <message>
+        <source>writing %1 into the ZOVA-3&apos;s flash</source>
+        <translation>%1 を ZOVA-3 のフラッシュに書き込み中</translation>
+    </message>
+    <message>
+        <source>entry %1 (%2 %3)</source>
+        <translation>%1 番目の項目 (%2 %3)</translation>
+    </message>
+    <message>
+        <source>completed: %1</source>
+        <translation>完了: %1</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>なし</translation>
+    </message>
+    <message>
+        <source>cut: %1; its part of the flash is erased or half written</source>
+        <translation>中断: %1。その部分のフラッシュは消去されたか、途中まで書き込まれています</translation>
+    </message>
+    <message>
+        <source>keep the ZOVA-3 switched on and connected until it is updated</source>
+        <translation>アップデートが終わるまで ZOVA-3 の電源を切らず、接続したままにしてください</translation>
+    </message>
+    <message>
+        <source>running the same package again rewrites every image: zova3 update %1</source>
+        <translation>同じパッケージをもう一度実行すると、すべてのイメージを書き直します: zova3 update %1</translation>
+    </message>
+    <message>
+        <source>updating the ZOVA-3 from %1</source>
+        <translation>%1 で ZOVA-3 をアップデート中</translation>
+    </message>
+    <message>
+        <source>starting the ZOVA-3&apos;s microcontroller write</source>
+        <translation>ZOVA-3 のマイコン書き込みを開始</translation>
+    </message>
+    <message>
         <source>
 Options of every command:
 </source>

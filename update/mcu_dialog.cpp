@@ -15,6 +15,7 @@
 #include "devicelink/link.h"
 #include "devicelink/unit_lock.h"
 #include "flash/flash.h"
+#include "inhibit/inhibit.h"
 #include "update/update_window.h"
 
 namespace update {
@@ -90,7 +91,8 @@ void Form2::write_mcu()
     written_ = true;
     Command2->setEnabled(false);
     Command1->setEnabled(false);
-    // Bytes 2 to 7 go out as the previous command left them.
+    const inhibit::hold awake =
+        inhibit::hold_for_write(QCoreApplication::translate("microcontroller", "ZOVA-3のマイコン書き込みの開始"));
     flash::start_mcu_write();
 }
 

@@ -19,6 +19,7 @@
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
 #include "devicelink/unit_lock.h"
+#include "inhibit/inhibit.h"
 #include "update/mcu_dialog.h"
 #include "update/package_folder.h"
 
@@ -92,7 +93,7 @@ QString refusal_cause(const package::entry_failure& f)
 
 // One line that says which file and what was wrong with it. A name with a line
 // break in it stays on the line; an empty one shows as "".
-QString cause_line(const QString& name, const QString& cause)
+QString shown_name(const QString& name)
 {
     QString shown = name;
     shown.replace(u'\r', u' ');
@@ -100,7 +101,45 @@ QString cause_line(const QString& name, const QString& cause)
     if (shown.isEmpty()) {
         shown = QStringLiteral("\"\"");
     }
-    return shown + QStringLiteral("  ") + cause;
+    return shown;
+}
+
+QString cause_line(const QString& name, const QString& cause)
+{
+    return shown_name(name) + QStringLiteral("  ") + cause;
+}
+
+QString entry_named(const package::planned_entry& p)
+{
+    return QCoreApplication::translate("vsupdate", "%1番目 %2").arg(p.position).arg(shown_name(p.e.name));
+}
+
+// The way back after a package stopped inside an entry: what is done, what
+// was cut, and that the same package puts everything right.
+QString way_back_text(const package::cut_package& cut)
+{
+    QStringList done;
+    for (const package::planned_entry& p : cut.completed) {
+        done << entry_named(p);
+    }
+    return QCoreApplication::translate("vsupdate",
+                                       "完了：%1　中断：%2　ZOVA-3の電源を切らず、接続したままにしてください。"
+                                       "同じパッケージをもう一度実行すると、すべてのイメージを書き直します。")
+        .arg(done.isEmpty() ? QCoreApplication::translate("vsupdate", "なし") : done.join(QStringLiteral("、")),
+             entry_named(cut.cut));
+}
+
+// The package's writes under one sleep inhibitor, from the first erase to the
+// last frame. Without logind the update goes ahead as it always did.
+package::package_outcome run_kept_awake(const package::package_plan& plan, package::package_reporter& reporter)
+{
+    // A package refused whole sends nothing: nothing to keep awake for.
+    if (plan.fault != package::package_fault::none || plan.failure || plan.entries.empty()) {
+        return package::run_plan(plan, reporter);
+    }
+    const inhibit::hold awake = inhibit::hold_for_write(
+        QCoreApplication::translate("vsupdate", "ZOVA-3のアップデート：%1").arg(QFileInfo(package_path).fileName()));
+    return package::run_plan(plan, reporter);
 }
 
 }  // namespace
@@ -268,7 +307,7 @@ void Form1::run_update()
             return;
         }
     }
-    const package::package_outcome outcome = package::run_plan(plan, reporter);
+    const package::package_outcome outcome = run_kept_awake(plan, reporter);
     if (outcome.result == package::package_result::unreadable) {
         // Nothing is being written: no power warning, but what was wrong.
         Text1->setText(desktop::open_error_text());
@@ -281,6 +320,9 @@ void Form1::run_update()
     Text1->setText(outcome.result == package::package_result::done
                        ? QCoreApplication::translate("vsupdate", "アップデート　正常終了")
                        : QCoreApplication::translate("vsupdate", "書き込みエラーが発生しました。"));
+    if (const std::optional<package::cut_package> cut = package::cut_of(plan, outcome)) {
+        Text2->setText(Text2->text() + QStringLiteral("　") + way_back_text(*cut));
+    }
     set_updating(false);
 }
 

@@ -422,7 +422,10 @@ TEST_F(pulled_cable, in_an_update_the_package_stops_at_once_and_runs_again_at_th
     QTest::mouseClick(form.Command21, Qt::LeftButton);
     EXPECT_LT(since_pull(), std::chrono::seconds(2));
     EXPECT_EQ(form.Text1->text(), QStringLiteral("書き込みエラーが発生しました。"));
-    EXPECT_EQ(form.Text2->text(), QStringLiteral("ZOVA-3との接続が切れました。"));
+    EXPECT_EQ(form.Text2->text(),
+              QStringLiteral("ZOVA-3との接続が切れました。　完了：なし　中断：1番目 a.bin　"
+                             "ZOVA-3の電源を切らず、接続したままにしてください。"
+                             "同じパッケージをもう一度実行すると、すべてのイメージを書き直します。"));
     EXPECT_EQ(data_frames(u), 100u);
     EXPECT_TRUE(form.Command21->isEnabled());
     EXPECT_TRUE(form.Command1->isEnabled());

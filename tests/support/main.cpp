@@ -21,6 +21,9 @@ int main(int argc, char** argv)
     }
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    // No test reaches the computer's own logind: a test that wants one starts
+    // a mocked logind on a bus of its own and names it to its programs.
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + runtime.path().toLocal8Bit() + "/no-system-bus");
     QApplication app(argc, argv);
     devicelink::set_tick_interval_for_tests(1);
     ::testing::InitGoogleTest(&argc, argv);
