@@ -1,0 +1,82 @@
+# Helpers of the kernel scenarios (sourced). The programs come from the build
+# directory over the shared root; units are gadgets on dummy_hcd served by
+# zova3-sim --gadget.
+zova3=$ZOVA_BUILD_DIR/cli/zova3
+sim=$ZOVA_BUILD_DIR/sim/zova3-sim
+gadget_sh=$ZOVA_SOURCE_DIR/scripts/gadget.sh
+examples=$ZOVA_SOURCE_DIR/examples
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# expect_grep PATTERN FILE: FILE has a line matching PATTERN.
+expect_grep() {
+    grep -q -- "$1" "$2" || {
+        echo "--- $2:"
+        cat "$2"
+        fail "no line matching '$1' in $2"
+    }
+}
+
+# The hidraw node of the USB device with this serial number, or nothing.
+hidraw_of() {
+    for h in /sys/class/hidraw/hidraw*; do
+        [ -e "$h" ] || continue
+        if [ "$(cat "$h/device/../../serial" 2>/dev/null)" = "$1" ]; then
+            echo "/dev/${h##*/}"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# wait_for COMMAND...: up to 10 s for COMMAND to succeed.
+wait_for() {
+    i=0
+    while ! "$@" >/dev/null 2>&1; do
+        i=$((i + 1))
+        [ $i -lt 200 ] || return 1
+        sleep 0.05
+    done
+}
+
+# start_unit NAME SERIAL [zova3-sim options...]: a unit gadget, served; its
+# hidraw node in $node, the server's pid in $sim_pid, its output in
+# $ZOVA_WORK/NAME.sim.
+start_unit() {
+    name=$1 serial=$2
+    shift 2
+    hidg=$(sh "$gadget_sh" create "$name" --serial "$serial") || fail "gadget $name not created"
+    "$sim" --gadget "$hidg" "$@" >"$ZOVA_WORK/$name.sim" 2>&1 &
+    sim_pid=$!
+    wait_for hidraw_of "$serial" || fail "no hidraw node for the unit $serial"
+    node=$(hidraw_of "$serial")
+    echo "unit $name ($serial): $hidg, served by $sim_pid, host node $node"
+}
+
+# stop_unit PID: ends a server (it saves its flash on the way out).
+stop_unit() {
+    kill -TERM "$1" 2>/dev/null
+    wait "$1" 2>/dev/null || true
+}
+
+# The host port a unit's USB device hangs on: .../usbN-portM of its hub.
+port_of() {
+    dev=$(readlink -f "/sys/class/hidraw/${1##*/}/device/../..")
+    hub_port=${dev##*/}
+    bus=${hub_port%%-*}
+    echo "$(dirname "$dev")/$bus-0:1.0/usb$bus-port${hub_port#*-}"
+}
+
+clean_up() {
+    for pid in $(pgrep -x zova3-sim); do
+        kill -TERM "$pid"
+    done
+    sleep 0.2
+    for g in /sys/kernel/config/usb_gadget/*; do
+        [ -d "$g" ] && sh "$gadget_sh" remove "${g##*/}"
+    done
+    return 0
+}
