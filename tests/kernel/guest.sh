@@ -6,11 +6,12 @@ set -u
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin
 export HOME=/tmp/home LANG=C LC_ALL=C QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME"
-mkdir -p -m 700 /run/user/0
+mkdir -p -m 700 /run/user/0 /run/user/0/zova3
 export XDG_RUNTIME_DIR=/run/user/0
 results=$ZOVA_JOB/results
 began=$(date +%s)
 
+modprobe configfs
 mount -t configfs none /sys/kernel/config
 # Three device controllers, each joined to a host controller of its own: two
 # units and a keyboard at once.
@@ -20,12 +21,12 @@ for m in "dummy_hcd num=3" libcomposite usb_f_hid usbhid hid_generic; do
 done
 
 scenarios=$*
-[ -n "$scenarios" ] || scenarios=$(cd "$ZOVA_SOURCE_DIR/tests/kernel/scenarios" && ls *.sh | sed 's/\.sh$//')
+[ -n "$scenarios" ] || scenarios=$(cd "$ZOVA_SCENARIOS" && ls *.sh | sed 's/\.sh$//')
 for name in $scenarios; do
     work=/tmp/scenario-$name
     mkdir -p "$work"
     start=$(date +%s)
-    (cd "$work" && ZOVA_WORK=$work timeout 300 sh -e "$ZOVA_SOURCE_DIR/tests/kernel/scenarios/$name.sh") \
+    (cd "$work" && ZOVA_WORK=$work timeout 300 sh -e "$ZOVA_SCENARIOS/$name.sh") \
         >"$results/$name.log" 2>&1
     status=$?
     # Whatever a failed scenario left behind goes, so the next starts clean.

@@ -32,12 +32,12 @@ hidraw_of() {
     return 1
 }
 
-# wait_for COMMAND...: up to 10 s for COMMAND to succeed.
+# wait_for COMMAND...: up to 20 s for COMMAND to succeed.
 wait_for() {
     i=0
     while ! "$@" >/dev/null 2>&1; do
         i=$((i + 1))
-        [ $i -lt 200 ] || return 1
+        [ $i -lt 400 ] || return 1
         sleep 0.05
     done
 }
@@ -79,4 +79,46 @@ clean_up() {
         [ -d "$g" ] && sh "$gadget_sh" remove "${g##*/}"
     done
     return 0
+}
+
+# now: seconds since the epoch, to the microsecond.
+now() {
+    date +%s.%6N
+}
+
+# elapsed FROM TO: TO - FROM in seconds.
+elapsed() {
+    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'
+}
+
+# at_most LIMIT SECONDS: fails unless SECONDS <= LIMIT.
+at_most() {
+    awk -v l="$1" -v s="$2" 'BEGIN { exit !(s <= l) }'
+}
+
+# A virtual unit on a socket, the reference for what the unit behind the
+# gadget must end up with: $ref_socket, $ref_pid.
+start_reference() {
+    "$sim" --socket "$XDG_RUNTIME_DIR/zova3/ref.sock" "$@" >"$ZOVA_WORK/ref.sim" 2>&1 &
+    ref_pid=$!
+    ref_socket=$XDG_RUNTIME_DIR/zova3/ref.sock
+    wait_for test -S "$ref_socket" || fail "the reference unit did not start"
+}
+
+# in_background NAME COMMAND...: runs COMMAND; when it ends, NAME.status
+# holds its exit status and NAME.ended the time.
+in_background() {
+    name=$1
+    shift
+    ("$@" >"$name.out" 2>&1; echo $? >"$name.status.new"; now >"$name.ended"; mv "$name.status.new" "$name.status") &
+}
+
+# as_account UID COMMAND...: runs COMMAND as an account of its own.
+as_account() {
+    uid=$1
+    shift
+    mkdir -p "/tmp/home-$uid" "/run/user/$uid"
+    chown "$uid:$uid" "/tmp/home-$uid" "/run/user/$uid"
+    chmod 700 "/run/user/$uid"
+    HOME=/tmp/home-$uid XDG_RUNTIME_DIR=/run/user/$uid setpriv --reuid "$uid" --regid "$uid" --clear-groups "$@"
 }

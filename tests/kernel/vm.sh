@@ -4,6 +4,8 @@
 #
 #   vm.sh SOURCE_DIR BUILD_DIR JOB_DIR [SCENARIO...]
 #
+# The scenarios are tests/kernel/scenarios/*.sh (ZOVA_SCENARIOS names another
+# folder of them); all of them unless some are named.
 # No disk image: the initramfs (busybox-static and the modules that mount 9p)
 # is built here, the machine's root is shared read-only over virtio-9p (the
 # built programs are reached there through BUILD_DIR) and JOB_DIR read-write.
@@ -114,6 +116,7 @@ rm -rf "$root"
 cat >"$job/guest.sh" <<EOF
 #!/bin/sh
 export ZOVA_SOURCE_DIR='$source_dir' ZOVA_BUILD_DIR='$build_dir' ZOVA_JOB=/run/job
+export ZOVA_SCENARIOS='${ZOVA_SCENARIOS:-$here/scenarios}'
 exec /bin/sh '$here/guest.sh' $*
 EOF
 
