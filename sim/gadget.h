@@ -17,8 +17,10 @@ int open_gadget(const std::string& path);
 // Takes the host's output reports and gives back the unit's input reports
 // until stop becomes true. The gadget's report descriptor numbers no reports,
 // so the node carries 64 bytes a report without an ID; the unit sees report
-// ID 0 in front, as a program's write carries it. The unit is touched only
-// with guard held.
+// ID 0 in front, as a program's write carries it. When the gadget's
+// controller leaves the configured state (the host's port switched off, the
+// gadget unbound), the unit starts afresh as a bus-powered one would. The
+// unit is touched only with guard held.
 void serve_gadget(unit& u, int fd, const std::atomic<bool>& stop, std::mutex& guard);
 
 }  // namespace sim

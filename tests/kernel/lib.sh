@@ -71,8 +71,12 @@ port_of() {
 }
 
 clean_up() {
-    for pid in $(pgrep -x zova3-sim); do
+    for pid in $(pgrep -x zova3) $(pgrep -x zova3-sim); do
         kill -TERM "$pid"
+    done
+    # Ports a pull left disabled come back for the next scenario's gadgets.
+    for port in /sys/bus/usb/devices/*/*-port*/disable; do
+        [ "$(cat "$port" 2>/dev/null)" = 1 ] && echo 0 >"$port"
     done
     sleep 0.2
     for g in /sys/kernel/config/usb_gadget/*; do
@@ -110,7 +114,7 @@ start_reference() {
 in_background() {
     name=$1
     shift
-    ("$@" >"$name.out" 2>&1; echo $? >"$name.status.new"; now >"$name.ended"; mv "$name.status.new" "$name.status") &
+    (set +e; "$@" >"$name.out" 2>&1; echo $? >"$name.status.new"; now >"$name.ended"; mv "$name.status.new" "$name.status") &
 }
 
 # as_account UID COMMAND...: runs COMMAND as an account of its own.

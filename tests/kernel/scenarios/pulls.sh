@@ -14,7 +14,14 @@ pull() {
     "$@"
     while [ -e "$pulled_node" ]; do sleep 0.01; done
     gone=$(now)
-    wait_for test -e update.status || fail "the update did not end after the pull"
+    if ! wait_for test -e update.status; then
+        cat update.out
+        for pid in $(pgrep -x zova3); do
+            ps -o pid,stat,wchan:32,args -p "$pid"
+            cat /proc/"$pid"/task/*/stack
+        done
+        fail "the update did not end after the pull"
+    fi
     took=$(elapsed "$gone" "$(cat update.ended)")
     cat update.out
     echo "$*: the update ended $took s after the node went"

@@ -17,4 +17,9 @@ expect_grep "the ZOVA-3 at $node is in use by zova3, process $holder" refused.tx
 expect_grep "in use by zova3, process $holder" refused-root.txt
 kill -KILL "$holder"
 wait_for test -e holder.status
-as_account 1001 "$zova3" check || fail "the unit stayed taken after its holder was killed"
+# The unit itself is still in the middle of the killed update's flash write
+# and may take the next frames for its data; the lock must be free all the same.
+as_account 1001 "$zova3" check >after.txt 2>&1 && status=0 || status=$?
+cat after.txt
+[ "$status" != 4 ] || fail "the unit stayed taken after its holder was killed"
+! grep -q "in use" after.txt || fail "the unit stayed taken after its holder was killed"
