@@ -40,8 +40,10 @@ cmp ref.frames gadget.frames || fail "the unit behind the gadget received other 
 cmp ref.flash gadget.flash || fail "the flash behind the gadget differs"
 cmp ref/picture.bmp gadget/picture.bmp || fail "the capture differs"
 cmp ref/saved.timing gadget/saved.timing || fail "the saved timing differs"
-# 640x480, 24 bits a pixel: width and height at bytes 18 and 22 of the header.
-[ "$(od -An -tu4 -j18 -N8 gadget/picture.bmp | tr -s ' ')" = " 640 480" ] || fail "the capture is not 640x480"
+# 640x480: width and height at bytes 18 and 22 of the header (a height below
+# zero for rows stored top down).
+set -- $(od -An -td4 -j18 -N8 gadget/picture.bmp)
+[ "$1" = 640 ] && { [ "$2" = 480 ] || [ "$2" = -480 ]; } || fail "the capture is $1 by $2, not 640x480"
 size=$(stat -c %s commands.txt)
 cmp -n "$size" commands.txt gadget.flash "0" "$((0xE8000))" || fail "the command file is not at 0xE8000"
 expect_grep "h2pos *150" gadget.out
