@@ -51,6 +51,8 @@ start_unit() {
     hidg=$(sh "$gadget_sh" create "$name" --serial "$serial") || fail "gadget $name not created"
     "$sim" --gadget "$hidg" "$@" >"$ZOVA_WORK/$name.sim" 2>&1 &
     sim_pid=$!
+    # The host may send as soon as the node is there; the unit must be reading.
+    wait_for grep -q "serving on" "$ZOVA_WORK/$name.sim" || fail "zova3-sim did not serve $hidg"
     wait_for hidraw_of "$serial" || fail "no hidraw node for the unit $serial"
     node=$(hidraw_of "$serial")
     echo "unit $name ($serial): $hidg, served by $sim_pid, host node $node"
