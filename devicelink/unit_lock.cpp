@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -47,6 +49,59 @@ lock_holder holder_in(int fd)
     return h;
 }
 
+// A device node is locked on itself: every account that may open the node
+// shares that lock, where a file in one account's runtime folder would keep
+// out only that account's other programs. The holder is the process the
+// kernel names in /proc/locks, which no account can write.
+bool is_device_node(const std::string& path)
+{
+    struct stat st {};
+    return path.starts_with("/dev/") && ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+lock_holder node_holder(int fd)
+{
+    lock_holder h;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return h;
+    }
+    FILE* locks = std::fopen("/proc/locks", "re");
+    if (locks == nullptr) {
+        return h;
+    }
+    char line[256];
+    while (std::fgets(line, sizeof line, locks) != nullptr) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 00:05:678 0 EOF"
+        char kind[16] = {};
+        long pid = 0;
+        unsigned major_number = 0;
+        unsigned minor_number = 0;
+        unsigned long inode = 0;
+        if (std::sscanf(line, "%*s %15s %*s %*s %ld %x:%x:%lu", kind, &pid, &major_number, &minor_number, &inode) ==
+                5 &&
+            std::string_view(kind) == "FLOCK" && inode == st.st_ino && major_number == major(st.st_dev) &&
+            minor_number == minor(st.st_dev)) {
+            h.pid = pid;
+            break;
+        }
+    }
+    std::fclose(locks);
+    if (h.pid > 0) {
+        if (FILE* comm = std::fopen(("/proc/" + std::to_string(h.pid) + "/comm").c_str(), "re")) {
+            char name[64] = {};
+            if (std::fgets(name, sizeof name, comm) != nullptr) {
+                h.program = name;
+                if (!h.program.empty() && h.program.back() == '\n') {
+                    h.program.pop_back();
+                }
+            }
+            std::fclose(comm);
+        }
+    }
+    return h;
+}
+
 }  // namespace
 
 unit_lock::unit_lock(unit_lock&& other) noexcept : counted_(other.counted_)
@@ -79,6 +134,7 @@ void unit_lock::release()
         return;
     }
     // The name goes first, so that nobody is named who no longer holds it.
+    // (A node keeps no name: truncating it does nothing.)
     (void)::ftruncate(held_fd, 0);
     ::close(held_fd);  // closing the only descriptor releases the flock
     held_fd = -1;
@@ -108,6 +164,21 @@ lock_attempt lock_unit()
     if (depth > 0) {
         ++depth;
         a.lock.counted_ = true;
+        return a;
+    }
+    if (is_device_node(device_path)) {
+        const int fd = ::open(device_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            return a;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            a.busy = node_holder(fd);
+            ::close(fd);
+            return a;
+        }
+        held_fd = fd;
+        a.lock.counted_ = true;
+        ++depth;
         return a;
     }
     const std::string file = lock_file_of(device_path);

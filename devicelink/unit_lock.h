@@ -61,7 +61,8 @@ struct unit_check {
 };
 unit_check check_unit();
 
-// Where the lock of the unit at path lies; empty when it has none.
+// Where the lock of the unit at path lies when it is no device node (a
+// socket, or a node the system does not show as one); empty when it has none.
 std::string lock_file_of(const std::string& path);
 
 }  // namespace devicelink

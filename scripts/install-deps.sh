@@ -15,10 +15,15 @@ set -euo pipefail
 # for the translations.
 # dbus and python3-dbusmock: the sleep inhibitor's tests run a mocked logind
 # (dbusmock's logind template) on a private bus started by dbus-daemon.
+# qemu-system-x86, linux-image-amd64 and busybox-static: the kernel tests boot
+# Debian's kernel in a virtual machine from an initramfs of busybox; inside it
+# strace (which nodes a command opens), udev (udevadm test of the rule) and
+# procps (pgrep) come from this machine's root, shared with the guest.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev fonts-noto-cjk umockdev libumockdev-dev
           dpkg-dev file desktop-file-utils appstream clang libclang-rt-14-dev
           qt6-qpa-plugins qt6-wayland weston xvfb xdotool zsh
-          qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools clang-format dbus python3-dbusmock)
+          qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools clang-format dbus python3-dbusmock
+          qemu-system-x86 linux-image-amd64 busybox-static strace udev procps)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

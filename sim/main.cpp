@@ -1,16 +1,19 @@
-// zova3-sim: a virtual ZOVA-3 unit on a socket, for trying the programs
-// without a unit.
+// zova3-sim: a virtual ZOVA-3 unit on a socket or behind a USB gadget, for
+// trying the programs without a unit.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
 
+#include "sim/gadget.h"
 #include "sim/options.h"
 #include "sim/replay.h"
 #include "sim/server.h"
@@ -25,6 +28,30 @@ void on_signal(int)
     stop_requested.store(true);
 }
 
+void report_counts(const sim::unit& u)
+{
+    // What crossed the link, for a benchmark's floor of the link's time.
+    std::printf("zova3-sim: %u frames received, %u replies made\n", u.frames_received, u.replies_made);
+    std::fflush(stdout);
+}
+
+int serve_gadget(sim::unit& u, const std::string& node)
+{
+    const int fd = sim::open_gadget(node);
+    if (fd < 0) {
+        std::fprintf(stderr, "zova3-sim: cannot open %s: %s\n", node.c_str(), std::strerror(errno));
+        return 1;
+    }
+    std::printf("zova3-sim: serving on %s\n", node.c_str());
+    std::fflush(stdout);
+    std::mutex guard;
+    sim::serve_gadget(u, fd, stop_requested, guard);
+    ::close(fd);
+    sim::finish(u);
+    report_counts(u);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -33,7 +60,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName("zova3-sim");
     QCoreApplication::setApplicationVersion(ZOVA_VERSION);
     QCommandLineParser parser;
-    parser.setApplicationDescription("A virtual ZOVA-3 unit served on a Unix socket.");
+    parser.setApplicationDescription("A virtual ZOVA-3 unit served on a Unix socket or behind a USB HID gadget.");
     parser.addHelpOption();
     parser.addVersionOption();
     sim::add_options(parser);
@@ -52,12 +79,23 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    if (recorded && parser.isSet("gadget")) {
+        std::fprintf(stderr, "zova3-sim: --replay serves a socket only\n");
+        return 2;
+    }
+
     sim::unit u;
     QString error;
     const std::string socket_path = sim::apply_options(parser, u, error);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "zova3-sim: %s\n", qPrintable(error));
         return 2;
+    }
+
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    if (parser.isSet("gadget")) {
+        return serve_gadget(u, parser.value("gadget").toStdString());
     }
 
     if (!sim::socket_directory_trusted(socket_path)) {
@@ -70,8 +108,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zova3-sim: cannot listen on %s\n", socket_path.c_str());
         return 1;
     }
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
     std::printf("zova3-sim: serving on %s\n", socket_path.c_str());
     std::fflush(stdout);
 
@@ -88,8 +124,6 @@ int main(int argc, char** argv)
     ::close(listen_fd);
     ::unlink(socket_path.c_str());
     sim::finish(u);
-    // What crossed the link, for a benchmark's floor of the link's time.
-    std::printf("zova3-sim: %u frames received, %u replies made\n", u.frames_received, u.replies_made);
-    std::fflush(stdout);
+    report_counts(u);
     return 0;
 }

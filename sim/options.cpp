@@ -43,6 +43,10 @@ void add_options(QCommandLineParser& parser)
 {
     parser.addOptions({
         {"socket", "Socket path (default: zova3-sim.sock in the virtual-unit directory).", "path"},
+        {"gadget",
+         "Serve behind a USB HID gadget function instead of a socket: its node (/dev/hidgN, made by "
+         "scripts/gadget.sh).",
+         "node"},
         {"vendor", "USB vendor identifier (default 0x17A7).", "id"},
         {"product", "USB product identifier (default 0x0001).", "id"},
         {"unit-version", "Version number the unit reports (default 0x0111).", "n"},

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "devicelink/transport/virtual_units.h"
+#include "sim/link_pace.h"
 
 namespace sim {
 
@@ -22,41 +23,12 @@ namespace {
 
 constexpr int poll_period_ms = 50;
 
-using link_clock = std::chrono::steady_clock;
-constexpr auto link_frame = std::chrono::milliseconds(1);
-
-// When the link may next carry a report each way. A paced link takes one
-// report per millisecond in each direction, and a reply goes back no sooner
-// than the frame after the report it answers.
-struct link_timing {
-    link_clock::time_point next_in{};
-    link_clock::time_point next_out{};
-};
-
-// Waits for the next inbound frame of a paced link.
-void take_inbound(const unit& u, link_timing& t)
-{
-    if (!u.opt.link_pace) {
-        return;
-    }
-    const link_clock::time_point now = link_clock::now();
-    if (now < t.next_in) {
-        std::this_thread::sleep_until(t.next_in);
-    }
-    const link_clock::time_point taken = std::max(now, t.next_in);
-    t.next_in = taken + link_frame;
-    t.next_out = std::max(t.next_out, taken + link_frame);
-}
-
 // Like a hidraw node, every input report goes to every program that has the
 // unit open.
 void send_pending(unit& u, const std::vector<int>& fds, link_timing& t)
 {
     while (!u.replies.empty()) {
-        if (u.opt.link_pace) {
-            std::this_thread::sleep_until(t.next_out);
-            t.next_out = std::max(link_clock::now(), t.next_out) + link_frame;
-        }
+        wait_outbound(u, t);
         const report& r = u.replies.front();
         for (const int fd : fds) {
             ::send(fd, r.data(), r.size(), MSG_NOSIGNAL);
@@ -149,8 +121,7 @@ void serve(unit& u, int listen_fd, const std::atomic<bool>& stop, std::mutex& gu
                 lock.unlock();
                 std::this_thread::sleep_for(busy);
                 lock.lock();
-                timing.next_in = std::max(timing.next_in, link_clock::now());
-                timing.next_out = std::max(timing.next_out, link_clock::now());
+                after_busy(timing);
             }
             send_pending(u, connections, timing);
         }

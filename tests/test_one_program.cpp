@@ -544,3 +544,33 @@ TEST_F(window_and_zova3, the_timing_window_holds_the_unit_until_it_has_left_timi
 }
 
 }  // namespace
+
+// A device node is locked on itself, so that every account that can open it
+// shares the one lock; the holder is named by the kernel, not by a file.
+TEST(one_program_at_a_time, a_device_node_is_locked_on_itself)
+{
+    const std::string saved = devicelink::device_path;
+    devicelink::device_path = "/dev/null";
+    {
+        const devicelink::lock_attempt taken = devicelink::lock_unit();
+        ASSERT_FALSE(taken.busy.has_value());
+        const int other = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+        ::close(other);
+    }
+    {
+        // Another holder, as another account's program would hold it.
+        const int other = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+        const devicelink::lock_attempt refused = devicelink::lock_unit();
+        ASSERT_TRUE(refused.busy.has_value());
+        EXPECT_EQ(refused.busy->pid, ::getpid());
+        EXPECT_EQ(refused.busy->program, std::string(program_invocation_short_name).substr(0, 15));
+        ::close(other);
+    }
+    const devicelink::lock_attempt freed = devicelink::lock_unit();
+    EXPECT_FALSE(freed.busy.has_value());
+    devicelink::device_path = saved;
+}

@@ -157,7 +157,8 @@ TEST_F(hidraw_nodes, foreign_nodes_are_never_opened_and_the_first_unit_in_numeri
     adjust::Form1 form;
     EXPECT_EQ(form.Text1->text(), connect_text);
     EXPECT_EQ(devicelink::device_path, "/dev/hidraw2");
-    EXPECT_EQ(bed.opened(), (std::vector<std::string>{"/dev/hidraw2", "/dev/hidraw2"}));
+    // Twice for the link, once more for the check's lock, which lies on the node.
+    EXPECT_EQ(bed.opened(), (std::vector<std::string>{"/dev/hidraw2", "/dev/hidraw2", "/dev/hidraw2"}));
     EXPECT_EQ(bed.written(2), std::vector<std::vector<std::uint8_t>>{presence_report()});
     EXPECT_TRUE(bed.written(0).empty());
     EXPECT_TRUE(second.log.empty());

@@ -1,0 +1,59 @@
+// The time of one exchange (an output report, then its input report) with a
+// unit, for the link's floor beside the whole operations: presence queries,
+// one after another, as fast as the unit answers.
+//
+//   bench_exchange [count] [PATH]
+//
+// PATH names the unit (a hidraw node or a virtual unit's socket, as
+// --device does); without one the unit is a virtual unit in this process, with
+// no kernel and no socket between. tests/kernel runs it against a unit behind
+// a USB gadget (bench/kernel-exchange.sh).
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "devicelink/commands.h"
+#include "devicelink/link.h"
+#include "devicelink/transport/linux_platform.h"
+#include "sim/inproc_platform.h"
+#include "sim/unit.h"
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const std::string path = argc > 2 ? argv[2] : "";
+
+    sim::unit u;
+    sim::inproc_platform in_process;
+    std::unique_ptr<devicelink::system_link> system;
+    if (path.empty()) {
+        in_process.add(u);
+        devicelink::set_platform(&in_process);
+    } else {
+        devicelink::link_choice choice;
+        choice.device = path;
+        system = std::make_unique<devicelink::system_link>(choice);
+    }
+    if (!devicelink::find_device()) {
+        std::fprintf(stderr, "bench_exchange: no unit at %s\n", path.empty() ? "(in process)" : path.c_str());
+        return 1;
+    }
+    const devicelink::frame query{devicelink::code_presence_query, 0, 0, 0, 0, 0, 0, 0};
+    int answered = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+        devicelink::write_report(query);
+        devicelink::read_report();
+        answered += devicelink::reply_byte(1) == 'Z' ? 1 : 0;
+    }
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    std::printf("%-28s %10.1f us per exchange (%d exchanges, %d answered)\n",
+                path.empty() ? "in-process unit" : devicelink::device_path.c_str(), 1000.0 * took.count() / count,
+                count, answered);
+    return answered == count ? 0 : 1;
+}

@@ -1,0 +1,28 @@
+// The pace of a full-speed USB link, shared by every way zova3-sim serves the
+// unit: one report per millisecond in each direction, and a reply no sooner
+// than the frame after the report it answers.
+#pragma once
+
+#include <chrono>
+
+#include "sim/unit.h"
+
+namespace sim {
+
+using link_clock = std::chrono::steady_clock;
+
+// When the link may next carry a report each way.
+struct link_timing {
+    link_clock::time_point next_in{};
+    link_clock::time_point next_out{};
+};
+
+// Waits for the next inbound frame of a paced link.
+void take_inbound(const unit& u, link_timing& t);
+// Waits until the next input report may go out on a paced link.
+void wait_outbound(const unit& u, link_timing& t);
+// After a busy unit (an erase) has read nothing for a while, the link starts
+// afresh from now.
+void after_busy(link_timing& t);
+
+}  // namespace sim

@@ -1,0 +1,150 @@
+#!/bin/sh
+# Boots a virtual machine on Debian's own kernel and runs the kernel
+# scenarios in it, against real hidraw nodes of USB HID gadgets on dummy_hcd.
+#
+#   vm.sh SOURCE_DIR BUILD_DIR JOB_DIR [SCENARIO...]
+#
+# The scenarios are tests/kernel/scenarios/*.sh (ZOVA_SCENARIOS names another
+# folder of them); all of them unless some are named.
+# No disk image: the initramfs (busybox-static and the modules that mount 9p)
+# is built here, the machine's root is shared read-only over virtio-9p (the
+# built programs are reached there through BUILD_DIR) and JOB_DIR read-write.
+# The guest runs guest.sh, which writes each scenario's result and log into
+# JOB_DIR/results. KVM when it works, TCG otherwise. Exits 0 when the guest
+# ran to the end; a machine that cannot boot the guest fails with the reason.
+set -eu
+
+source_dir=$(cd "$1" && pwd)
+build_dir=$(cd "$2" && pwd)
+job=$3
+shift 3
+here=$source_dir/tests/kernel
+
+fail() {
+    echo "kernel tests: $*" >&2
+    mkdir -p "$job/results"
+    echo "$*" >"$job/results/VM-FAILED"
+    exit 1
+}
+
+rm -rf "$job"
+mkdir -p "$job/results" "$job/initramfs"
+job=$(cd "$job" && pwd)
+
+command -v qemu-system-x86_64 >/dev/null || fail "qemu-system-x86_64 is missing (apt-get install qemu-system-x86)"
+# busybox-static's busybox: the initramfs has no libraries.
+busybox=/bin/busybox
+[ -x "$busybox" ] || fail "busybox is missing (apt-get install busybox-static)"
+
+# The newest kernel in /boot whose modules include dummy_hcd.
+kernel=
+for image in $(ls -v /boot/vmlinuz-* 2>/dev/null | sort -r -V); do
+    version=${image#/boot/vmlinuz-}
+    if [ -r "$image" ] && [ -n "$(find "/lib/modules/$version" -name 'dummy_hcd.ko*' 2>/dev/null)" ]; then
+        kernel=$image
+        break
+    fi
+done
+[ -n "$kernel" ] || fail "no readable kernel in /boot with dummy_hcd among its modules (apt-get install linux-image-amd64)"
+modules=/lib/modules/$version
+
+# The modules that mount the root over 9p, each after those it needs.
+loaded=
+add_module() {
+    local path needed
+    path=$(grep "/$1.ko[.a-z]*:" "$modules/modules.dep" | head -1 | cut -d: -f1)
+    if [ -z "$path" ]; then
+        # Built into the kernel.
+        grep -q "/$1.ko" "$modules/modules.builtin" && return 0
+        fail "module $1 not found for $version"
+    fi
+    case " $loaded " in *" $path "*) return 0 ;; esac
+    for needed in $(grep "^$path:" "$modules/modules.dep" | cut -d: -f2); do
+        add_module "$(basename "$needed" | sed 's/\.ko.*//')"
+    done
+    case " $loaded " in *" $path "*) return 0 ;; esac
+    loaded="$loaded $path"
+}
+for m in virtio_pci 9pnet_virtio 9p; do
+    add_module $m
+done
+
+root=$job/initramfs
+mkdir -p "$root/bin" "$root/proc" "$root/sys" "$root/dev" "$root/host" "$root/modules"
+cp "$busybox" "$root/bin/busybox"
+order=
+for path in $loaded; do
+    name=$(basename "$path")
+    case $name in
+    *.xz) xz -dc "$modules/$path" >"$root/modules/${name%.xz}"; name=${name%.xz} ;;
+    *.zst) zstd -qdc "$modules/$path" >"$root/modules/${name%.zst}"; name=${name%.zst} ;;
+    *) cp "$modules/$path" "$root/modules/$name" ;;
+    esac
+    order="$order $name"
+done
+cat >"$root/init" <<EOF
+#!/bin/busybox sh
+/bin/busybox --install -s /bin
+mount -t proc proc /proc
+grep -q zova_probe /proc/cmdline && poweroff -f
+mount -t sysfs sys /sys
+mount -t devtmpfs dev /dev
+for m in $order; do insmod /modules/\$m || echo "insmod \$m failed"; done
+if mount -t 9p -o trans=virtio,version=9p2000.L,ro,cache=loose,msize=512000 hostroot /host; then
+    for d in proc sys dev; do mount --move /\$d /host/\$d; done
+    mount -t tmpfs tmp /host/tmp
+    mount -t tmpfs run /host/run
+    mkdir -p /host/dev/pts /host/dev/shm /host/run/job
+    mount -t devpts pts /host/dev/pts
+    mount -t tmpfs shm /host/dev/shm
+    mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000 job /host/run/job
+    chroot /host /bin/sh /run/job/guest.sh
+    sync
+    umount /host/run/job
+else
+    echo "cannot mount the host's root over 9p"
+    echo "modules: \$(cat /proc/modules | cut -d' ' -f1)"
+    echo "virtio devices: \$(ls /sys/bus/virtio/devices)"
+fi
+poweroff -f
+EOF
+chmod +x "$root/init"
+(cd "$root" && find . | "$busybox" cpio -o -H newc 2>/dev/null | gzip -1 >"$job/initramfs.gz")
+rm -rf "$root"
+
+# What the guest runs, and where it finds things.
+cat >"$job/guest.sh" <<EOF
+#!/bin/sh
+export ZOVA_SOURCE_DIR='$source_dir' ZOVA_BUILD_DIR='$build_dir' ZOVA_JOB=/run/job
+export ZOVA_SCENARIOS='${ZOVA_SCENARIOS:-$here/scenarios}'
+exec /bin/sh '$here/guest.sh' $*
+EOF
+
+# KVM when a guest really starts with it: on some machines /dev/kvm opens
+# but a guest never gets going, so a guest that only powers off is tried first.
+accel=tcg
+if [ -r /dev/kvm ] && [ -w /dev/kvm ] &&
+    timeout 20 qemu-system-x86_64 -accel kvm -m 256 -nographic -no-reboot -kernel "$kernel" \
+        -initrd "$job/initramfs.gz" -append "console=ttyS0 panic=-1 quiet zova_probe" </dev/null >/dev/null 2>&1; then
+    accel=kvm
+fi
+echo "kernel tests: booting $kernel with $accel"
+
+timeout 900 qemu-system-x86_64 -accel $accel -m 1536 -smp 2 -nodefaults -display none -serial stdio -no-reboot \
+    -kernel "$kernel" -initrd "$job/initramfs.gz" \
+    -append "console=ttyS0 panic=-1 loglevel=4" \
+    -fsdev local,id=hostroot,path=/,security_model=none,readonly=on,multidevs=remap \
+    -device virtio-9p-pci,fsdev=hostroot,mount_tag=hostroot \
+    -fsdev local,id=job,path="$job",security_model=none,multidevs=remap \
+    -device virtio-9p-pci,fsdev=job,mount_tag=job \
+    </dev/null >"$job/console.log" 2>&1 || true
+
+if [ ! -e "$job/results/GUEST-DONE" ]; then
+    tail -n 30 "$job/console.log" >&2
+    fail "the guest did not run to the end (console: $job/console.log)"
+fi
+echo "kernel tests: guest done ($(cat "$job/results/GUEST-DONE"))"
+for r in "$job"/results/*.result; do
+    [ -e "$r" ] || continue
+    echo "  $(basename "$r" .result): $(head -1 "$r")"
+done
