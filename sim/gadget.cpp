@@ -126,16 +126,8 @@ void serve_gadget(unit& u, int fd, const std::atomic<bool>& stop, std::mutex& gu
                 message[0] = 0;
                 take_inbound(u, timing);
                 std::unique_lock lock(guard);
-                receive_output_report(u, {message.data(), static_cast<std::size_t>(got) + 1});
-                // A busy unit (an erase) reads nothing until it is done; the
-                // host's reports wait in the function meanwhile.
-                if (const std::chrono::microseconds busy = std::exchange(u.busy, std::chrono::microseconds{0});
-                    busy.count() > 0) {
-                    lock.unlock();
-                    std::this_thread::sleep_for(busy);
-                    lock.lock();
-                    after_busy(timing);
-                }
+                // The host's reports wait in the gadget function while the unit is busy.
+                receive_paced(u, lock, timing, {message.data(), static_cast<std::size_t>(got) + 1});
             }
         }
         std::lock_guard lock(guard);

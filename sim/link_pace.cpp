@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 namespace sim {
 
@@ -38,6 +39,18 @@ void after_busy(link_timing& t)
 {
     t.next_in = std::max(t.next_in, link_clock::now());
     t.next_out = std::max(t.next_out, link_clock::now());
+}
+
+void receive_paced(unit& u, std::unique_lock<std::mutex>& lock, link_timing& t,
+                   std::span<const std::uint8_t> output_report)
+{
+    receive_output_report(u, output_report);
+    if (const std::chrono::microseconds busy = std::exchange(u.busy, std::chrono::microseconds{0}); busy.count() > 0) {
+        lock.unlock();
+        std::this_thread::sleep_for(busy);
+        lock.lock();
+        after_busy(t);
+    }
 }
 
 }  // namespace sim

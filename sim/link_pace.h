@@ -4,6 +4,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <span>
 
 #include "sim/unit.h"
 
@@ -24,5 +27,11 @@ void wait_outbound(const unit& u, link_timing& t);
 // After a busy unit (an erase) has read nothing for a while, the link starts
 // afresh from now.
 void after_busy(link_timing& t);
+// Takes one output report in through a paced link: the unit reads it under
+// lock, and a unit that became busy (an erase) reads nothing more until it is
+// done, with lock released meanwhile so that others may look at it; whatever
+// comes in the meantime waits where the transport holds it.
+void receive_paced(unit& u, std::unique_lock<std::mutex>& lock, link_timing& t,
+                   std::span<const std::uint8_t> output_report);
 
 }  // namespace sim

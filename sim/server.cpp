@@ -113,16 +113,8 @@ void serve(unit& u, int listen_fd, const std::atomic<bool>& stop, std::mutex& gu
             }
             take_inbound(u, timing);
             std::unique_lock lock(guard);
-            receive_output_report(u, {message.data(), static_cast<std::size_t>(got)});
-            // A busy unit (an erase) answers when it is done and reads nothing
-            // meanwhile; the sockets hold what comes, as the USB host would.
-            if (const std::chrono::microseconds busy = std::exchange(u.busy, std::chrono::microseconds{0});
-                busy.count() > 0) {
-                lock.unlock();
-                std::this_thread::sleep_for(busy);
-                lock.lock();
-                after_busy(timing);
-            }
+            // The sockets hold what comes while the unit is busy, as the USB host would.
+            receive_paced(u, lock, timing, {message.data(), static_cast<std::size_t>(got)});
             send_pending(u, connections, timing);
         }
         for (const int fd : closed) {

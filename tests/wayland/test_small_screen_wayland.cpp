@@ -1,61 +1,29 @@
-// The windows on a Wayland screen of 1024x600: the remote control, designed
-// taller than the room left by its title bar, scrolls so that every key can
-// be reached; the other windows keep their designed size.
-#include <QPushButton>
-#include <QScrollArea>
-#include <QTest>
-
+// The windows on a Wayland screen of 1024x600.
 #include <gtest/gtest.h>
 
-#include "adjust/main_window.h"
-#include "adjust/remote_window.h"
-#include "adjust/timing_window.h"
-#include "adjust/windows.h"
-#include "support/doubles.h"
-#include "support/small_screen.h"
-#include "support/virtual_unit.h"
+#include "support/small_screen_cases.h"
 
 namespace {
 
-class small_wayland_screen : public testing_support::virtual_unit_test {
+class small_wayland_screen : public testing_support::small_screen_cases {
 protected:
     void SetUp() override
     {
         if (qEnvironmentVariableIsSet("ZOVA_NO_WESTON")) {
             GTEST_SKIP() << "weston is not installed: the small screen is not tried on Wayland";
         }
-        virtual_unit_test::SetUp();
+        small_screen_cases::SetUp();
     }
-    testing_support::desktop_doubles doubles;
 };
 
 TEST_F(small_wayland_screen, every_remote_key_can_be_reached)
 {
-    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1024, 600));
-    adjust::show_form2();
-    adjust::Form2* form = adjust::form2();
-    ASSERT_NE(form, nullptr);
-    testing_support::show_placed(*form);
-    testing_support::expect_whole_window_on_screen(*form);
-    EXPECT_NE(form->findChild<QScrollArea*>(), nullptr);
-    testing_support::expect_reachable<QPushButton>(*form, form->buttons);
-    // A key scrolled into view sends its frame when clicked.
-    unit.log.clear();
-    QPushButton* last = form->buttons.back();
-    form->findChild<QScrollArea*>()->ensureWidgetVisible(last, 0, 0);
-    QTest::mouseClick(last, Qt::LeftButton);
-    EXPECT_FALSE(commands().empty());
-    form->close();
-    delete adjust::form2();
+    every_remote_key_can_be_reached();
 }
 
 TEST_F(small_wayland_screen, windows_that_fit_keep_their_design)
 {
-    adjust::Form1 main;
-    const QSize designed = main.size();
-    testing_support::show_placed(main);
-    EXPECT_EQ(main.size(), designed);
-    EXPECT_EQ(main.findChild<QScrollArea*>(), nullptr);
+    windows_that_fit_keep_their_design();
 }
 
 }  // namespace
