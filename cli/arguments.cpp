@@ -138,6 +138,24 @@ parse_result parse(const QStringList& given)
     return {r, {}};
 }
 
+bool json_asked(const QStringList& arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& w = arguments[i];
+        if (w == "--") {
+            return false;
+        }
+        if (w == "--json") {
+            return true;
+        }
+        // The next word is this option's value, whatever it looks like.
+        if (w == "--record" || w == "--device" || w == "-o" || w == "--output" || w == "--address") {
+            ++i;
+        }
+    }
+    return false;
+}
+
 QString usage_error_line(const QStringList& arguments, const QString& error)
 {
     const QString topic =

@@ -20,6 +20,10 @@ struct parse_result {
 // arguments: the command line without the program name.
 parse_result parse(const QStringList& arguments);
 
+// Whether arguments ask for --json: as an option, not as the value of one,
+// and before any "--". A refused command line then answers in JSON too.
+bool json_asked(const QStringList& arguments);
+
 // The line zova3 ends with when parse refused arguments.
 QString usage_error_line(const QStringList& arguments, const QString& error);
 

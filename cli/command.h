@@ -120,10 +120,8 @@ const command_row* find_command(const QString& name);
 const command_row& version_row();
 
 // Runs a request to its end on the calling thread; waits pump the event loop
-// as the windows' do. Returns the exit status.
-inline int run(const request& r, const console& c)
-{
-    return r.row->run(r, c);
-}
+// as the windows' do. Returns the exit status. With --json it ends with the
+// run's one JSON document (cli/common.h).
+int run(const request& r, const console& c);
 
 }  // namespace cli
