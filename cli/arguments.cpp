@@ -158,8 +158,14 @@ bool json_asked(const QStringList& arguments)
 
 QString usage_error_line(const QStringList& arguments, const QString& error)
 {
-    const QString topic =
-        !arguments.isEmpty() && listed_command(arguments[0]) != nullptr ? arguments[0] + " " : QString();
+    // The command, wherever the options before it left it.
+    QString topic;
+    for (const QString& w : arguments) {
+        if (listed_command(w) != nullptr) {
+            topic = w + " ";
+            break;
+        }
+    }
     return QCoreApplication::translate("zova3", "%1 (zova3 %2--help shows the usage)").arg(error, topic);
 }
 
@@ -197,10 +203,12 @@ bounded_number read_bounded(const QString& name, const QString& text, std::uint3
     if (const std::optional<std::uint64_t> v = numbers::read(text, {}); v && *v <= max) {
         return {static_cast<std::uint32_t>(*v), {}};
     }
-    // A run of digits too long for 64 bits is still a number that is too big.
+    // A run of digits too long for 64 bits is still a number that is too big,
+    // and a negative one is below the range: both are told the range.
+    const QString magnitude = text.startsWith('-') ? text.mid(1) : text;
     const bool number =
-        numbers::read(text, {}) ||
-        (!text.isEmpty() && std::ranges::all_of(text, [](QChar ch) { return ch >= u'0' && ch <= u'9'; }));
+        numbers::read(magnitude, {}) ||
+        (!magnitude.isEmpty() && std::ranges::all_of(magnitude, [](QChar ch) { return ch >= u'0' && ch <= u'9'; }));
     if (number) {
         return {std::nullopt,
                 QCoreApplication::translate("zova3", "%1 takes 0 to %2, not %3").arg(name).arg(max).arg(text)};

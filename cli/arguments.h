@@ -39,7 +39,7 @@ std::optional<std::uint32_t> parse_number(const QString& text, std::uint32_t max
 
 // A number for a value that takes 0 to max: the value, or one line saying
 // what is wrong ("NAME takes 0 to MAX, not VALUE" when it is a number out of
-// range, "not a number" when it is none).
+// range, negative ones included; "not a number" when it is none).
 struct bounded_number {
     std::optional<std::uint32_t> value;
     QString error;

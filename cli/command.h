@@ -67,6 +67,7 @@ struct request {
     QStringList flags;  // its options without a value, as given ("--raw")
     QString word;       // the word that picks its form: a subcommand, on|off, a shell, a help topic
     QString file;       // package, command file, timing file or picture
+    QString other_file;  // timing diff: the file to compare with; empty: the unit
     std::uint32_t address = 0;
     std::vector<std::uint8_t> keys;
     std::vector<timing_setting> settings;

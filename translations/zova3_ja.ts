@@ -108,10 +108,6 @@
         <translation>フラッシュのアドレス (0 から 0xFFFFFF) ではありません: %1</translation>
     </message>
     <message>
-        <source>usage: zova3 timing show|save|load|set ...</source>
-        <translation>使い方: zova3 timing show|save|load|set ...</translation>
-    </message>
-    <message>
         <source>option --json belongs to timing show, not timing %1</source>
         <translation>オプション --json は timing show のもので、timing %1 では使えません</translation>
     </message>
@@ -148,10 +144,6 @@ microcontroller write</source>
         <translation>アップデートパッケージを実行します。最初の失敗で
 止まります。--mcu-write を付けると続けて
 マイコン書き込みを始めます</translation>
-    </message>
-    <message>
-        <source>the fourteen timing parameters</source>
-        <translation>十四のタイミングパラメーター</translation>
     </message>
     <message>
         <source>the unit&apos;s timing area into a 257-byte file</source>
@@ -412,20 +404,12 @@ Remote keys (name, code, face on the remote):
         <translation>中断しました。マイコン書き込みは始めていません</translation>
     </message>
     <message>
-        <source>the microcontroller write is still to be started: run the update again with --mcu-write</source>
-        <translation>マイコン書き込みがまだです。--mcu-write を付けてアップデートをもう一度実行してください</translation>
-    </message>
-    <message>
         <source>microcontroller write started: wait until the ZOVA-3&apos;s LED stops blinking, and do not switch it off</source>
         <translation>マイコン書き込みを始めました。ZOVA-3 の LED が点滅を終えるまで待ち、電源を切らないでください</translation>
     </message>
     <message>
         <source>when the LED has stopped blinking, the update is complete</source>
         <translation>LED の点滅が終われば、アップデートは完了です</translation>
-    </message>
-    <message>
-        <source>no key of the remote has the code %1 (zova3 --help lists the keys and their codes)</source>
-        <translation>コード %1 のキーはリモコンにありません (キーとコードは zova3 --help で見られます)</translation>
     </message>
     <message>
         <source>Ctrl-C never cuts an image short, and by default not the package either:
@@ -485,14 +469,6 @@ maximum):
         <translation>
 タイミングパラメーター (大文字小文字を問わず、10 進か 0x 付き 16 進、
 それぞれの最大値まで):
-</translation>
-    </message>
-    <message>
-        <source>
-Remote keys (any case; zova3 --help shows their codes):
-</source>
-        <translation>
-リモコンのキー (大文字小文字を問わず、コードは zova3 --help で見られます):
 </translation>
     </message>
     <message>
@@ -564,10 +540,6 @@ second stops it after the image being written (zova3 update --help).
     <message>
         <source>not inside the package&apos;s folder</source>
         <translation>パッケージのフォルダの外にあります</translation>
-    </message>
-    <message>
-        <source>address &quot;%1&quot; is no address in the flash</source>
-        <translation>アドレス &quot;%1&quot; はフラッシュのアドレスではありません</translation>
     </message>
     <message>
         <source>entry %1 (%2 %3): %4; nothing was written</source>
@@ -762,6 +734,72 @@ Options of every command:
         <translation>
 どのコマンドにも使えるオプション:
 </translation>
+    </message>
+    <message>
+        <source>usage error</source>
+        <translation>使い方の誤り</translation>
+    </message>
+    <message>
+        <source>no ZOVA-3 found</source>
+        <translation>ZOVA-3 が見つかりません</translation>
+    </message>
+    <message>
+        <source>the ZOVA-3 is in use by another program</source>
+        <translation>ZOVA-3 は他のプログラムが使用中です</translation>
+    </message>
+    <message>
+        <source>interrupted</source>
+        <translation>中断されました</translation>
+    </message>
+    <message>
+        <source>the operation failed</source>
+        <translation>操作に失敗しました</translation>
+    </message>
+    <message>
+        <source>this text, or the usage of one command</source>
+        <translation>この説明、または一つのコマンドの使い方</translation>
+    </message>
+    <message>
+        <source>no key of the remote has the code %1</source>
+        <translation>コード %1 のキーはリモコンにありません</translation>
+    </message>
+    <message>
+        <source>%1 and %2 hold the same fourteen parameters</source>
+        <translation>%1 と %2 の十四のパラメーターは同じです</translation>
+    </message>
+    <message>
+        <source>%1 and %2 differ in %3 of the fourteen parameters</source>
+        <translation>%1 と %2 は十四のパラメーターのうち %3 個が違います</translation>
+    </message>
+    <message>
+        <source>the ZOVA-3</source>
+        <translation>ZOVA-3</translation>
+    </message>
+    <message>
+        <source>usage: zova3 timing show|save|load|set|diff ...</source>
+        <translation>使い方: zova3 timing show|save|load|set|diff ...</translation>
+    </message>
+    <message>
+        <source>the fourteen timing parameters of the unit, or of
+a timing file without a unit</source>
+        <translation>ZOVA-3 の十四のタイミングパラメーター、または
+ZOVA-3 なしでタイミングファイルのもの</translation>
+    </message>
+    <message>
+        <source>compare a timing file with another, or with the
+unit, parameter by parameter: exit 0 when they are
+equal, 1 when they differ</source>
+        <translation>タイミングファイルを別のファイルまたは ZOVA-3 と
+パラメーターごとに比べる: 同じなら終了コード 0、
+違えば 1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not an address in the flash (&amp;H0 to &amp;HFFFFFF)</source>
+        <translation>&quot;%1&quot; はフラッシュのアドレスではありません (&amp;H0 から &amp;HFFFFFF)</translation>
+    </message>
+    <message>
+        <source>the microcontroller write is still to be started: run the update again with --mcu-write, which writes every image again first</source>
+        <translation>マイコン書き込みがまだです。--mcu-write を付けてアップデートをもう一度実行してください。その際すべてのイメージをもう一度書き込んでから始めます</translation>
     </message>
 </context>
 </TS>
