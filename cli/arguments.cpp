@@ -171,7 +171,7 @@ QString usage_error_line(const QStringList& arguments, const QString& error)
 
 QString usage_error(const request& r, std::size_t line)
 {
-    return QString("usage: zova3 %1").arg(text_of(r.row->usage[line].usage));
+    return QCoreApplication::translate("zova3", "usage: zova3 %1").arg(text_of(r.row->usage[line].usage));
 }
 
 std::optional<QString> one_file(const QStringList& positional, request& r, std::size_t line)

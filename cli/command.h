@@ -64,9 +64,9 @@ struct request {
     QStringList command_line;  // the words from the command on, as given
 
     // What the command's own words said; each command reads what it takes.
-    QStringList flags;  // its options without a value, as given ("--raw")
-    QString word;       // the word that picks its form: a subcommand, on|off, a shell, a help topic
-    QString file;       // package, command file, timing file or picture
+    QStringList flags;   // its options without a value, as given ("--raw")
+    QString word;        // the word that picks its form: a subcommand, on|off, a shell, a help topic
+    QString file;        // package, command file, timing file or picture
     QString other_file;  // timing diff: the file to compare with; empty: the unit
     std::uint32_t address = 0;
     std::vector<std::uint8_t> keys;

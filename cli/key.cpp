@@ -61,8 +61,8 @@ QString help_table()
                                                "Remote keys (name, code, face on the remote):\n");
     for (const remote::remote_key& k : remote::remote_keys) {
         text += "  " + text_of(k.name).leftJustified(13) +
-                QString("0x%1").arg(k.code, 2, 16, QChar('0')).toUpper().replace("0X", "0x") + "  " + text_of(k.face) +
-                "\n";
+                QString("0x%1").arg(k.code, 2, 16, QChar('0')).toUpper().replace("0X", "0x") + "  " +
+                QCoreApplication::translate("remote keys", k.face.data()) + "\n";
     }
     return text;
 }

@@ -126,8 +126,8 @@ std::optional<timing::timing_file> checked_file(const console& c, const QString&
 
 // Two images compared parameter by parameter: a line for each that differs,
 // and exit_ok when none does, exit_failed when one does.
-int compare(const console& c, std::span<const std::uint8_t> a, const QString& a_name,
-            std::span<const std::uint8_t> b, const QString& b_name)
+int compare(const console& c, std::span<const std::uint8_t> a, const QString& a_name, std::span<const std::uint8_t> b,
+            const QString& b_name)
 {
     int differing = 0;
     for (const timing::timing_parameter& p : timing::timing_parameters) {

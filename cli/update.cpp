@@ -396,9 +396,10 @@ int microcontroller_write(const package_lines& lines, update_document& doc)
         return doc.end("done", exit_failed, "not_started");
     }
     if (!asked) {
-        say(c, QCoreApplication::translate(
-                   "zova3", "the microcontroller write is still to be started: run the update again with "
-                            "--mcu-write, which writes every image again first"));
+        say(c,
+            QCoreApplication::translate("zova3",
+                                        "the microcontroller write is still to be started: run the update again with "
+                                        "--mcu-write, which writes every image again first"));
         return doc.end("done", exit_ok, "not_started");
     }
     // The dialog's button: the instructions first, then the one frame, with

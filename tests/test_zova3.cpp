@@ -226,8 +226,8 @@ TEST(zova3_program, help_names_every_key_and_every_exit_code)
                                      QRegularExpression::CaseInsensitiveOption);
         EXPECT_TRUE(row.match(o.out).hasMatch()) << name.toStdString();
     }
-    for (const char* command : {"list", "check", "update", "load", "timing show", "timing save", "timing load",
-                                "timing set", "key", "capture", "freeze"}) {
+    for (const char* command : {"help", "list", "check", "update", "load", "timing show", "timing save", "timing load",
+                                "timing set", "timing diff", "key", "capture", "freeze", "trace", "completion"}) {
         EXPECT_TRUE(o.out.contains(QString("\n  %1 ").arg(command))) << command;
     }
     for (const char* code :

@@ -86,6 +86,180 @@
     </message>
 </context>
 <context>
+    <name>remote keys</name>
+    <message>
+        <source>Status</source>
+        <translation>ステータス</translation>
+    </message>
+    <message>
+        <source>PC/AV</source>
+        <translation>PC/AV</translation>
+    </message>
+    <message>
+        <source>Video 1</source>
+        <translation>ビデオ1</translation>
+    </message>
+    <message>
+        <source>Video 2</source>
+        <translation>ビデオ2</translation>
+    </message>
+    <message>
+        <source>S-Video 1</source>
+        <translation>S入力1</translation>
+    </message>
+    <message>
+        <source>S-Video 2</source>
+        <translation>S入力2</translation>
+    </message>
+    <message>
+        <source>D-In 1</source>
+        <translation>D入力1</translation>
+    </message>
+    <message>
+        <source>D-In 2</source>
+        <translation>D入力2</translation>
+    </message>
+    <message>
+        <source>D-In 3</source>
+        <translation>D入力3</translation>
+    </message>
+    <message>
+        <source>Game</source>
+        <translation>ゲーム</translation>
+    </message>
+    <message>
+        <source>PCinP</source>
+        <translation>PCinP</translation>
+    </message>
+    <message>
+        <source>Size Small</source>
+        <translation>サイズ 小</translation>
+    </message>
+    <message>
+        <source>Size Large</source>
+        <translation>サイズ 大</translation>
+    </message>
+    <message>
+        <source>Guide</source>
+        <translation>ガイド</translation>
+    </message>
+    <message>
+        <source>Freeze</source>
+        <translation>静止</translation>
+    </message>
+    <message>
+        <source>PC Match</source>
+        <translation>PCマッチ</translation>
+    </message>
+    <message>
+        <source>Aspect</source>
+        <translation>アスペクト</translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation>メニュー</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Loud</source>
+        <translation>ラウド</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>消音</translation>
+    </message>
+    <message>
+        <source>Volume Up</source>
+        <translation>音量 大</translation>
+    </message>
+    <message>
+        <source>Volume Down</source>
+        <translation>音量 小</translation>
+    </message>
+    <message>
+        <source>Mixer AV</source>
+        <translation>ミキサ AV</translation>
+    </message>
+    <message>
+        <source>Mixer PC</source>
+        <translation>ミキサ PC</translation>
+    </message>
+</context>
+<context>
+    <name>trace</name>
+    <message>
+        <source>no &quot;format&quot;: &quot;zova3-trace&quot; field</source>
+        <translation>&quot;format&quot;: &quot;zova3-trace&quot; の欄がありません</translation>
+    </message>
+    <message>
+        <source>its &quot;version&quot; field is not MAJOR.MINOR</source>
+        <translation>&quot;version&quot; の欄が 主.副 の形ではありません</translation>
+    </message>
+    <message>
+        <source>the trace is in format %1.%2, newer than this program reads (%3.x); a newer zova3 reads it</source>
+        <translation>このトレースは形式 %1.%2 で、このプログラムが読める形式 (%3.x) より新しいです。新しい zova3 なら読めます</translation>
+    </message>
+    <message>
+        <source>its &quot;interface&quot; field lacks path, vendor, product, version or a length</source>
+        <translation>&quot;interface&quot; の欄に path、vendor、product、version、長さのどれかがありません</translation>
+    </message>
+    <message>
+        <source>no &quot;e&quot; field</source>
+        <translation>&quot;e&quot; の欄がありません</translation>
+    </message>
+    <message>
+        <source>no &quot;t&quot; field with its time in microseconds</source>
+        <translation>時刻 (マイクロ秒) の &quot;t&quot; の欄がありません</translation>
+    </message>
+    <message>
+        <source>its &quot;data&quot; field is not a report in hexadecimal</source>
+        <translation>&quot;data&quot; の欄が 16 進のレポートではありません</translation>
+    </message>
+    <message>
+        <source>an input report needs &quot;n&quot; (at least its bytes) and &quot;wait&quot;</source>
+        <translation>入力レポートには &quot;n&quot; (少なくともそのバイト数) と &quot;wait&quot; が必要です</translation>
+    </message>
+    <message>
+        <source>a timed-out read needs &quot;wait&quot;</source>
+        <translation>タイムアウトした読み込みには &quot;wait&quot; が必要です</translation>
+    </message>
+    <message>
+        <source>a found unit needs path, vendor, product, version and both lengths</source>
+        <translation>見つかったユニットには path、vendor、product、version と両方の長さが必要です</translation>
+    </message>
+    <message>
+        <source>unknown event &quot;%1&quot; in its &quot;e&quot; field</source>
+        <translation>&quot;e&quot; の欄の &quot;%1&quot; は知らないイベントです</translation>
+    </message>
+    <message>
+        <source>line %1 is not a trace event: %2</source>
+        <translation>%1 行目はトレースのイベントではありません: %2</translation>
+    </message>
+    <message>
+        <source>line %1 is not a trace header: %2</source>
+        <translation>%1 行目はトレースのヘッダーではありません: %2</translation>
+    </message>
+    <message>
+        <source>not one JSON object</source>
+        <translation>一つの JSON オブジェクトではありません</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>%1 行目: %2</translation>
+    </message>
+    <message>
+        <source>an empty trace: no header line</source>
+        <translation>空のトレースです: ヘッダーの行がありません</translation>
+    </message>
+    <message>
+        <source>cannot read %1</source>
+        <translation>%1 を読み込めません</translation>
+    </message>
+</context>
+<context>
     <name>zova3</name>
     <message>
         <source>option %1 takes no value</source>
@@ -800,6 +974,10 @@ equal, 1 when they differ</source>
     <message>
         <source>the microcontroller write is still to be started: run the update again with --mcu-write, which writes every image again first</source>
         <translation>マイコン書き込みがまだです。--mcu-write を付けてアップデートをもう一度実行してください。その際すべてのイメージをもう一度書き込んでから始めます</translation>
+    </message>
+    <message>
+        <source>usage: zova3 %1</source>
+        <translation>使い方: zova3 %1</translation>
     </message>
 </context>
 </TS>
