@@ -830,16 +830,6 @@ vsupdate と同じフレーム、同じ間隔、同じ確認で送ります。
 </translation>
     </message>
     <message>
-        <source>  --json                         the report as one JSON document on stdout
-                                 (list, check, timing show, update, load,
-                                 capture)
-</source>
-        <translation>  --json                         結果を 1 つの JSON 文書として標準出力に
-                                 (list, check, timing show, update, load,
-                                 capture)
-</translation>
-    </message>
-    <message>
         <source>
 Options:
   -h, --help                     this text; zova3 COMMAND --help: that
@@ -978,6 +968,16 @@ equal, 1 when they differ</source>
     <message>
         <source>usage: zova3 %1</source>
         <translation>使い方: zova3 %1</translation>
+    </message>
+    <message>
+        <source>  --json                         the report as one JSON document on stdout
+                                 (list, check, timing show, update, load,
+                                 capture); a failure as {&quot;error&quot;: ...}
+</source>
+        <translation>  --json                         結果を 1 つの JSON 文書として標準出力に
+                                 (list, check, timing show, update, load,
+                                 capture)。失敗は {&quot;error&quot;: ...} として
+</translation>
     </message>
 </context>
 </TS>
