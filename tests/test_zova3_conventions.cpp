@@ -368,6 +368,12 @@ TEST(zova3_conventions, every_failure_with_json_is_one_error_document)
     const QJsonObject error = error_of(o);
     EXPECT_EQ(error.value("code"), QJsonValue(1)) << shown(o);
     EXPECT_TRUE(error.value("message").toString().contains("connection to the ZOVA-3 was lost")) << shown(o);
+    // What the update had reported stays: the entry it was writing, not verified.
+    const QJsonArray entries = error.value("entries").toArray();
+    ASSERT_FALSE(entries.isEmpty()) << shown(o);
+    EXPECT_EQ(entries[0].toObject().value("name"), QJsonValue("app.bin")) << shown(o);
+    EXPECT_EQ(entries.last().toObject().value("verified"), QJsonValue(false)) << shown(o);
+    EXPECT_GE(error.value("lines").toArray().size(), 2) << shown(o);
     bench.stop_sim();
 }
 
