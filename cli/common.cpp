@@ -103,6 +103,11 @@ void fail(const console& c, const QString& text)
     line(c.err, "zova3: " + text);
 }
 
+void note(const console& c, const QString& text)
+{
+    line(c.err, "zova3: " + text);
+}
+
 void add_error_member(const QString& name, const QJsonValue& value)
 {
     current.members.insert(name, value);

@@ -18,6 +18,9 @@ namespace cli {
 // fail's lines for its error document.
 void say(const console& c, const QString& text);
 void fail(const console& c, const QString& text);
+// A line on err that reports no failure (what -v adds): not part of an error
+// document.
+void note(const console& c, const QString& text);
 // The JSON document of a command run with --json. Within run it is
 // held until the command's end: printed on out as one line when the command
 // succeeded, its members folded into the error document when it failed.
