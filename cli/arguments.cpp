@@ -138,16 +138,40 @@ parse_result parse(const QStringList& given)
     return {r, {}};
 }
 
+bool json_asked(const QStringList& arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& w = arguments[i];
+        if (w == "--") {
+            return false;
+        }
+        if (w == "--json") {
+            return true;
+        }
+        // The next word is this option's value, whatever it looks like.
+        if (w == "--record" || w == "--device" || w == "-o" || w == "--output" || w == "--address") {
+            ++i;
+        }
+    }
+    return false;
+}
+
 QString usage_error_line(const QStringList& arguments, const QString& error)
 {
-    const QString topic =
-        !arguments.isEmpty() && listed_command(arguments[0]) != nullptr ? arguments[0] + " " : QString();
+    // The command, wherever the options before it left it.
+    QString topic;
+    for (const QString& w : arguments) {
+        if (listed_command(w) != nullptr) {
+            topic = w + " ";
+            break;
+        }
+    }
     return QCoreApplication::translate("zova3", "%1 (zova3 %2--help shows the usage)").arg(error, topic);
 }
 
 QString usage_error(const request& r, std::size_t line)
 {
-    return QString("usage: zova3 %1").arg(text_of(r.row->usage[line].usage));
+    return QCoreApplication::translate("zova3", "usage: zova3 %1").arg(text_of(r.row->usage[line].usage));
 }
 
 std::optional<QString> one_file(const QStringList& positional, request& r, std::size_t line)
@@ -179,10 +203,12 @@ bounded_number read_bounded(const QString& name, const QString& text, std::uint3
     if (const std::optional<std::uint64_t> v = numbers::read(text, {}); v && *v <= max) {
         return {static_cast<std::uint32_t>(*v), {}};
     }
-    // A run of digits too long for 64 bits is still a number that is too big.
+    // A run of digits too long for 64 bits is still a number that is too big,
+    // and a negative one is below the range: both are told the range.
+    const QString magnitude = text.startsWith('-') ? text.mid(1) : text;
     const bool number =
-        numbers::read(text, {}) ||
-        (!text.isEmpty() && std::ranges::all_of(text, [](QChar ch) { return ch >= u'0' && ch <= u'9'; }));
+        numbers::read(magnitude, {}) ||
+        (!magnitude.isEmpty() && std::ranges::all_of(magnitude, [](QChar ch) { return ch >= u'0' && ch <= u'9'; }));
     if (number) {
         return {std::nullopt,
                 QCoreApplication::translate("zova3", "%1 takes 0 to %2, not %3").arg(name).arg(max).arg(text)};

@@ -20,6 +20,10 @@ struct parse_result {
 // arguments: the command line without the program name.
 parse_result parse(const QStringList& arguments);
 
+// Whether arguments ask for --json: as an option, not as the value of one,
+// and before any "--". A refused command line then answers in JSON too.
+bool json_asked(const QStringList& arguments);
+
 // The line zova3 ends with when parse refused arguments.
 QString usage_error_line(const QStringList& arguments, const QString& error);
 
@@ -35,7 +39,7 @@ std::optional<std::uint32_t> parse_number(const QString& text, std::uint32_t max
 
 // A number for a value that takes 0 to max: the value, or one line saying
 // what is wrong ("NAME takes 0 to MAX, not VALUE" when it is a number out of
-// range, "not a number" when it is none).
+// range, negative ones included; "not a number" when it is none).
 struct bounded_number {
     std::optional<std::uint32_t> value;
     QString error;

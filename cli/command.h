@@ -64,9 +64,10 @@ struct request {
     QStringList command_line;  // the words from the command on, as given
 
     // What the command's own words said; each command reads what it takes.
-    QStringList flags;  // its options without a value, as given ("--raw")
-    QString word;       // the word that picks its form: a subcommand, on|off, a shell, a help topic
-    QString file;       // package, command file, timing file or picture
+    QStringList flags;   // its options without a value, as given ("--raw")
+    QString word;        // the word that picks its form: a subcommand, on|off, a shell, a help topic
+    QString file;        // package, command file, timing file or picture
+    QString other_file;  // timing diff: the file to compare with; empty: the unit
     std::uint32_t address = 0;
     std::vector<std::uint8_t> keys;
     std::vector<timing_setting> settings;
@@ -120,10 +121,8 @@ const command_row* find_command(const QString& name);
 const command_row& version_row();
 
 // Runs a request to its end on the calling thread; waits pump the event loop
-// as the windows' do. Returns the exit status.
-inline int run(const request& r, const console& c)
-{
-    return r.row->run(r, c);
-}
+// as the windows' do. Returns the exit status. With --json it ends with the
+// run's one JSON document (cli/common.h).
+int run(const request& r, const console& c);
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QStringList>
 
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
@@ -19,6 +20,64 @@ void line(std::FILE* to, const QString& text)
     std::fflush(to);
 }
 
+QString compact(const QJsonDocument& document)
+{
+    return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+}
+
+// The document of the run under way, for run to print at its end:
+// whether one is being held at all (a run with --json), the command's report,
+// its failure lines and what it added to its error.
+struct json_run {
+    bool holding = false;
+    std::optional<QJsonDocument> reported;
+    QStringList failures;
+    QJsonObject members;
+};
+json_run current;
+
+void hold_or_print(const console& c, const QJsonDocument& document)
+{
+    if (current.holding) {
+        current.reported = document;
+        return;
+    }
+    line(c.out, compact(document));
+}
+
+QString kind_of(int code)
+{
+    switch (code) {
+    case exit_usage:
+        return QStringLiteral("usage");
+    case exit_no_unit:
+        return QStringLiteral("no_unit");
+    case exit_in_use:
+        return QStringLiteral("in_use");
+    case exit_interrupted:
+        return QStringLiteral("interrupted");
+    default:
+        return QStringLiteral("failed");
+    }
+}
+
+// What a failure that printed no line of its own is, in words.
+QString default_message(int code)
+{
+    switch (code) {
+    case exit_usage:
+        return QCoreApplication::translate("zova3", "usage error");
+    case exit_no_unit:
+        return QCoreApplication::translate("zova3", "no ZOVA-3 found");
+    case exit_in_use:
+        return QCoreApplication::translate("zova3", "the ZOVA-3 is in use by another program");
+    case exit_interrupted:
+        return QCoreApplication::translate("zova3", "interrupted");
+    default:
+        return QCoreApplication::translate("zova3", "the operation failed");
+    }
+}
+
 }  // namespace
 
 void say(const console& c, const QString& text)
@@ -30,17 +89,76 @@ void say(const console& c, const QString& text)
 
 void report(const console& c, const QJsonObject& document)
 {
-    line(c.out, QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)));
+    hold_or_print(c, QJsonDocument(document));
 }
 
 void report(const console& c, const QJsonArray& document)
 {
-    line(c.out, QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)));
+    hold_or_print(c, QJsonDocument(document));
 }
 
 void fail(const console& c, const QString& text)
 {
+    current.failures << text;
     line(c.err, "zova3: " + text);
+}
+
+void note(const console& c, const QString& text)
+{
+    line(c.err, "zova3: " + text);
+}
+
+void add_error_member(const QString& name, const QJsonValue& value)
+{
+    current.members.insert(name, value);
+}
+
+QJsonObject error_document(int code)
+{
+    QJsonObject error;
+    // What the command reported before it failed (the entries an update
+    // wrote, a load's sums) stays in the document.
+    if (current.reported && current.reported->isObject()) {
+        error = current.reported->object();
+    } else if (current.reported) {
+        error.insert("report", current.reported->array());
+    }
+    for (auto m = current.members.begin(); m != current.members.end(); ++m) {
+        error.insert(m.key(), m.value());
+    }
+    error.insert("code", code);
+    error.insert("kind", kind_of(code));
+    error.insert("message", current.failures.isEmpty() ? default_message(code) : current.failures.first());
+    if (current.failures.size() > 1) {
+        error.insert("lines", QJsonArray::fromStringList(current.failures));
+    }
+    return QJsonObject{{"error", error}};
+}
+
+int run(const request& r, const console& c)
+{
+    current = json_run{};
+    current.holding = r.json;
+    const int code = r.row->run(r, c);
+    if (r.json) {
+        if (code != exit_ok) {
+            line(c.out, compact(QJsonDocument(error_document(code))));
+        } else if (current.reported) {
+            line(c.out, compact(*current.reported));
+        }
+    }
+    current = json_run{};
+    return code;
+}
+
+void usage_failure(const console& c, const QString& text, bool json)
+{
+    current = json_run{};
+    fail(c, text);
+    if (json) {
+        line(c.out, compact(QJsonDocument(error_document(exit_usage))));
+    }
+    current = json_run{};
 }
 
 QString text_of(std::string_view s)

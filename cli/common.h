@@ -14,12 +14,32 @@
 namespace cli {
 
 // One line on out or err (err lines start with the program's name); say's
-// lines are dropped when the console is quiet.
+// lines are dropped when the console is quiet. A run with --json also keeps
+// fail's lines for its error document.
 void say(const console& c, const QString& text);
 void fail(const console& c, const QString& text);
-// The JSON document of a command run with --json, on out as one line.
+// A line on err that reports no failure (what -v adds): not part of an error
+// document.
+void note(const console& c, const QString& text);
+// The JSON document of a command run with --json. Within run it is
+// held until the command's end: printed on out as one line when the command
+// succeeded, its members folded into the error document when it failed.
 void report(const console& c, const QJsonObject& document);
 void report(const console& c, const QJsonArray& document);
+
+// A member of the error document of this run ("entries", ...), for a command
+// that has more to say about its failure than its lines.
+void add_error_member(const QString& name, const QJsonValue& value);
+
+// With --json, zova3 prints one JSON document whatever happens: the
+// command's report, or on failure
+//   {"error": {"code": N, "kind": "...", "message": "...", ...}}
+// run (cli/command.h) prints it; the exit status stays what the command returned.
+// A command line refused before any command ran: its line on err, and with
+// --json its error document (exit_usage) on out.
+void usage_failure(const console& c, const QString& line, bool json);
+// The error document of a failed run, as printed.
+QJsonObject error_document(int code);
 
 QString text_of(std::string_view s);
 

@@ -107,12 +107,12 @@ _zova3()
     help) [[ -z $sub ]] && COMPREPLY=($(compgen -W "$commands" -- "$cur")) ;;
     timing)
         case $sub in
-        "") COMPREPLY=($(compgen -W "show save load set" -- "$cur")) ;;
+        "") COMPREPLY=($(compgen -W "show save load set diff" -- "$cur")) ;;
         set)
             COMPREPLY=($(compgen -W "@PARAMETERS@" -S = -- "$cur"))
             compopt -o nospace 2>/dev/null
             ;;
-        save | load)
+        save | load | show | diff)
             COMPREPLY=($(compgen -f -- "$cur"))
             compopt -o filenames 2>/dev/null
             ;;
@@ -176,9 +176,9 @@ _zova3() {
     help) [[ -z $sub ]] && compadd -a commands ;;
     timing)
         case $sub in
-        "") compadd -- show save load set ;;
+        "") compadd -- show save load set diff ;;
         set) compadd -S = -- @PARAMETERS@ ;;
-        save | load) _files ;;
+        save | load | show | diff) _files ;;
         esac
         ;;
     update) _files -g '*.(z3b|Z3B)(-.)' ;;
@@ -231,10 +231,10 @@ QString completion_script(const QString& shell)
     return {};
 }
 
-// For the package's build, which installs the scripts: not listed in --help.
+// The package's build installs the scripts; a user may write them too.
 command_row completion_command()
 {
-    return {.name = "completion", .usage = usage, .listed = false, .parse = parse_completion, .run = run_completion};
+    return {.name = "completion", .usage = usage, .parse = parse_completion, .run = run_completion};
 }
 
 }  // namespace cli

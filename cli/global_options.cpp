@@ -50,7 +50,7 @@ const global_option global_options[] = {
      .help = QT_TRANSLATE_NOOP("zova3",
                                "  --json                         the report as one JSON document on stdout\n"
                                "                                 (list, check, timing show, update, load,\n"
-                               "                                 capture)\n")},
+                               "                                 capture); a failure as {\"error\": ...}\n")},
 };
 
 // The option a word names, by either name or as --NAME=VALUE.

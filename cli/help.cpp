@@ -125,13 +125,14 @@ int run_version(const request&, const console& c)
     return exit_ok;
 }
 
-constexpr usage_line help_usage[] = {{"help", ""}};
+constexpr usage_line help_usage[] = {
+    {"help [COMMAND]", QT_TRANSLATE_NOOP("zova3", "this text, or the usage of one command")}};
 
 }  // namespace
 
 command_row help_command()
 {
-    return {.name = "help", .usage = help_usage, .listed = false, .parse = parse_help, .run = run_help};
+    return {.name = "help", .usage = help_usage, .parse = parse_help, .run = run_help};
 }
 
 const command_row& version_row()

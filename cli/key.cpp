@@ -22,11 +22,9 @@ std::optional<QString> parse_keys(const words& w, request& r)
     for (const QString& k : w.positional) {
         const std::optional<std::uint8_t> code = parse_key(k);
         if (!code && numbers::read(k, {})) {
-            // A number, but the remote's codes are a set with gaps, not a range.
-            return QCoreApplication::translate("zova3",
-                                               "no key of the remote has the code %1 "
-                                               "(zova3 --help lists the keys and their codes)")
-                .arg(k);
+            // A number, but the remote's codes are a set with gaps, not a range;
+            // zova3 key --help, which the usage hint names, lists them.
+            return QCoreApplication::translate("zova3", "no key of the remote has the code %1").arg(k);
         }
         if (!code) {
             return QCoreApplication::translate("zova3", "not a key of the remote: %1").arg(k);
@@ -54,13 +52,8 @@ int run_keys(const request& r, const console& c)
     return exit_ok;
 }
 
-QString own_help()
-{
-    return QCoreApplication::translate("zova3", "\nRemote keys (any case; zova3 --help shows their codes):\n") +
-           wrapped(remote_key_names());
-}
-
-// The keys with their codes and the faces on the remote.
+// The keys with their codes and the faces on the remote, in zova3 --help and
+// in zova3 key --help.
 QString help_table()
 {
     QString text = QCoreApplication::translate("zova3",
@@ -68,8 +61,8 @@ QString help_table()
                                                "Remote keys (name, code, face on the remote):\n");
     for (const remote::remote_key& k : remote::remote_keys) {
         text += "  " + text_of(k.name).leftJustified(13) +
-                QString("0x%1").arg(k.code, 2, 16, QChar('0')).toUpper().replace("0X", "0x") + "  " + text_of(k.face) +
-                "\n";
+                QString("0x%1").arg(k.code, 2, 16, QChar('0')).toUpper().replace("0X", "0x") + "  " +
+                QCoreApplication::translate("remote keys", k.face.data()) + "\n";
     }
     return text;
 }
@@ -107,7 +100,7 @@ command_row key_command()
 {
     return {.name = "key",
             .usage = usage,
-            .own_help_appendix = own_help,
+            .own_help_appendix = help_table,
             .help_appendix = help_table,
             .parse = parse_keys,
             .run = run_keys};

@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 
 #include <csignal>
-#include <cstdio>
 #include <optional>
 
 #include "cli/arguments.h"
+#include "cli/common.h"
 #include "cli/exchange_log.h"
 #include "cli/progress.h"
 #include "devicelink/tick_clock.h"
@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const cli::parse_result parsed = cli::parse(arguments);
     if (!parsed.ok) {
-        std::fprintf(stderr, "zova3: %s\n", qPrintable(cli::usage_error_line(arguments, parsed.error)));
+        cli::usage_failure(cli::console{}, cli::usage_error_line(arguments, parsed.error), cli::json_asked(arguments));
         return cli::exit_usage;
     }
 

@@ -87,23 +87,87 @@ int read_and_leave(const console& c)
     return leave(c, watch, exit_ok);
 }
 
+// The fourteen parameters of an image of the timing area (the table, or a
+// file's bytes), as lines or as one JSON document.
+void print_values(const request& r, const console& c, std::span<const std::uint8_t> image)
+{
+    if (r.json) {
+        QJsonObject values;
+        for (const timing::timing_parameter& p : timing::timing_parameters) {
+            values.insert(name_of(p), timing::timing_value_in(p, image));
+        }
+        report(c, values);
+        return;
+    }
+    for (const timing::timing_parameter& p : timing::timing_parameters) {
+        say(c, QString("%1 %2").arg(name_of(p), -12).arg(timing::timing_value_in(p, image)));
+    }
+}
+
 int show(const request& r, const console& c)
 {
     if (const int code = read_and_leave(c); code != exit_ok) {
         return code;
     }
-    if (r.json) {
-        QJsonObject values;
-        for (const timing::timing_parameter& p : timing::timing_parameters) {
-            values.insert(name_of(p), timing::timing_value(p));
+    print_values(r, c, timing::timing_table);
+    return exit_ok;
+}
+
+// A timing file read and checked; on a refusal says why and gives nothing.
+std::optional<timing::timing_file> checked_file(const console& c, const QString& path)
+{
+    timing::timing_file file = timing::read_timing_file(path);
+    if (file.problem != timing::timing_file_problem::none) {
+        fail(c, QString("%1: %2").arg(path, QCoreApplication::translate("input files", timing::describe(file))));
+        return std::nullopt;
+    }
+    return file;
+}
+
+// Two images compared parameter by parameter: a line for each that differs,
+// and exit_ok when none does, exit_failed when one does.
+int compare(const console& c, std::span<const std::uint8_t> a, const QString& a_name, std::span<const std::uint8_t> b,
+            const QString& b_name)
+{
+    int differing = 0;
+    for (const timing::timing_parameter& p : timing::timing_parameters) {
+        const int in_a = timing::timing_value_in(p, a);
+        const int in_b = timing::timing_value_in(p, b);
+        if (in_a != in_b) {
+            ++differing;
+            say(c, QString("%1 %2 %3").arg(name_of(p), -12).arg(in_a, 5).arg(in_b, 5));
         }
-        report(c, values);
+    }
+    if (differing == 0) {
+        say(c, QCoreApplication::translate("zova3", "%1 and %2 hold the same fourteen parameters").arg(a_name, b_name));
         return exit_ok;
     }
-    for (const timing::timing_parameter& p : timing::timing_parameters) {
-        say(c, QString("%1 %2").arg(name_of(p), -12).arg(timing::timing_value(p)));
+    say(c, QCoreApplication::translate("zova3", "%1 and %2 differ in %3 of the fourteen parameters")
+               .arg(a_name, b_name, QString::number(differing)));
+    return exit_failed;
+}
+
+int diff(const request& r, const console& c)
+{
+    const std::optional<timing::timing_file> a = checked_file(c, r.file);
+    if (!a) {
+        return exit_failed;
     }
-    return exit_ok;
+    if (!r.other_file.isEmpty()) {
+        const std::optional<timing::timing_file> b = checked_file(c, r.other_file);
+        if (!b) {
+            return exit_failed;
+        }
+        return compare(c, timing::timing_image(*a), r.file, timing::timing_image(*b), r.other_file);
+    }
+    if (const int status = unit_present(c); status != exit_ok) {
+        return status;
+    }
+    if (const int code = read_and_leave(c); code != exit_ok) {
+        return code;
+    }
+    return compare(c, timing::timing_image(*a), r.file, timing::timing_table,
+                   QCoreApplication::translate("zova3", "the ZOVA-3"));
 }
 
 int save(const request& r, const console& c)
@@ -173,7 +237,13 @@ std::optional<QString> read_timing_setting(const QString& name, const QString& v
 }
 
 // The row's usage lines, in the order of its subcommands.
-enum timing_line : std::size_t { timing_show_line, timing_save_line, timing_load_line, timing_set_line };
+enum timing_line : std::size_t {
+    timing_show_line,
+    timing_save_line,
+    timing_load_line,
+    timing_set_line,
+    timing_diff_line,
+};
 
 std::optional<QString> parse_settings(const QStringList& given, request& r)
 {
@@ -197,12 +267,13 @@ std::optional<QString> parse_settings(const QStringList& given, request& r)
 std::optional<QString> parse_timing(const words& w, request& r)
 {
     if (w.positional.isEmpty()) {
-        return QCoreApplication::translate("zova3", "usage: zova3 timing show|save|load|set ...");
+        return QCoreApplication::translate("zova3", "usage: zova3 timing show|save|load|set|diff ...");
     }
     r.word = w.positional[0];
     const QStringList rest = w.positional.mid(1);
     if (r.word == "show") {
-        return rest.isEmpty() ? std::nullopt : std::optional(usage_error(r, timing_show_line));
+        // Of the unit, or of a timing file without one.
+        return rest.isEmpty() ? std::nullopt : one_file(rest, r, timing_show_line);
     }
     if (r.json) {
         return QCoreApplication::translate("zova3", "option --json belongs to timing show, not timing %1").arg(r.word);
@@ -213,19 +284,38 @@ std::optional<QString> parse_timing(const words& w, request& r)
     if (r.word == "set") {
         return parse_settings(rest, r);
     }
+    if (r.word == "diff") {
+        if (rest.isEmpty() || rest.size() > 2 || rest.contains(QString())) {
+            return usage_error(r, timing_diff_line);
+        }
+        r.file = rest[0];
+        r.other_file = rest.value(1);
+        return std::nullopt;
+    }
     return QCoreApplication::translate("zova3", "unknown timing command: %1").arg(r.word);
 }
 
 int run_timing(const request& r, const console& c)
 {
+    if (r.word == "diff") {
+        return diff(r, c);
+    }
+    if (r.word == "show" && !r.file.isEmpty()) {
+        const std::optional<timing::timing_file> file = checked_file(c, r.file);
+        if (!file) {
+            return exit_failed;
+        }
+        print_values(r, c, timing::timing_image(*file));
+        return exit_ok;
+    }
     // A file that cannot be loaded is refused before the unit is touched.
     timing::timing_file file;
     if (r.word == "load") {
-        file = timing::read_timing_file(r.file);
-        if (file.problem != timing::timing_file_problem::none) {
-            fail(c, QString("%1: %2").arg(r.file, QCoreApplication::translate("input files", timing::describe(file))));
+        const std::optional<timing::timing_file> checked = checked_file(c, r.file);
+        if (!checked) {
             return exit_failed;
         }
+        file = *checked;
     }
     if (r.word == "save" && !writable(c, r.file)) {
         return exit_failed;
@@ -268,10 +358,16 @@ QString help_appendix()
 
 constexpr std::string_view flags[] = {"--json"};
 constexpr usage_line usage[] = {
-    {"timing show [--json]", QT_TRANSLATE_NOOP("zova3", "the fourteen timing parameters")},
+    {"timing show [FILE] [--json]", QT_TRANSLATE_NOOP("zova3",
+                                                      "the fourteen timing parameters of the unit, or of\n"
+                                                      "a timing file without a unit")},
     {"timing save FILE", QT_TRANSLATE_NOOP("zova3", "the unit's timing area into a 257-byte file")},
     {"timing load FILE", QT_TRANSLATE_NOOP("zova3", "a timing file into the unit")},
     {"timing set NAME=VALUE...", QT_TRANSLATE_NOOP("zova3", "change timing parameters (h2pos, clamp_width, ...)")},
+    {"timing diff FILE [FILE2]", QT_TRANSLATE_NOOP("zova3",
+                                                   "compare a timing file with another, or with the\n"
+                                                   "unit, parameter by parameter: exit 0 when they are\n"
+                                                   "equal, 1 when they differ")},
 };
 
 }  // namespace

@@ -109,7 +109,8 @@ QString cause_of(const package::entry_failure& f)
     case package::entry_refusal::bad_address:
         break;
     }
-    return QCoreApplication::translate("zova3", "address \"%1\" is no address in the flash").arg(f.e.address);
+    return QCoreApplication::translate("zova3", "\"%1\" is not an address in the flash (&H0 to &HFFFFFF)")
+        .arg(f.e.address);
 }
 
 QString failure_line(const package::entry_failure& f)
@@ -395,8 +396,10 @@ int microcontroller_write(const package_lines& lines, update_document& doc)
         return doc.end("done", exit_failed, "not_started");
     }
     if (!asked) {
-        say(c, QCoreApplication::translate(
-                   "zova3", "the microcontroller write is still to be started: run the update again with --mcu-write"));
+        say(c,
+            QCoreApplication::translate("zova3",
+                                        "the microcontroller write is still to be started: run the update again with "
+                                        "--mcu-write, which writes every image again first"));
         return doc.end("done", exit_ok, "not_started");
     }
     // The dialog's button: the instructions first, then the one frame, with

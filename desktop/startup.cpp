@@ -1,11 +1,13 @@
 #include "desktop/startup.h"
 
 #include <QFile>
+#include <QTranslator>
 
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,7 @@
 #include "desktop/twips.h"
 #include "desktop/unit_texts.h"
 #include "devicelink/commands.h"
+#include "translations/language.h"
 #include "zova_version.h"
 
 namespace desktop {
@@ -24,6 +27,24 @@ bool set(const char* name)
 {
     const char* v = std::getenv(name);
     return v != nullptr && v[0] != '\0';
+}
+
+// The programs' own lines on the terminal are written in English, as zova3's
+// are, and spoken in the desktop's language from the catalogue "desktop_cli".
+// Some are said before the application exists, so the translator is asked
+// directly rather than through QCoreApplication.
+QString said(const char* text)
+{
+    static const std::unique_ptr<QTranslator> translator =
+        language::translator_for(QStringLiteral("desktop_cli"),
+                                 language::choose(language::system_request(), language::source::english,
+                                                  language::embedded_translations(QStringLiteral("desktop_cli"))));
+    if (translator) {
+        if (const QString t = translator->translate("desktop cli", text); !t.isEmpty()) {
+            return t;
+        }
+    }
+    return QString::fromUtf8(text);
 }
 
 // A local X display (":N" or ":N.S") has its socket in /tmp/.X11-unix; a
@@ -61,8 +82,9 @@ std::string report_denied_access()
     const std::string& chosen = devicelink::chosen_interface();
     if (node.empty() && !chosen.empty() && !chosen_reported) {
         chosen_reported = true;
-        std::fprintf(stderr, "%s: %s (ZOVA3_DEVICE) is not a ZOVA-3 that can be used; nothing is sent to it\n",
-                     qPrintable(QCoreApplication::applicationName()), chosen.c_str());
+        const QString line = said(QT_TRANSLATE_NOOP(
+            "desktop cli", "%1: %2 (ZOVA3_DEVICE) is not a ZOVA-3 that can be used; nothing is sent to it\n"));
+        std::fputs(qPrintable(line.arg(QCoreApplication::applicationName(), QString::fromStdString(chosen))), stderr);
         std::fflush(stderr);
     }
     return node;
@@ -79,14 +101,16 @@ bool display_available(const char* program)
         return true;
     }
     if (!set("DISPLAY")) {
-        std::fprintf(stderr, "%s: no display to show its window on (DISPLAY and WAYLAND_DISPLAY are not set)\n",
-                     program);
+        const QString line = said(QT_TRANSLATE_NOOP(
+            "desktop cli", "%1: no display to show its window on (DISPLAY and WAYLAND_DISPLAY are not set)\n"));
+        std::fputs(qPrintable(line.arg(QString::fromUtf8(program))), stderr);
         return false;
     }
     const std::string display = std::getenv("DISPLAY");
     if (local_x_display_missing(display)) {
-        std::fprintf(stderr, "%s: no display to show its window on (no X server at DISPLAY=%s)\n", program,
-                     display.c_str());
+        const QString line = said(
+            QT_TRANSLATE_NOOP("desktop cli", "%1: no display to show its window on (no X server at DISPLAY=%2)\n"));
+        std::fputs(qPrintable(line.arg(QString::fromUtf8(program), QString::fromStdString(display))), stderr);
         return false;
     }
     return true;
@@ -96,18 +120,18 @@ namespace {
 
 struct program_text {
     std::string_view program;
-    std::string_view summary;
+    const char* summary;
 };
 
 constexpr program_text program_texts[] = {
-    {"vsadjust",
-     "Opens the ZOVA-3 adjustment tool: live adjustment of the unit's signal timing\n"
-     "(with timing data files), its remote-control keys, frame capture to BMP files\n"
-     "and a command-file load into its flash.\n"},
-    {"vsupdate",
-     "Opens the ZOVA-3 updater: writes the images of an update package (*.z3b)\n"
-     "into the unit's flash, verifies each one, and starts the rewrite of its\n"
-     "microcontroller.\n"},
+    {"vsadjust", QT_TRANSLATE_NOOP("desktop cli",
+                                   "Opens the ZOVA-3 adjustment tool: live adjustment of the unit's signal timing\n"
+                                   "(with timing data files), its remote-control keys, frame capture to BMP files\n"
+                                   "and a command-file load into its flash.\n")},
+    {"vsupdate", QT_TRANSLATE_NOOP("desktop cli",
+                                   "Opens the ZOVA-3 updater: writes the images of an update package (*.z3b)\n"
+                                   "into the unit's flash, verifies each one, and starts the rewrite of its\n"
+                                   "microcontroller.\n")},
 };
 
 }  // namespace
@@ -121,21 +145,22 @@ std::optional<std::string> command_line_answer(int argc, char** argv, const char
             return name + " " + ZOVA_VERSION + "\n";
         }
         if (word == "--help") {
-            std::string text = "Usage: " + name + " [--help | --version]\n";
+            const QString program_name = QString::fromUtf8(program);
+            QString text = said(QT_TRANSLATE_NOOP("desktop cli", "Usage: %1 [--help | --version]\n")).arg(program_name);
             for (const auto& t : program_texts) {
                 if (t.program == name) {
-                    text += t.summary;
+                    text += said(t.summary);
                 }
             }
             text +=
-                "The unit is looked for among the hidraw nodes, then among the virtual units\n"
-                "(zova3-sim). See " +
-                name +
-                "(1).\n"
-                "\n"
-                "  --help     print this text and exit\n"
-                "  --version  print the version and exit\n";
-            return text;
+                said(QT_TRANSLATE_NOOP("desktop cli",
+                                       "The unit is looked for among the hidraw nodes, then among the virtual units\n"
+                                       "(zova3-sim). See %1(1).\n"
+                                       "\n"
+                                       "  --help     print this text and exit\n"
+                                       "  --version  print the version and exit\n"))
+                    .arg(program_name);
+            return text.toStdString();
         }
     }
     return std::nullopt;

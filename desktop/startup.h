@@ -61,6 +61,8 @@ int run_program(int argc, char** argv, const char* program)
     // The windows are written in Japanese; another desktop language hears
     // their translation.
     language::install(app, QStringLiteral("windows"), language::source::japanese);
+    // Their lines on the terminal are written in English (desktop/startup.cpp).
+    language::install(app, QStringLiteral("desktop_cli"), language::source::english);
     present_as(app, program);
     const devicelink::system_link link;
     Window form;

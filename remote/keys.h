@@ -4,6 +4,8 @@
 // use it.
 #pragma once
 
+#include <QtGlobal>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -14,48 +16,52 @@ namespace remote {
 struct remote_key {
     std::string_view name;  // lower-case ASCII, what a script types
     std::uint8_t code;
-    std::string_view face;  // what the key shows on the remote (UTF-8)
+    // What the key shows on the remote, as the remote window names it in
+    // English: a source text in context "remote keys", whose Japanese
+    // translation is the window's own face (with the label it stands by where
+    // a face appears twice). The arrows are symbols in every language.
+    std::string_view face;
 };
 
 // Every key that sends a code, in the order the panel lays them out, top to
 // bottom. The power key sends nothing (it ends the panel's program), so it has
 // no entry here.
 inline constexpr std::array<remote_key, 35> remote_keys{{
-    {"status", 0x01, "ステータス"},
-    {"pc_av", 0x17, "PC/AV"},
-    {"video1", 0x1B, "ビデオ1"},
-    {"video2", 0x02, "ビデオ2"},
-    {"svideo1", 0x1E, "S入力1"},
-    {"svideo2", 0x16, "S入力2"},
-    {"d1", 0x1C, "D入力1"},
-    {"d2", 0x1D, "D入力2"},
-    {"d3", 0x4F, "D入力3"},
-    {"game", 0x50, "ゲーム"},
+    {"status", 0x01, QT_TRANSLATE_NOOP("remote keys", "Status")},
+    {"pc_av", 0x17, QT_TRANSLATE_NOOP("remote keys", "PC/AV")},
+    {"video1", 0x1B, QT_TRANSLATE_NOOP("remote keys", "Video 1")},
+    {"video2", 0x02, QT_TRANSLATE_NOOP("remote keys", "Video 2")},
+    {"svideo1", 0x1E, QT_TRANSLATE_NOOP("remote keys", "S-Video 1")},
+    {"svideo2", 0x16, QT_TRANSLATE_NOOP("remote keys", "S-Video 2")},
+    {"d1", 0x1C, QT_TRANSLATE_NOOP("remote keys", "D-In 1")},
+    {"d2", 0x1D, QT_TRANSLATE_NOOP("remote keys", "D-In 2")},
+    {"d3", 0x4F, QT_TRANSLATE_NOOP("remote keys", "D-In 3")},
+    {"game", 0x50, QT_TRANSLATE_NOOP("remote keys", "Game")},
     {"up_left", 0x51, "↖"},
     {"up_right", 0x52, "↗"},
     {"down_left", 0x53, "↙"},
     {"down_right", 0x54, "↘"},
     {"up", 0x0C, "▲"},
     {"left", 0x08, "◀"},
-    {"pcinp", 0x03, "PCinP"},
+    {"pcinp", 0x03, QT_TRANSLATE_NOOP("remote keys", "PCinP")},
     {"right", 0x04, "▶"},
     {"down", 0x10, "▼"},
-    {"size_small", 0x40, "小 (サイズ)"},
-    {"size_large", 0x49, "大 (サイズ)"},
-    {"guide", 0x4B, "ガイド"},
-    {"still", 0x4C, "静止"},
-    {"pc_match", 0x4D, "PCマッチ"},
-    {"aspect", 0x4E, "アスペクト"},
-    {"menu", 0x05, "メニュー"},
+    {"size_small", 0x40, QT_TRANSLATE_NOOP("remote keys", "Size Small")},
+    {"size_large", 0x49, QT_TRANSLATE_NOOP("remote keys", "Size Large")},
+    {"guide", 0x4B, QT_TRANSLATE_NOOP("remote keys", "Guide")},
+    {"still", 0x4C, QT_TRANSLATE_NOOP("remote keys", "Freeze")},
+    {"pc_match", 0x4D, QT_TRANSLATE_NOOP("remote keys", "PC Match")},
+    {"aspect", 0x4E, QT_TRANSLATE_NOOP("remote keys", "Aspect")},
+    {"menu", 0x05, QT_TRANSLATE_NOOP("remote keys", "Menu")},
     {"menu_up", 0x06, "▲/◀"},
     {"menu_down", 0x07, "▼/▶"},
-    {"ok", 0x18, "OK"},
-    {"loud", 0x42, "ラウド"},
-    {"mute", 0x43, "消音"},
-    {"volume_up", 0x44, "大 (音量)"},
-    {"volume_down", 0x47, "小 (音量)"},
-    {"mixer_av", 0x45, "AV (ミキサ)"},
-    {"mixer_pc", 0x48, "PC (ミキサ)"},
+    {"ok", 0x18, QT_TRANSLATE_NOOP("remote keys", "OK")},
+    {"loud", 0x42, QT_TRANSLATE_NOOP("remote keys", "Loud")},
+    {"mute", 0x43, QT_TRANSLATE_NOOP("remote keys", "Mute")},
+    {"volume_up", 0x44, QT_TRANSLATE_NOOP("remote keys", "Volume Up")},
+    {"volume_down", 0x47, QT_TRANSLATE_NOOP("remote keys", "Volume Down")},
+    {"mixer_av", 0x45, QT_TRANSLATE_NOOP("remote keys", "Mixer AV")},
+    {"mixer_pc", 0x48, QT_TRANSLATE_NOOP("remote keys", "Mixer PC")},
 }};
 
 constexpr std::optional<remote_key> remote_key_named(std::string_view name)

@@ -400,7 +400,10 @@ TEST(zova3_keep_awake, a_unit_lost_mid_package_names_the_way_back)
             EXPECT_TRUE(o.err.contains(line + "\n")) << line.toStdString() << "\n" << shown(o);
         }
         if (json) {
-            const QJsonObject document = QJsonDocument::fromJson(o.out.toUtf8()).object();
+            // A failed run's document is the error document; what the update
+            // reported is inside it.
+            const QJsonObject document = QJsonDocument::fromJson(o.out.toUtf8()).object()["error"].toObject();
+            EXPECT_EQ(document["code"].toInt(), 1) << shown(o);
             EXPECT_EQ(document["result"].toString(), "failed") << shown(o);
             EXPECT_EQ(document["completed"].toArray(),
                       (QJsonArray{QJsonObject{{"position", 1}, {"kind", "download"}, {"file", "small.bin"}}}));

@@ -64,7 +64,7 @@ TEST(language_choice, embeds_the_english_windows_and_loads_them)
 
     const auto english = language::translator_for(QStringLiteral("windows"), QStringLiteral("en"));
     ASSERT_NE(english, nullptr);
-    EXPECT_EQ(english->translate("vsadjust", "ＺＯＶＡ－３  Ｃｏｎｎｅｃｔ"), QStringLiteral("ZOVA-3 connected"));
+    EXPECT_EQ(english->translate("vsadjust", "ＺＯＶＡ－３  Ｃｏｎｎｅｃｔ"), QStringLiteral("ZOVA-3 connected."));
     // The same face means different keys in different places.
     EXPECT_EQ(english->translate("remote", "大"), QStringLiteral("Large"));
     EXPECT_EQ(english->translate("remote headphones", "大"), QStringLiteral("Up"));

@@ -2,9 +2,12 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -12,6 +15,7 @@
 #include "remote/keys.h"
 #include "sim/options.h"
 #include "timing/timing.h"
+#include "translations/language.h"
 
 namespace {
 
@@ -52,22 +56,49 @@ TEST(manual_pages, the_command_line_page_names_every_timing_parameter)
     }
 }
 
-TEST(manual_pages, the_command_line_page_lists_the_key_names_zova3_takes)
+// Each page names the keys' faces in its own language: the English page as
+// the English remote window shows them, the Japanese page as zova3 says them
+// in Japanese, which is the Japanese window's face.
+TEST(manual_pages, the_command_line_pages_list_the_key_names_zova3_takes_in_their_language)
 {
-    const QString page = manual("zova3");
-    std::set<std::tuple<QString, int, QString>> listed;
-    QRegularExpressionMatchIterator it =
-        QRegularExpression("(?m)^([a-z0-9_]+)\\t0x([0-9A-F]{2})\\t(.+)$").globalMatch(page);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        listed.emplace(m.captured(1), m.captured(2).toInt(nullptr, 16), m.captured(3));
+    const std::unique_ptr<QTranslator> japanese = language::translator_for("zova3", "ja");
+    ASSERT_NE(japanese, nullptr);
+    for (const auto& [page_name, translator] :
+         {std::pair<const char*, const QTranslator*>{"zova3", nullptr}, {"ja/zova3", japanese.get()}}) {
+        SCOPED_TRACE(page_name);
+        const QString page = manual(page_name);
+        std::set<std::tuple<QString, int, QString>> listed;
+        QRegularExpressionMatchIterator it =
+            QRegularExpression("(?m)^([a-z0-9_]+)\\t0x([0-9A-F]{2})\\t(.+)$").globalMatch(page);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            listed.emplace(m.captured(1), m.captured(2).toInt(nullptr, 16), m.captured(3));
+        }
+        std::set<std::tuple<QString, int, QString>> keys;
+        for (const auto& k : remote::remote_keys) {
+            QString face = QString::fromUtf8(k.face.data(), static_cast<qsizetype>(k.face.size()));
+            if (translator != nullptr) {
+                if (const QString t = translator->translate("remote keys", k.face.data()); !t.isEmpty()) {
+                    face = t;
+                }
+            }
+            keys.emplace(QString::fromUtf8(k.name.data(), static_cast<qsizetype>(k.name.size())), k.code, face);
+        }
+        EXPECT_EQ(listed, keys);
     }
-    std::set<std::tuple<QString, int, QString>> keys;
-    for (const auto& k : remote::remote_keys) {
-        keys.emplace(QString::fromUtf8(k.name.data(), static_cast<qsizetype>(k.name.size())), k.code,
-                     QString::fromUtf8(k.face.data(), static_cast<qsizetype>(k.face.size())));
+}
+
+// The English pages show no Japanese: the windows' texts are named as the
+// English windows show them.
+TEST(manual_pages, the_english_pages_contain_no_japanese)
+{
+    const QRegularExpression japanese(QStringLiteral("[\\x{3000}-\\x{30FF}\\x{4E00}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]"));
+    for (const char* page : {"zova3", "vsadjust", "vsupdate", "zova3-sim"}) {
+        const QString text = manual(page);
+        const QRegularExpressionMatch m = japanese.match(text);
+        EXPECT_FALSE(m.hasMatch()) << page << ": "
+                                   << text.mid(std::max<qsizetype>(0, m.capturedStart() - 40), 80).toStdString();
     }
-    EXPECT_EQ(listed, keys);
 }
 
 void expect_an_entry_per_usage_line(const QString& page, const QString& heading)

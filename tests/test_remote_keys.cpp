@@ -1,14 +1,18 @@
 // The named key table that zova3 uses against the panel's buttons, and the
 // number and key readers of zova3's command line.
+#include <QTranslator>
+
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <memory>
 #include <set>
 
 #include "adjust/remote_window.h"
 #include "cli/arguments.h"
 #include "cli/key.h"
 #include "remote/keys.h"
+#include "translations/language.h"
 
 namespace {
 
@@ -33,12 +37,34 @@ TEST(remote_keys, are_exactly_the_panel_keys_with_unique_plain_names)
         }
     }
     EXPECT_EQ(named, panel);
-    // The face each name stands for is the panel's face of that code.
+}
+
+// The face zova3 gives each key is the panel's face of that code in either
+// language: its English text holds the English window's face, its Japanese
+// translation the Japanese window's face; a symbol is the same symbol.
+TEST(remote_keys, faces_are_the_panel_faces_in_both_languages)
+{
+    const std::unique_ptr<QTranslator> english_windows = language::translator_for("windows", "en");
+    const std::unique_ptr<QTranslator> japanese_zova3 = language::translator_for("zova3", "ja");
+    ASSERT_NE(english_windows, nullptr);
+    ASSERT_NE(japanese_zova3, nullptr);
     for (const remote::remote_key& k : remote::remote_keys) {
+        const QString english = QString::fromUtf8(k.face.data(), static_cast<qsizetype>(k.face.size()));
+        const QString japanese = japanese_zova3->translate("remote keys", k.face.data());
         for (const adjust::remote_button& b : adjust::remote_buttons) {
-            if (b.code == k.code) {
-                EXPECT_TRUE(k.face.starts_with(b.face)) << k.name;
+            if (b.code != k.code) {
+                continue;
             }
+            const QString panel = QString::fromUtf8(b.face);
+            const QString panel_english = english_windows->translate(
+                b.group == adjust::remote_group::headphone ? "remote headphones" : "remote", b.face);
+            if (panel_english.isEmpty()) {  // a symbol, or a name the same in every language
+                EXPECT_EQ(english, panel) << k.name;
+                EXPECT_TRUE(japanese.isEmpty() || japanese == panel) << k.name;
+                continue;
+            }
+            EXPECT_TRUE(english.contains(panel_english)) << k.name;
+            EXPECT_TRUE(japanese.contains(panel)) << k.name;
         }
     }
 }

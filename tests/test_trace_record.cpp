@@ -145,20 +145,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         refused_case{"newer_major", R"({"format":"zova3-trace","version":"2.0"})",
                      "line 1: the trace is in format 2.0, newer than this program reads (1.x)"},
-        refused_case{"not_a_trace", R"({"format":"other","version":"1.0"})", "line 1: not a zova3 trace"},
+        refused_case{"not_a_trace", R"({"format":"other","version":"1.0"})",
+                     "line 1 is not a trace header: no \"format\": \"zova3-trace\" field"},
         refused_case{"empty", "\n\n", "no header line"},
         refused_case{"odd_hex",
                      "{\"format\":\"zova3-trace\",\"version\":\"1.0\"}\n{\"t\":5,\"e\":\"out\",\"data\":\"021\"}",
-                     "line 2: \"data\" is not a report"},
+                     "line 2 is not a trace event: its \"data\" field is not a report"},
         refused_case{"unknown_event", "{\"format\":\"zova3-trace\",\"version\":\"1.0\"}\n\n{\"t\":5,\"e\":\"sneeze\"}",
-                     "line 3: unknown event \"sneeze\""},
+                     "line 3 is not a trace event: unknown event \"sneeze\""},
         refused_case{
             "in_without_wait",
             "{\"format\":\"zova3-trace\",\"version\":\"1.0\"}\n{\"t\":5,\"e\":\"in\",\"data\":\"00\",\"n\":65}",
-            "line 2: an input report needs"},
+            "line 2 is not a trace event: an input report needs"},
         refused_case{"negative_time", "{\"format\":\"zova3-trace\",\"version\":\"1.0\"}\n{\"t\":-1,\"e\":\"lost\"}",
-                     "line 2: no time"},
-        refused_case{"not_json", "{\"format\":\"zova3-trace\",\"version\":\"1.0\"}\n{\"t\":1,", "line 2: "}),
+                     "line 2 is not a trace event: no \"t\" field"},
+        refused_case{"not_json", "{\"format\":\"zova3-trace\",\"version\":\"1.0\"}\n{\"t\":1,",
+                     "line 2 is not a trace event: not one JSON object"},
+        refused_case{"no_kind", "{\"format\":\"zova3-trace\",\"version\":\"1.0\"}\n{\"t\":1}",
+                     "line 2 is not a trace event: no \"e\" field"},
+        refused_case{"header_not_json", "this is not json", "line 1 is not a trace header: not one JSON object"}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(trace_read, a_newer_minor_version_is_read_and_its_new_keys_are_passed_over)

@@ -147,7 +147,8 @@ TEST(zova3_program, usage_errors_exit_two_and_send_nothing)
         EXPECT_EQ(o.exit_code, 2) << c.arguments.join(' ').toStdString() << "\n" << shown(o);
         EXPECT_TRUE(o.err.contains(c.cause)) << c.arguments.join(' ').toStdString() << "\n" << shown(o);
         EXPECT_EQ(o.err.count('\n'), 1) << shown(o);
-        EXPECT_TRUE(o.out.isEmpty()) << shown(o);
+        // With --json the refusal is a JSON document on stdout; without, nothing.
+        EXPECT_EQ(o.out.isEmpty(), !c.arguments.contains("--json")) << shown(o);
     }
     EXPECT_TRUE(bench.stop_sim().empty());
 }
@@ -192,7 +193,14 @@ TEST(zova3_program, the_options_of_every_command_come_in_any_order_before_it)
         const std::string called = c.arguments.join(' ').toStdString();
         const zova3_outcome o = bench.run(c.arguments);
         EXPECT_EQ(o.exit_code, c.exit_code) << called << "\n" << shown(o);
-        EXPECT_EQ(o.out, c.out) << called;
+        if (c.exit_code == 2 && c.arguments.contains("--json")) {
+            // Once --json was given, a refused command line is a JSON document too.
+            const QJsonObject error = QJsonDocument::fromJson(o.out.toUtf8()).object().value("error").toObject();
+            EXPECT_EQ(error.value("code"), QJsonValue(2)) << called << "\n" << shown(o);
+            EXPECT_TRUE(error.value("message").toString().contains(c.err)) << called << "\n" << shown(o);
+        } else {
+            EXPECT_EQ(o.out, c.out) << called;
+        }
         if (c.exit_code == 2) {
             EXPECT_TRUE(o.err.startsWith("zova3: ") && o.err.contains(c.err)) << called << "\n" << shown(o);
             EXPECT_EQ(o.err.count('\n'), 1) << called << "\n" << shown(o);
@@ -218,8 +226,8 @@ TEST(zova3_program, help_names_every_key_and_every_exit_code)
                                      QRegularExpression::CaseInsensitiveOption);
         EXPECT_TRUE(row.match(o.out).hasMatch()) << name.toStdString();
     }
-    for (const char* command : {"list", "check", "update", "load", "timing show", "timing save", "timing load",
-                                "timing set", "key", "capture", "freeze"}) {
+    for (const char* command : {"help", "list", "check", "update", "load", "timing show", "timing save", "timing load",
+                                "timing set", "timing diff", "key", "capture", "freeze", "trace", "completion"}) {
         EXPECT_TRUE(o.out.contains(QString("\n  %1 ").arg(command))) << command;
     }
     for (const char* code :

@@ -147,6 +147,82 @@ TEST(zova3_timing, save_then_load_restores_the_unit_with_the_windows_frames)
 
 // A file the window would stop on, or could not read, is refused before the
 // unit is touched: no frame at all, the file named with its cause.
+// A timing file read without a unit, and two sets compared parameter by
+// parameter: files with each other, or a file with the unit, which is only
+// read.
+TEST(zova3_timing, show_and_diff_read_files_and_compare_them_with_each_other_or_the_unit)
+{
+    zova3_bench bench;
+    QByteArray a(257, '\0');
+    a[2] = char(0x91);  // h2pos 0x391 = 913
+    a[4] = char(0x03);
+    a[20] = 7;  // clamp_width
+    QByteArray b = a;
+    b[48] = 9;     // hsw
+    b[68] = 0x0F;  // pv1size high byte: 3840
+    ASSERT_TRUE(write_all(bench.file("a.bin"), a));
+    ASSERT_TRUE(write_all(bench.file("b.bin"), b));
+    ASSERT_TRUE(write_all(bench.file("short.bin"), a.left(100)));
+
+    const zova3_outcome text = bench.run({"timing", "show", "a.bin"});
+    EXPECT_EQ(text.exit_code, 0) << shown(text);
+    EXPECT_EQ(text.out.count('\n'), 14) << shown(text);
+    EXPECT_TRUE(text.out.startsWith("h2pos        913\n")) << shown(text);
+    const zova3_outcome json = bench.run({"timing", "show", "b.bin", "--json"});
+    EXPECT_EQ(json.exit_code, 0) << shown(json);
+    const QJsonObject values = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(values.size(), 14);
+    EXPECT_EQ(values.value("h2pos"), QJsonValue(913));
+    EXPECT_EQ(values.value("clamp_width"), QJsonValue(7));
+    EXPECT_EQ(values.value("hsw"), QJsonValue(9));
+    EXPECT_EQ(values.value("pv1size"), QJsonValue(3840));
+
+    struct diff_case {
+        QStringList arguments;
+        int exit_code;
+        QString out;
+    };
+    const diff_case cases[] = {
+        {{"timing", "diff", "a.bin", "a.bin"}, 0, "a.bin and a.bin hold the same fourteen parameters\n"},
+        {{"timing", "diff", "a.bin", "b.bin"},
+         1,
+         "hsw              0     9\n"
+         "pv1size          0  3840\n"
+         "a.bin and b.bin differ in 2 of the fourteen parameters\n"},
+        {{"-q", "timing", "diff", "b.bin", "a.bin"}, 1, ""},
+    };
+    for (const diff_case& c : cases) {
+        const zova3_outcome o = bench.run(c.arguments);
+        EXPECT_EQ(o.exit_code, c.exit_code) << shown(o);
+        EXPECT_EQ(o.out, c.out) << shown(o);
+        EXPECT_TRUE(o.err.isEmpty()) << shown(o);
+    }
+    const zova3_outcome refused = bench.run({"timing", "diff", "a.bin", "short.bin"});
+    EXPECT_EQ(refused.exit_code, 1) << shown(refused);
+    EXPECT_EQ(refused.err, "zova3: short.bin: shorter than 256 bytes\n") << shown(refused);
+    EXPECT_EQ(bench.run({"timing", "diff"}).exit_code, 2);
+    EXPECT_EQ(bench.run({"timing", "diff", "a", "b", "c"}).exit_code, 2);
+    // No file and no unit: the unit is missing.
+    EXPECT_EQ(bench.run({"timing", "diff", "a.bin"}).exit_code, 3);
+
+    // With the unit: its area as saved compares equal, another set does not,
+    // and the unit is read and left, never written.
+    ASSERT_TRUE(bench.start_sim());
+    ASSERT_EQ(bench.run({"timing", "save", "unit.bin"}).exit_code, 0);
+    bench.stop_sim();
+    ASSERT_TRUE(bench.start_sim());
+    const zova3_outcome same = bench.run({"timing", "diff", "unit.bin"});
+    EXPECT_EQ(same.exit_code, 0) << shown(same);
+    EXPECT_EQ(same.out, "unit.bin and the ZOVA-3 hold the same fourteen parameters\n");
+    const zova3_outcome other = bench.run({"timing", "diff", "a.bin"});
+    EXPECT_EQ(other.exit_code, 1) << shown(other);
+    EXPECT_TRUE(other.out.contains("h2pos          913")) << shown(other);
+    for (const traced_frame& f : bench.stop_sim()) {
+        EXPECT_NE(f.bytes[0], 0x11) << "a timing_write frame";
+        EXPECT_NE(f.bytes[0], 0x12) << "a timing_apply frame";
+    }
+}
+
 TEST(zova3_timing, refused_files_and_settings_send_nothing)
 {
     zova3_bench bench;

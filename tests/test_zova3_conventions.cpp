@@ -166,11 +166,13 @@ TEST(zova3_conventions, out_of_range_values_say_their_range)
         {{"timing", "set", "hsw=65536"}, "hsw takes 0 to 255"},
         {{"timing", "set", "v2pos=1", "hsw=300"}, "hsw takes 0 to 255"},
         {{"timing", "set", "h2pos=ten"}, "not a number"},
-        {{"timing", "set", "h2pos=-1"}, "not a number"},
+        {{"timing", "set", "h2pos=-1"}, "h2pos takes 0 to 4095, not -1"},
+        {{"timing", "set", "hsw=-0x10"}, "hsw takes 0 to 255, not -0x10"},
         {{"load", "a.bin", "--address", "0x1000000"}, "0 to 0xFFFFFF"},
         {{"load", "a.bin", "--address", "99999999999"}, "0 to 0xFFFFFF"},
         {{"key", "up", "0x99"}, "no key of the remote has the code 0x99"},
         {{"key", "300"}, "no key of the remote has the code 300"},
+        {{"key", "0x1FF"}, "no key of the remote has the code 0x1FF"},
     };
     zova3_bench bench;
     ASSERT_TRUE(bench.start_sim());
@@ -179,6 +181,8 @@ TEST(zova3_conventions, out_of_range_values_say_their_range)
         EXPECT_EQ(o.exit_code, 2) << shown(o);
         EXPECT_TRUE(o.err.contains(c.said)) << c.arguments.join(' ').toStdString() << "\n" << shown(o);
         EXPECT_FALSE(o.err.contains("not a number") && QString(c.said) != "not a number") << shown(o);
+        // One hint where to read on, not one of the error's own and the usage's.
+        EXPECT_EQ(o.err.count("--help"), 1) << shown(o);
     }
     EXPECT_TRUE(bench.stop_sim().empty());
 }
@@ -294,6 +298,83 @@ TEST(zova3_conventions, json_reports)
     EXPECT_EQ(mine.value("vendor"), QJsonValue("04d8")) << shown(list);
     EXPECT_EQ(mine.value("product"), QJsonValue("00ab")) << shown(list);
     EXPECT_TRUE(text.out.contains(bench.socket_path() + "  04d8:00ab")) << shown(text);
+}
+
+// --json on a failure: still one document on stdout, {"error": {...}} with
+// the exit code, whatever failed, and the exit code as without --json.
+TEST(zova3_conventions, every_failure_with_json_is_one_error_document)
+{
+    zova3_bench bench;
+    ASSERT_TRUE(write_all(bench.file("text.hex"), ":020000040000FA\r\n:00000001FF\r\n"));
+    ASSERT_TRUE(write_all(bench.file("short.bin"), QByteArray(100, 0)));
+    const auto error_of = [](const zova3_outcome& o) {
+        QJsonParseError parsed{};
+        const QJsonDocument d = QJsonDocument::fromJson(o.out.toUtf8(), &parsed);
+        EXPECT_EQ(parsed.error, QJsonParseError::NoError) << shown(o);
+        EXPECT_EQ(o.out.count('\n'), 1) << shown(o);
+        return d.object().value("error").toObject();
+    };
+    struct failure_case {
+        const char* what;
+        QStringList arguments;
+        int code;
+        const char* message;  // a part of it
+    };
+    const failure_case no_unit_cases[] = {
+        {"usage: a word too many", {"--json", "check", "extra"}, 2, "usage: zova3 check"},
+        {"usage: --json after the command", {"update", "--json"}, 2, "usage: zova3 update"},
+        {"usage: --json on a command without it", {"--json", "freeze", "on"}, 2, "does not belong to freeze"},
+        {"usage: no command", {"-q", "--json"}, 2, "no command given"},
+        {"no unit", {"--json", "check"}, 3, "no ZOVA-3 found"},
+        {"no unit for timing show", {"timing", "show", "--json"}, 3, "no ZOVA-3 found"},
+        {"refused package", {"--json", "update", "missing.z3b"}, 1, "missing.z3b: no such file"},
+        {"refused command file", {"--json", "load", "text.hex"}, 1, "looks like an Intel HEX file"},
+        {"refused timing file", {"--json", "timing", "show", "short.bin"}, 1, "short.bin: shorter than 256 bytes"},
+    };
+    for (const failure_case& c : no_unit_cases) {
+        SCOPED_TRACE(c.what);
+        const zova3_outcome o = bench.run(c.arguments);
+        EXPECT_EQ(o.exit_code, c.code) << shown(o);
+        const QJsonObject error = error_of(o);
+        EXPECT_EQ(error.value("code"), QJsonValue(c.code)) << shown(o);
+        EXPECT_TRUE(error.value("message").toString().contains(QLatin1String(c.message))) << shown(o);
+        // The same line as on stderr, where it still goes.
+        EXPECT_TRUE(o.err.contains(error.value("message").toString())) << shown(o);
+    }
+
+    // In use: another zova3 is writing a package.
+    ASSERT_TRUE(bench.start_sim());
+    const auto first = bench.launch({"update", ZOVA_SOURCE_DIR "/examples/example.z3b"});
+    QString seen;
+    ASSERT_TRUE(zova3_bench::read_until(*first, seen, "writing the package"));
+    const zova3_outcome busy = bench.run({"--json", "check"});
+    EXPECT_EQ(busy.exit_code, 4) << shown(busy);
+    EXPECT_EQ(error_of(busy).value("code"), QJsonValue(4)) << shown(busy);
+    EXPECT_EQ(error_of(busy).value("kind"), QJsonValue("in_use")) << shown(busy);
+    EXPECT_EQ(zova3_bench::finish(*first, seen).exit_code, 0);
+
+    // A unit lost in the middle of an update: the entries reported so far
+    // stay in the error document. -v shows on stderr how far it got.
+    const auto lost = bench.launch({"-v", "--json", "update", ZOVA_SOURCE_DIR "/examples/example.z3b"});
+    lost->setReadChannel(QProcess::StandardError);
+    QString err;
+    while (!err.contains("flash data frames") && lost->waitForReadyRead(20000)) {
+        err += QString::fromUtf8(lost->readAllStandardError());
+    }
+    ASSERT_TRUE(err.contains("flash data frames")) << err.toStdString();
+    bench.kill_sim();
+    const zova3_outcome o = zova3_bench::finish(*lost, {}, 20000);
+    EXPECT_EQ(o.exit_code, 1) << shown(o);
+    const QJsonObject error = error_of(o);
+    EXPECT_EQ(error.value("code"), QJsonValue(1)) << shown(o);
+    EXPECT_TRUE(error.value("message").toString().contains("connection to the ZOVA-3 was lost")) << shown(o);
+    // What the update had reported stays: the entry it was writing, not verified.
+    const QJsonArray entries = error.value("entries").toArray();
+    ASSERT_FALSE(entries.isEmpty()) << shown(o);
+    EXPECT_EQ(entries[0].toObject().value("name"), QJsonValue("app.bin")) << shown(o);
+    EXPECT_EQ(entries.last().toObject().value("verified"), QJsonValue(false)) << shown(o);
+    EXPECT_GE(error.value("lines").toArray().size(), 2) << shown(o);
+    bench.stop_sim();
 }
 
 // The extension names the format; one Qt cannot write is refused before
@@ -448,7 +529,8 @@ TEST(zova3_conventions, bash_completion_offers_commands_options_names_and_files)
     for (const QString& c : commands) {
         EXPECT_TRUE(first.contains(c)) << c.toStdString();
     }
-    EXPECT_FALSE(first.contains("completion"));
+    // help and completion are commands like the others.
+    EXPECT_TRUE(first.contains("help") && first.contains("completion"));
 
     struct offer_case {
         QString line;
@@ -459,7 +541,8 @@ TEST(zova3_conventions, bash_completion_offers_commands_options_names_and_files)
         {"zova3 freeze ", {"on", "off"}},
         {"zova3 key volume_", {"volume_up", "volume_down"}},
         {"zova3 -v key up mu", {"mute"}},
-        {"zova3 timing ", {"show", "save", "load", "set"}},
+        {"zova3 timing ", {"show", "save", "load", "set", "diff"}},
+        {"zova3 timing diff no", {"notes.txt"}},
         {"zova3 timing set h2", {"h2pos=", "h2size="}},
         {"zova3 timing set v2pos=1 clamp_", {"clamp_start=", "clamp_width="}},
         {"zova3 update --", {"--mcu-write", "--check", "--json", "--quiet", "--verbose", "--help"}},

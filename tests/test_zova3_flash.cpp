@@ -210,9 +210,9 @@ TEST_F(zova3_flash, a_bad_entry_anywhere_sends_nothing_and_is_named_with_exit_on
         {"download,empty.bin,&H200000", "empty"},
         {"download_hex,big.hex,0", "too large"},
         {"download_hex_short,bad.hex,0", "not an Intel HEX file"},
-        {"download,c.bin,&HZZ", "address \"&HZZ\" is no address in the flash"},
-        {"download,c.bin,\"\"", "address \"\" is no address in the flash"},
-        {"download,c.bin,&H1000000", "address \"&H1000000\" is no address in the flash"},
+        {"download,c.bin,&HZZ", "\"&HZZ\" is not an address in the flash (&H0 to &HFFFFFF)"},
+        {"download,c.bin,\"\"", "\"\" is not an address in the flash (&H0 to &HFFFFFF)"},
+        {"download,c.bin,&H1000000", "\"&H1000000\" is not an address in the flash (&H0 to &HFFFFFF)"},
     };
     const QByteArray good[] = {"download,a.bin,&H100000", "download_hex,good.hex,0", "download,c.bin,&H300000"};
     zova3_bench bench;

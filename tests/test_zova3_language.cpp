@@ -1,7 +1,10 @@
 // zova3 speaks the terminal's language: Japanese under a Japanese locale,
 // English under the C locale and any language it has no translation for.
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +79,68 @@ TEST(zova3_language, help_and_errors_follow_the_locale)
         for (const char* command :
              {"\n  list [--json]", "\n  update PACKAGE.z3b [--mcu-write]", "\n  capture -o FILE"}) {
             EXPECT_TRUE(help.out.contains(QString::fromUtf8(command))) << command;
+        }
+    }
+}
+
+// Every line zova3 prints, for a walk through its help, usage errors, file
+// and trace errors and a missing unit, is in the run's language: no Japanese
+// under English or C, and no English sentence left under Japanese (command,
+// option, key and parameter names stay what scripts type).
+TEST(zova3_language, one_language_per_run)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile trace(dir.filePath("bad.jsonl"));
+    ASSERT_TRUE(trace.open(QIODevice::WriteOnly));
+    trace.write("{\"format\":\"zova3-trace\",\"version\":\"1.0\"}\n{\"t\":1}\n");
+    trace.close();
+    QFile timing(dir.filePath("short.bin"));
+    ASSERT_TRUE(timing.open(QIODevice::WriteOnly));
+    timing.write(QByteArray(10, '\0'));
+    timing.close();
+
+    std::vector<QStringList> walk{
+        {"--help"},
+        {"freeze", "maybe"},
+        {"timing", "set", "h2pos=-1"},
+        {"key", "0x1FF"},
+        {"key", "nokey"},
+        {"timing", "show", dir.filePath("short.bin")},
+        {"timing", "diff", dir.filePath("missing.bin")},
+        {"load", dir.filePath("missing.bin")},
+        {"update", dir.filePath("missing.z3b")},
+        {"trace", dir.filePath("bad.jsonl")},
+        {"trace", dir.filePath("missing.jsonl")},
+        {"--device", dir.filePath("no-unit"), "check"},
+        {"--json", "--device", dir.filePath("no-unit"), "check"},
+    };
+    for (const char* command :
+         {"help", "list", "check", "update", "load", "timing", "key", "capture", "freeze", "trace", "completion"}) {
+        walk.push_back({QString::fromLatin1(command), "--help"});
+    }
+    const QRegularExpression japanese(QStringLiteral("[\\x{3000}-\\x{30FF}\\x{4E00}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]"));
+    // Three English words in a row make a sentence; names and usage lines
+    // (update PACKAGE.z3b [--mcu-write]) are no sentence.
+    const QRegularExpression sentence(QStringLiteral("\\b[A-Za-z]{2,} [a-z]{2,} [a-z]{2,}\\b"));
+    const std::vector<std::pair<const char*, const char*>> english{{"LANG", "en_US.UTF-8"}};
+    const std::vector<std::pair<const char*, const char*>> c_locale{{"LC_ALL", "C"}};
+    const std::vector<std::pair<const char*, const char*>> ja{{"LANG", "ja_JP.UTF-8"}};
+    for (const QStringList& arguments : walk) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        for (const auto& locale : {english, c_locale}) {
+            const spoken s = run_zova3(locale, arguments);
+            for (const QString& line : (s.out + s.err).split('\n')) {
+                EXPECT_FALSE(japanese.match(line).hasMatch()) << line.toStdString();
+            }
+        }
+        const spoken s = run_zova3(ja, arguments);
+        EXPECT_FALSE((s.out + s.err).isEmpty());
+        for (const QString& line : (s.out + s.err).split('\n')) {
+            if (japanese.match(line).hasMatch()) {
+                continue;
+            }
+            EXPECT_FALSE(sentence.match(line).hasMatch()) << line.toStdString();
         }
     }
 }

@@ -44,8 +44,13 @@ int timing_maximum(const timing_parameter& p)
 
 int timing_value(const timing_parameter& p)
 {
+    return timing_value_in(p, timing_table);
+}
+
+int timing_value_in(const timing_parameter& p, std::span<const std::uint8_t> image)
+{
     const auto low = static_cast<std::size_t>(p.low_entry);
-    return p.bits == 12 ? timing_table[low] + 256 * timing_table[low + 2] : timing_table[low];
+    return p.bits == 12 ? image[low] + 256 * image[low + 2] : image[low];
 }
 
 std::optional<std::size_t> timing_parameter_index(std::string_view name)
@@ -187,6 +192,11 @@ const char* describe(const timing_file& file)
         return QT_TRANSLATE_NOOP("input files", "a 12-bit value above 4095");
     }
     return QT_TRANSLATE_NOOP("input files", "unknown");
+}
+
+std::span<const std::uint8_t> timing_image(const timing_file& file)
+{
+    return {reinterpret_cast<const std::uint8_t*>(file.bytes.constData()), static_cast<std::size_t>(file.bytes.size())};
 }
 
 void take_timing_file(const timing_file& file)

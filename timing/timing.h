@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "files/input_file.h"
@@ -59,6 +60,9 @@ inline constexpr int timing_load_blocks = 19;
 int timing_maximum(const timing_parameter& p);
 // The parameter's value in the table; may exceed timing_maximum when the unit holds more.
 int timing_value(const timing_parameter& p);
+// The parameter's value in an image of the timing area laid out as the table
+// (a timing data file's bytes); image holds at least the first 80 entries.
+int timing_value_in(const timing_parameter& p, std::span<const std::uint8_t> image);
 // The index in timing_parameters of the parameter of that name.
 std::optional<std::size_t> timing_parameter_index(std::string_view name);
 
@@ -114,6 +118,8 @@ timing_file read_timing_file(const QString& path);
 // Why a timing data file was refused: a short English text, translated in
 // context "input files".
 const char* describe(const timing_file& file);
+// A checked file's bytes as an image of the timing area, for timing_value_in.
+std::span<const std::uint8_t> timing_image(const timing_file& file);
 // Copies a checked file's 256 bytes into the table; entry 256 keeps its value.
 void take_timing_file(const timing_file& file);
 

@@ -90,6 +90,67 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>desktop cli</name>
+    <message>
+        <source>%1: %2 (ZOVA3_DEVICE) is not a ZOVA-3 that can be used; nothing is sent to it
+</source>
+        <translation>%1: %2 (ZOVA3_DEVICE) is not a ZOVA-3 that can be used; nothing is sent to it
+</translation>
+    </message>
+    <message>
+        <source>%1: no display to show its window on (DISPLAY and WAYLAND_DISPLAY are not set)
+</source>
+        <translation>%1: no display to show its window on (DISPLAY and WAYLAND_DISPLAY are not set)
+</translation>
+    </message>
+    <message>
+        <source>%1: no display to show its window on (no X server at DISPLAY=%2)
+</source>
+        <translation>%1: no display to show its window on (no X server at DISPLAY=%2)
+</translation>
+    </message>
+    <message>
+        <source>Opens the ZOVA-3 adjustment tool: live adjustment of the unit&apos;s signal timing
+(with timing data files), its remote-control keys, frame capture to BMP files
+and a command-file load into its flash.
+</source>
+        <translation>Opens the ZOVA-3 adjustment tool: live adjustment of the unit&apos;s signal timing
+(with timing data files), its remote-control keys, frame capture to BMP files
+and a command-file load into its flash.
+</translation>
+    </message>
+    <message>
+        <source>Opens the ZOVA-3 updater: writes the images of an update package (*.z3b)
+into the unit&apos;s flash, verifies each one, and starts the rewrite of its
+microcontroller.
+</source>
+        <translation>Opens the ZOVA-3 updater: writes the images of an update package (*.z3b)
+into the unit&apos;s flash, verifies each one, and starts the rewrite of its
+microcontroller.
+</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [--help | --version]
+</source>
+        <translation>Usage: %1 [--help | --version]
+</translation>
+    </message>
+    <message>
+        <source>The unit is looked for among the hidraw nodes, then among the virtual units
+(zova3-sim). See %1(1).
+
+  --help     print this text and exit
+  --version  print the version and exit
+</source>
+        <translation>The unit is looked for among the hidraw nodes, then among the virtual units
+(zova3-sim). See %1(1).
+
+  --help     print this text and exit
+  --version  print the version and exit
+</translation>
+    </message>
+</context>
+<context>
     <name>devicelink</name>
     <message>
         <source>access to the ZOVA-3 at %1 was denied; install the udev rule 60-zova3.rules and re-plug the unit, or log in at the seat</source>
@@ -407,6 +468,77 @@ Then exit this program.</translation>
     </message>
 </context>
 <context>
+    <name>trace</name>
+    <message>
+        <source>no &quot;format&quot;: &quot;zova3-trace&quot; field</source>
+        <translation>no &quot;format&quot;: &quot;zova3-trace&quot; field</translation>
+    </message>
+    <message>
+        <source>its &quot;version&quot; field is not MAJOR.MINOR</source>
+        <translation>its &quot;version&quot; field is not MAJOR.MINOR</translation>
+    </message>
+    <message>
+        <source>the trace is in format %1.%2, newer than this program reads (%3.x); a newer zova3 reads it</source>
+        <translation>the trace is in format %1.%2, newer than this program reads (%3.x); a newer zova3 reads it</translation>
+    </message>
+    <message>
+        <source>its &quot;interface&quot; field lacks path, vendor, product, version or a length</source>
+        <translation>its &quot;interface&quot; field lacks path, vendor, product, version or a length</translation>
+    </message>
+    <message>
+        <source>no &quot;e&quot; field</source>
+        <translation>no &quot;e&quot; field</translation>
+    </message>
+    <message>
+        <source>no &quot;t&quot; field with its time in microseconds</source>
+        <translation>no &quot;t&quot; field with its time in microseconds</translation>
+    </message>
+    <message>
+        <source>its &quot;data&quot; field is not a report in hexadecimal</source>
+        <translation>its &quot;data&quot; field is not a report in hexadecimal</translation>
+    </message>
+    <message>
+        <source>an input report needs &quot;n&quot; (at least its bytes) and &quot;wait&quot;</source>
+        <translation>an input report needs &quot;n&quot; (at least its bytes) and &quot;wait&quot;</translation>
+    </message>
+    <message>
+        <source>a timed-out read needs &quot;wait&quot;</source>
+        <translation>a timed-out read needs &quot;wait&quot;</translation>
+    </message>
+    <message>
+        <source>a found unit needs path, vendor, product, version and both lengths</source>
+        <translation>a found unit needs path, vendor, product, version and both lengths</translation>
+    </message>
+    <message>
+        <source>unknown event &quot;%1&quot; in its &quot;e&quot; field</source>
+        <translation>unknown event &quot;%1&quot; in its &quot;e&quot; field</translation>
+    </message>
+    <message>
+        <source>line %1 is not a trace event: %2</source>
+        <translation>line %1 is not a trace event: %2</translation>
+    </message>
+    <message>
+        <source>line %1 is not a trace header: %2</source>
+        <translation>line %1 is not a trace header: %2</translation>
+    </message>
+    <message>
+        <source>not one JSON object</source>
+        <translation>not one JSON object</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>line %1: %2</translation>
+    </message>
+    <message>
+        <source>an empty trace: no header line</source>
+        <translation>an empty trace: no header line</translation>
+    </message>
+    <message>
+        <source>cannot read %1</source>
+        <translation>cannot read %1</translation>
+    </message>
+</context>
+<context>
     <name>unit</name>
     <message>
         <source>ZOVA-3との接続が切れました。</source>
@@ -453,7 +585,7 @@ Then exit this program.</translation>
     </message>
     <message>
         <source>ＺＯＶＡ－３&#x3000;No&#x3000;Ｃｏｎｎｅｃｔ</source>
-        <translation>ZOVA-3 not connected</translation>
+        <translation>ZOVA-3 not connected.</translation>
     </message>
     <message>
         <source>ＺＯＶＡ－３&#x3000;No&#x3000;Ｃｏｎｎｅｃｔ&#x3000;%1</source>
@@ -461,7 +593,7 @@ Then exit this program.</translation>
     </message>
     <message>
         <source>ＺＯＶＡ－３  Ｃｏｎｎｅｃｔ</source>
-        <translation>ZOVA-3 connected</translation>
+        <translation>ZOVA-3 connected.</translation>
     </message>
     <message>
         <source>ZOVA-3のフラッシュへの書き込み：%1</source>
@@ -576,7 +708,7 @@ Then exit this program.</translation>
     </message>
     <message>
         <source>%1番目: %2&#x3000;何も書き込んでいません。</source>
-        <translation>Entry %1: %2. Nothing was written.</translation>
+        <translation>Entry %1: %2 Nothing was written.</translation>
     </message>
     <message>
         <source>書き込むものがありません。</source>

@@ -86,6 +86,180 @@
     </message>
 </context>
 <context>
+    <name>remote keys</name>
+    <message>
+        <source>Status</source>
+        <translation>ステータス</translation>
+    </message>
+    <message>
+        <source>PC/AV</source>
+        <translation>PC/AV</translation>
+    </message>
+    <message>
+        <source>Video 1</source>
+        <translation>ビデオ1</translation>
+    </message>
+    <message>
+        <source>Video 2</source>
+        <translation>ビデオ2</translation>
+    </message>
+    <message>
+        <source>S-Video 1</source>
+        <translation>S入力1</translation>
+    </message>
+    <message>
+        <source>S-Video 2</source>
+        <translation>S入力2</translation>
+    </message>
+    <message>
+        <source>D-In 1</source>
+        <translation>D入力1</translation>
+    </message>
+    <message>
+        <source>D-In 2</source>
+        <translation>D入力2</translation>
+    </message>
+    <message>
+        <source>D-In 3</source>
+        <translation>D入力3</translation>
+    </message>
+    <message>
+        <source>Game</source>
+        <translation>ゲーム</translation>
+    </message>
+    <message>
+        <source>PCinP</source>
+        <translation>PCinP</translation>
+    </message>
+    <message>
+        <source>Size Small</source>
+        <translation>サイズ 小</translation>
+    </message>
+    <message>
+        <source>Size Large</source>
+        <translation>サイズ 大</translation>
+    </message>
+    <message>
+        <source>Guide</source>
+        <translation>ガイド</translation>
+    </message>
+    <message>
+        <source>Freeze</source>
+        <translation>静止</translation>
+    </message>
+    <message>
+        <source>PC Match</source>
+        <translation>PCマッチ</translation>
+    </message>
+    <message>
+        <source>Aspect</source>
+        <translation>アスペクト</translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation>メニュー</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Loud</source>
+        <translation>ラウド</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>消音</translation>
+    </message>
+    <message>
+        <source>Volume Up</source>
+        <translation>音量 大</translation>
+    </message>
+    <message>
+        <source>Volume Down</source>
+        <translation>音量 小</translation>
+    </message>
+    <message>
+        <source>Mixer AV</source>
+        <translation>ミキサ AV</translation>
+    </message>
+    <message>
+        <source>Mixer PC</source>
+        <translation>ミキサ PC</translation>
+    </message>
+</context>
+<context>
+    <name>trace</name>
+    <message>
+        <source>no &quot;format&quot;: &quot;zova3-trace&quot; field</source>
+        <translation>&quot;format&quot;: &quot;zova3-trace&quot; の欄がありません</translation>
+    </message>
+    <message>
+        <source>its &quot;version&quot; field is not MAJOR.MINOR</source>
+        <translation>&quot;version&quot; の欄が 主.副 の形ではありません</translation>
+    </message>
+    <message>
+        <source>the trace is in format %1.%2, newer than this program reads (%3.x); a newer zova3 reads it</source>
+        <translation>このトレースは形式 %1.%2 で、このプログラムが読める形式 (%3.x) より新しいです。新しい zova3 なら読めます</translation>
+    </message>
+    <message>
+        <source>its &quot;interface&quot; field lacks path, vendor, product, version or a length</source>
+        <translation>&quot;interface&quot; の欄に path、vendor、product、version、長さのどれかがありません</translation>
+    </message>
+    <message>
+        <source>no &quot;e&quot; field</source>
+        <translation>&quot;e&quot; の欄がありません</translation>
+    </message>
+    <message>
+        <source>no &quot;t&quot; field with its time in microseconds</source>
+        <translation>時刻 (マイクロ秒) の &quot;t&quot; の欄がありません</translation>
+    </message>
+    <message>
+        <source>its &quot;data&quot; field is not a report in hexadecimal</source>
+        <translation>&quot;data&quot; の欄が 16 進のレポートではありません</translation>
+    </message>
+    <message>
+        <source>an input report needs &quot;n&quot; (at least its bytes) and &quot;wait&quot;</source>
+        <translation>入力レポートには &quot;n&quot; (少なくともそのバイト数) と &quot;wait&quot; が必要です</translation>
+    </message>
+    <message>
+        <source>a timed-out read needs &quot;wait&quot;</source>
+        <translation>タイムアウトした読み込みには &quot;wait&quot; が必要です</translation>
+    </message>
+    <message>
+        <source>a found unit needs path, vendor, product, version and both lengths</source>
+        <translation>見つかったユニットには path、vendor、product、version と両方の長さが必要です</translation>
+    </message>
+    <message>
+        <source>unknown event &quot;%1&quot; in its &quot;e&quot; field</source>
+        <translation>&quot;e&quot; の欄の &quot;%1&quot; は知らないイベントです</translation>
+    </message>
+    <message>
+        <source>line %1 is not a trace event: %2</source>
+        <translation>%1 行目はトレースのイベントではありません: %2</translation>
+    </message>
+    <message>
+        <source>line %1 is not a trace header: %2</source>
+        <translation>%1 行目はトレースのヘッダーではありません: %2</translation>
+    </message>
+    <message>
+        <source>not one JSON object</source>
+        <translation>一つの JSON オブジェクトではありません</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>%1 行目: %2</translation>
+    </message>
+    <message>
+        <source>an empty trace: no header line</source>
+        <translation>空のトレースです: ヘッダーの行がありません</translation>
+    </message>
+    <message>
+        <source>cannot read %1</source>
+        <translation>%1 を読み込めません</translation>
+    </message>
+</context>
+<context>
     <name>zova3</name>
     <message>
         <source>option %1 takes no value</source>
@@ -106,10 +280,6 @@
     <message>
         <source>not a flash address (0 to 0xFFFFFF): %1</source>
         <translation>フラッシュのアドレス (0 から 0xFFFFFF) ではありません: %1</translation>
-    </message>
-    <message>
-        <source>usage: zova3 timing show|save|load|set ...</source>
-        <translation>使い方: zova3 timing show|save|load|set ...</translation>
     </message>
     <message>
         <source>option --json belongs to timing show, not timing %1</source>
@@ -148,10 +318,6 @@ microcontroller write</source>
         <translation>アップデートパッケージを実行します。最初の失敗で
 止まります。--mcu-write を付けると続けて
 マイコン書き込みを始めます</translation>
-    </message>
-    <message>
-        <source>the fourteen timing parameters</source>
-        <translation>十四のタイミングパラメーター</translation>
     </message>
     <message>
         <source>the unit&apos;s timing area into a 257-byte file</source>
@@ -412,20 +578,12 @@ Remote keys (name, code, face on the remote):
         <translation>中断しました。マイコン書き込みは始めていません</translation>
     </message>
     <message>
-        <source>the microcontroller write is still to be started: run the update again with --mcu-write</source>
-        <translation>マイコン書き込みがまだです。--mcu-write を付けてアップデートをもう一度実行してください</translation>
-    </message>
-    <message>
         <source>microcontroller write started: wait until the ZOVA-3&apos;s LED stops blinking, and do not switch it off</source>
         <translation>マイコン書き込みを始めました。ZOVA-3 の LED が点滅を終えるまで待ち、電源を切らないでください</translation>
     </message>
     <message>
         <source>when the LED has stopped blinking, the update is complete</source>
         <translation>LED の点滅が終われば、アップデートは完了です</translation>
-    </message>
-    <message>
-        <source>no key of the remote has the code %1 (zova3 --help lists the keys and their codes)</source>
-        <translation>コード %1 のキーはリモコンにありません (キーとコードは zova3 --help で見られます)</translation>
     </message>
     <message>
         <source>Ctrl-C never cuts an image short, and by default not the package either:
@@ -485,14 +643,6 @@ maximum):
         <translation>
 タイミングパラメーター (大文字小文字を問わず、10 進か 0x 付き 16 進、
 それぞれの最大値まで):
-</translation>
-    </message>
-    <message>
-        <source>
-Remote keys (any case; zova3 --help shows their codes):
-</source>
-        <translation>
-リモコンのキー (大文字小文字を問わず、コードは zova3 --help で見られます):
 </translation>
     </message>
     <message>
@@ -564,10 +714,6 @@ second stops it after the image being written (zova3 update --help).
     <message>
         <source>not inside the package&apos;s folder</source>
         <translation>パッケージのフォルダの外にあります</translation>
-    </message>
-    <message>
-        <source>address &quot;%1&quot; is no address in the flash</source>
-        <translation>アドレス &quot;%1&quot; はフラッシュのアドレスではありません</translation>
     </message>
     <message>
         <source>entry %1 (%2 %3): %4; nothing was written</source>
@@ -684,16 +830,6 @@ vsupdate と同じフレーム、同じ間隔、同じ確認で送ります。
 </translation>
     </message>
     <message>
-        <source>  --json                         the report as one JSON document on stdout
-                                 (list, check, timing show, update, load,
-                                 capture)
-</source>
-        <translation>  --json                         結果を 1 つの JSON 文書として標準出力に
-                                 (list, check, timing show, update, load,
-                                 capture)
-</translation>
-    </message>
-    <message>
         <source>
 Options:
   -h, --help                     this text; zova3 COMMAND --help: that
@@ -761,6 +897,86 @@ Options of every command:
 </source>
         <translation>
 どのコマンドにも使えるオプション:
+</translation>
+    </message>
+    <message>
+        <source>usage error</source>
+        <translation>使い方の誤り</translation>
+    </message>
+    <message>
+        <source>no ZOVA-3 found</source>
+        <translation>ZOVA-3 が見つかりません</translation>
+    </message>
+    <message>
+        <source>the ZOVA-3 is in use by another program</source>
+        <translation>ZOVA-3 は他のプログラムが使用中です</translation>
+    </message>
+    <message>
+        <source>interrupted</source>
+        <translation>中断されました</translation>
+    </message>
+    <message>
+        <source>the operation failed</source>
+        <translation>操作に失敗しました</translation>
+    </message>
+    <message>
+        <source>this text, or the usage of one command</source>
+        <translation>この説明、または一つのコマンドの使い方</translation>
+    </message>
+    <message>
+        <source>no key of the remote has the code %1</source>
+        <translation>コード %1 のキーはリモコンにありません</translation>
+    </message>
+    <message>
+        <source>%1 and %2 hold the same fourteen parameters</source>
+        <translation>%1 と %2 の十四のパラメーターは同じです</translation>
+    </message>
+    <message>
+        <source>%1 and %2 differ in %3 of the fourteen parameters</source>
+        <translation>%1 と %2 は十四のパラメーターのうち %3 個が違います</translation>
+    </message>
+    <message>
+        <source>the ZOVA-3</source>
+        <translation>ZOVA-3</translation>
+    </message>
+    <message>
+        <source>usage: zova3 timing show|save|load|set|diff ...</source>
+        <translation>使い方: zova3 timing show|save|load|set|diff ...</translation>
+    </message>
+    <message>
+        <source>the fourteen timing parameters of the unit, or of
+a timing file without a unit</source>
+        <translation>ZOVA-3 の十四のタイミングパラメーター、または
+ZOVA-3 なしでタイミングファイルのもの</translation>
+    </message>
+    <message>
+        <source>compare a timing file with another, or with the
+unit, parameter by parameter: exit 0 when they are
+equal, 1 when they differ</source>
+        <translation>タイミングファイルを別のファイルまたは ZOVA-3 と
+パラメーターごとに比べる: 同じなら終了コード 0、
+違えば 1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not an address in the flash (&amp;H0 to &amp;HFFFFFF)</source>
+        <translation>&quot;%1&quot; はフラッシュのアドレスではありません (&amp;H0 から &amp;HFFFFFF)</translation>
+    </message>
+    <message>
+        <source>the microcontroller write is still to be started: run the update again with --mcu-write, which writes every image again first</source>
+        <translation>マイコン書き込みがまだです。--mcu-write を付けてアップデートをもう一度実行してください。その際すべてのイメージをもう一度書き込んでから始めます</translation>
+    </message>
+    <message>
+        <source>usage: zova3 %1</source>
+        <translation>使い方: zova3 %1</translation>
+    </message>
+    <message>
+        <source>  --json                         the report as one JSON document on stdout
+                                 (list, check, timing show, update, load,
+                                 capture); a failure as {&quot;error&quot;: ...}
+</source>
+        <translation>  --json                         結果を 1 つの JSON 文書として標準出力に
+                                 (list, check, timing show, update, load,
+                                 capture)。失敗は {&quot;error&quot;: ...} として
 </translation>
     </message>
 </context>

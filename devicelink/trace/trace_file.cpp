@@ -1,6 +1,7 @@
 #include "devicelink/trace/trace_file.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -87,10 +88,24 @@ std::optional<identity> identity_of(const QJsonObject& o)
     return id;
 }
 
-std::optional<QString> read_header(const QJsonObject& o, header& h)
+// What a line that should be a header or an event is missing, in words: one
+// line each, translated in context "trace".
+QString trace_text(const char* text)
+{
+    return QCoreApplication::translate("trace", text);
+}
+
+// Why the header line is no header; the caller names the line. A newer
+// format is told apart: the file is a trace, only too new.
+struct header_problem {
+    QString why;
+    bool newer = false;
+};
+
+std::optional<header_problem> read_header(const QJsonObject& o, header& h)
 {
     if (o.value("format").toString() != QString::fromLatin1(format_name.data(), format_name.size())) {
-        return QString("not a zova3 trace (no \"format\": \"zova3-trace\" on its first line)");
+        return header_problem{trace_text(QT_TRANSLATE_NOOP("trace", "no \"format\": \"zova3-trace\" field"))};
     }
     const QStringList version = o.value("version").toString().split('.');
     bool major_ok = false;
@@ -98,13 +113,17 @@ std::optional<QString> read_header(const QJsonObject& o, header& h)
     h.major = version.value(0).toInt(&major_ok);
     h.minor = version.value(1).toInt(&minor_ok);
     if (version.size() != 2 || !major_ok || !minor_ok) {
-        return QString("the trace's version is not MAJOR.MINOR");
+        return header_problem{trace_text(QT_TRANSLATE_NOOP("trace", "its \"version\" field is not MAJOR.MINOR"))};
     }
     if (h.major > format_major) {
-        return QString("the trace is in format %1.%2, newer than this program reads (%3.x); a newer zova3 reads it")
-            .arg(h.major)
-            .arg(h.minor)
-            .arg(format_major);
+        return header_problem{
+            trace_text(QT_TRANSLATE_NOOP("trace",
+                                         "the trace is in format %1.%2, newer than this program reads (%3.x); a newer "
+                                         "zova3 reads it"))
+                .arg(h.major)
+                .arg(h.minor)
+                .arg(format_major),
+            true};
     }
     h.program = o.value("program").toString().toStdString();
     h.program_version = o.value("program_version").toString().toStdString();
@@ -112,7 +131,8 @@ std::optional<QString> read_header(const QJsonObject& o, header& h)
     if (o.value("interface").isObject()) {
         h.unit = identity_of(o.value("interface").toObject());
         if (!h.unit) {
-            return QString("the header's interface lacks a field");
+            return header_problem{trace_text(QT_TRANSLATE_NOOP(
+                "trace", "its \"interface\" field lacks path, vendor, product, version or a length"))};
         }
     }
     for (const QJsonValue& w : o.value("command").toArray()) {
@@ -123,9 +143,12 @@ std::optional<QString> read_header(const QJsonObject& o, header& h)
 
 std::optional<QString> read_event(const QJsonObject& o, event& e)
 {
+    if (!o.value("e").isString()) {
+        return trace_text(QT_TRANSLATE_NOOP("trace", "no \"e\" field"));
+    }
     const auto t = whole(o.value("t"), 9007199254740992.0);
     if (!t) {
-        return QString("no time \"t\"");
+        return trace_text(QT_TRANSLATE_NOOP("trace", "no \"t\" field with its time in microseconds"));
     }
     e.t = *t;
     const QString kind = o.value("e").toString();
@@ -133,14 +156,15 @@ std::optional<QString> read_event(const QJsonObject& o, event& e)
         e.kind = kind == "out" ? event_kind::out : event_kind::in;
         const auto bytes = from_hex(o.value("data").toString());
         if (!bytes || bytes->empty()) {
-            return QString("\"data\" is not a report in hexadecimal");
+            return trace_text(QT_TRANSLATE_NOOP("trace", "its \"data\" field is not a report in hexadecimal"));
         }
         e.bytes = *bytes;
         if (e.kind == event_kind::in) {
             const auto n = whole(o.value("n"), longest_report);
             const auto wait = whole(o.value("wait"), 9007199254740992.0);
             if (!n || *n < e.bytes.size() || !wait) {
-                return QString("an input report needs \"n\" (at least its bytes) and \"wait\"");
+                return trace_text(
+                    QT_TRANSLATE_NOOP("trace", "an input report needs \"n\" (at least its bytes) and \"wait\""));
             }
             e.bytes.resize(*n, 0);
             e.wait = *wait;
@@ -151,7 +175,7 @@ std::optional<QString> read_event(const QJsonObject& o, event& e)
         e.kind = event_kind::timeout;
         const auto wait = whole(o.value("wait"), 9007199254740992.0);
         if (!wait) {
-            return QString("a timed-out read needs \"wait\"");
+            return trace_text(QT_TRANSLATE_NOOP("trace", "a timed-out read needs \"wait\""));
         }
         e.wait = *wait;
         return std::nullopt;
@@ -167,7 +191,8 @@ std::optional<QString> read_event(const QJsonObject& o, event& e)
         e.kind = event_kind::found;
         const auto id = identity_of(o);
         if (!id) {
-            return QString("a found unit lacks a field");
+            return trace_text(
+                QT_TRANSLATE_NOOP("trace", "a found unit needs path, vendor, product, version and both lengths"));
         }
         e.unit = *id;
         return std::nullopt;
@@ -176,7 +201,7 @@ std::optional<QString> read_event(const QJsonObject& o, event& e)
         e.kind = event_kind::lost;
         return std::nullopt;
     }
-    return QString("unknown event \"%1\"").arg(kind);
+    return trace_text(QT_TRANSLATE_NOOP("trace", "unknown event \"%1\" in its \"e\" field")).arg(kind);
 }
 
 }  // namespace
@@ -217,25 +242,27 @@ read_result parse(std::string_view text)
         if (line.find_first_not_of(" \t\r") == std::string_view::npos) {
             continue;
         }
-        QJsonParseError error{};
-        const QJsonDocument doc =
-            QJsonDocument::fromJson(QByteArray(line.data(), static_cast<qsizetype>(line.size())), &error);
-        const auto fail = [&](const QString& why) {
-            return read_result{std::nullopt, QString("line %1: %2").arg(line_number).arg(why).toStdString()};
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(line.data(), static_cast<qsizetype>(line.size())));
+        // Each line is one JSON object: the first the header, the others events.
+        const auto fail = [&](const char* what, const QString& why) {
+            return read_result{std::nullopt, trace_text(what).arg(QString::number(line_number), why).toStdString()};
         };
+        const char* what = have_header ? QT_TRANSLATE_NOOP("trace", "line %1 is not a trace event: %2")
+                                       : QT_TRANSLATE_NOOP("trace", "line %1 is not a trace header: %2");
         if (!doc.isObject()) {
-            return fail(error.error != QJsonParseError::NoError ? error.errorString() : QString("not a JSON object"));
+            return fail(what, trace_text(QT_TRANSLATE_NOOP("trace", "not one JSON object")));
         }
         if (!have_header) {
-            if (const auto why = read_header(doc.object(), f.head)) {
-                return fail(*why);
+            if (const auto problem = read_header(doc.object(), f.head)) {
+                return problem->newer ? fail(QT_TRANSLATE_NOOP("trace", "line %1: %2"), problem->why)
+                                      : fail(what, problem->why);
             }
             have_header = true;
             continue;
         }
         event e;
         if (const auto why = read_event(doc.object(), e)) {
-            return fail(*why);
+            return fail(what, *why);
         }
         if (e.kind == event_kind::found && !f.head.unit) {
             f.head.unit = e.unit;
@@ -243,7 +270,7 @@ read_result parse(std::string_view text)
         f.events.push_back(std::move(e));
     }
     if (!have_header) {
-        return {std::nullopt, "empty trace: no header line"};
+        return {std::nullopt, trace_text(QT_TRANSLATE_NOOP("trace", "an empty trace: no header line")).toStdString()};
     }
     // Output reports are recorded without their zero fill.
     if (f.head.unit) {
@@ -260,7 +287,9 @@ read_result read(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        return {std::nullopt, "cannot read " + path};
+        return {
+            std::nullopt,
+            trace_text(QT_TRANSLATE_NOOP("trace", "cannot read %1")).arg(QString::fromStdString(path)).toStdString()};
     }
     std::ostringstream text;
     text << in.rdbuf();
