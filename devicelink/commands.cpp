@@ -7,13 +7,6 @@
 
 namespace devicelink {
 
-void put24(std::size_t first, std::uint32_t value)
-{
-    command_frame[first] = static_cast<std::uint8_t>(value & 0xFF);
-    command_frame[first + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-    command_frame[first + 2] = static_cast<std::uint8_t>((value >> 16) & 0xFF);
-}
-
 void exchange()
 {
     write_report(command_frame);

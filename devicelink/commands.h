@@ -152,9 +152,6 @@ void data(std::span<const std::uint8_t, 8> bytes);
 
 }  // namespace build
 
-// Bytes first..first+2 of command_frame = low 24 bits of value, low byte first.
-void put24(std::size_t first, std::uint32_t value);
-
 // Writes command_frame and reads the one reply that most commands have.
 void exchange();
 
