@@ -153,10 +153,10 @@
   }
 
   // The unit went away: the operation ends with the windows' text, and
-  // nothing more is sent until the check has found a unit again.
+  // nothing more is sent until the check has found a unit again. The timing
+  // window stays open, as the window does: its table can still be saved.
   function lose_unit() {
     connected = false;
-    timing_open = false;
     show_status(tr('unit', 'ZOVA-3との接続が切れました。'));
     enable();
   }
