@@ -6,9 +6,15 @@ and its translation. The page looks a text up by its context and source text,
 as the programs do, and gets it in the page's language. Only the contexts the
 page shows are taken.
 
-Usage: page_texts.py OUT.js CATALOGUE.ts...
+The page's script asks for the windows' texts by their source text; every
+such literal tr('context', 'source') in it must be in the table in both
+languages, or the build fails here rather than the page showing a Japanese
+text in English.
+
+Usage: page_texts.py OUT.js SCRIPT.js CATALOGUE.ts...
 """
 import json
+import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
@@ -28,7 +34,17 @@ def text_of(element):
     return "".join(parts)
 
 
-def main(out_path, catalogues):
+def missing_texts(script_path, table):
+    with open(script_path, encoding="utf-8") as script:
+        asked = re.findall(r"\btr\('([^']+)', '([^']+)'\)", script.read())
+    return [
+        f"{script_path}: no text for {context}: {source}"
+        for context, source in asked
+        if any(context + "\u0004" + source not in table[language] for language in LANGUAGES)
+    ]
+
+
+def main(out_path, script_path, catalogues):
     table = {language: {} for language in LANGUAGES}
     for path in catalogues:
         root = ElementTree.parse(path).getroot()
@@ -48,12 +64,17 @@ def main(out_path, catalogues):
                 key = name + "\u0004" + source
                 table[source_language][key] = source
                 table[language][key] = text_of(translation)
+    problems = missing_texts(script_path, table)
+    if problems:
+        print("\n".join(problems), file=sys.stderr)
+        return 1
     with open(out_path, "w", encoding="utf-8") as out:
         out.write("// Generated from the catalogues in translations/ by web/page_texts.py; edit those instead.\n")
         out.write("const zova_texts = ")
         json.dump(table, out, ensure_ascii=False, sort_keys=True, separators=(",", ":"))
         out.write(";\n")
+    return 0
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2:])
+    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3:]))

@@ -67,10 +67,10 @@
 
   // The timing window's four groups and the rows in each.
   const timing_groups = [
-    ['入力信号タイミング', ['h2pos', 'v2pos', 'h2size', 'v2size']],
-    ['入力信号Clamp', ['clamp_start', 'clamp_width']],
-    ['出力同期タイミング', ['hst', 'vst', 'hsw', 'vsw']],
-    ['出力信号タイミング', ['ph1pos', 'pv1pos', 'ph1size', 'pv1size']],
+    [tr('timing', '入力信号タイミング'), ['h2pos', 'v2pos', 'h2size', 'v2size']],
+    [tr('timing', '入力信号Clamp'), ['clamp_start', 'clamp_width']],
+    [tr('timing', '出力同期タイミング'), ['hst', 'vst', 'hsw', 'vsw']],
+    [tr('timing', '出力信号タイミング'), ['ph1pos', 'pv1pos', 'ph1size', 'pv1size']],
   ];
   const ranges = [];
   const numbers = [];
@@ -78,7 +78,7 @@
   for (const [caption, names] of timing_groups) {
     const group = document.createElement('fieldset');
     const legend = document.createElement('legend');
-    legend.textContent = tr('timing', caption);
+    legend.textContent = caption;
     group.append(legend);
     for (const name of names) {
       const i = index_of.get(name);
@@ -116,8 +116,9 @@
   // The remote's keys in the panel's order, by the faces the remote window
   // shows; an arrow is named in words for a screen reader.
   const spoken_arrows = {
-    '↖': '左上', '↗': '右上', '↙': '左下', '↘': '右下', '▲': '上', '◀': '左',
-    '▶': '右', '▼': '下', '▲/◀': '上/左', '▼/▶': '下/右',
+    '↖': tr('remote', '左上'), '↗': tr('remote', '右上'), '↙': tr('remote', '左下'), '↘': tr('remote', '右下'),
+    '▲': tr('remote', '上'), '◀': tr('remote', '左'), '▶': tr('remote', '右'), '▼': tr('remote', '下'),
+    '▲/◀': tr('remote', '上/左'), '▼/▶': tr('remote', '下/右'),
   };
   const keys = [];
   for (const key of tables.keys) {
@@ -128,7 +129,7 @@
     if (key.face in spoken_arrows) {
       button.textContent = key.face;
       button.className = 'symbol';
-      button.setAttribute('aria-label', tr('remote', spoken_arrows[key.face]));
+      button.setAttribute('aria-label', spoken_arrows[key.face]);
     } else {
       button.textContent = tr('remote keys', key.face);
     }
@@ -184,7 +185,7 @@
       if (devices.length > 0) zova.webhid.use(devices[0]);
       connected = (await call('web_connect')) === 1;
       timing_open = false;
-      show_status(tr('vsadjust', connected ? 'ＺＯＶＡ－３  Ｃｏｎｎｅｃｔ' : 'ＺＯＶＡ－３　No　Ｃｏｎｎｅｃｔ'));
+      show_status(connected ? tr('vsadjust', 'ＺＯＶＡ－３  Ｃｏｎｎｅｃｔ') : tr('vsadjust', 'ＺＯＶＡ－３　No　Ｃｏｎｎｅｃｔ'));
       enable();
     });
   });
