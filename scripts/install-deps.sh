@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the run need, when
-# any of them is missing. Run as root on Debian 12. With --web, only those
-# that build the browser page (scripts/web.sh).
+# any of them is missing. Run as root on Debian 12.
 set -euo pipefail
 
 # umockdev: the tests against mocked hidraw nodes (its preload and wrapper).
@@ -25,14 +24,6 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev fonts-noto-
           qt6-qpa-plugins qt6-wayland weston xvfb xdotool zsh
           qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools clang-format dbus python3-dbusmock
           qemu-system-x86 linux-image-amd64 busybox-static strace udev procps)
-# emscripten compiles the cores to WebAssembly for the browser page; its
-# optimiser needs node-acorn, which Debian packages apart.
-web_packages=(emscripten node-acorn)
-if [[ ${1:-} == --web ]]; then
-  packages=("${web_packages[@]}")
-else
-  packages+=("${web_packages[@]}")
-fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

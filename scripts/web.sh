@@ -14,11 +14,20 @@ if [[ ${1:-} == --build-only ]]; then
 fi
 out=${1:-$root/build-web/site}
 
+# What the build needs beyond the native one; scripts/install-deps.sh lists
+# them too, with the reasons.
 if ((!build_only)); then
-  if ((EUID == 0)); then
-    "$root/scripts/install-deps.sh" --web
-  elif ! command -v emcc >/dev/null || ! dpkg-query -W -f='${Status}' node-acorn 2>/dev/null | grep -q "install ok installed"; then
-    sudo "$root/scripts/install-deps.sh" --web
+  missing=()
+  for p in emscripten node-acorn; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "installing: ${missing[*]}"
+    sudo=()
+    ((EUID == 0)) || sudo=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
 fi
 
