@@ -10,6 +10,7 @@
 #include "cli/exchange_log.h"
 #include "cli/progress.h"
 #include "devicelink/tick_clock.h"
+#include "devicelink/trace/qt/recording.h"
 #include "devicelink/transport/linux_platform.h"
 #include "translations/language.h"
 #include "zova_version.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("zova3");
     QCoreApplication::setApplicationVersion(ZOVA_VERSION);
+    devicelink::record_as_this_application();
     // zova3 is written in English; a Japanese desktop hears its translation.
     language::install(app, QStringLiteral("zova3"), language::source::english);
 
