@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <locale>
 #include <sstream>
 
 #include "devicelink/commands.h"
@@ -372,6 +373,7 @@ private:
                 return false;
             }
         }
+#if defined(__cpp_lib_to_chars)
         const auto [end, ec] = std::from_chars(s_.data() + begin, s_.data() + at_, out);
         // Out of range: as large as a double goes, which no whole number here reaches.
         if (ec == std::errc::result_out_of_range) {
@@ -379,6 +381,18 @@ private:
             out = std::numeric_limits<double>::quiet_NaN();
         }
         return end == s_.data() + at_ && (ec == std::errc() || ec == std::errc::result_out_of_range);
+#else
+        // A standard library without from_chars for doubles (emscripten's, for
+        // the browser page): the checked number is read in the C locale, and
+        // one beyond a double is no number a trace may hold.
+        std::istringstream in{std::string(s_.substr(begin, at_ - begin))};
+        in.imbue(std::locale::classic());
+        in >> out;
+        if (in.fail()) {
+            out = std::numeric_limits<double>::quiet_NaN();
+        }
+        return true;
+#endif
     }
 
     bool digits()

@@ -310,8 +310,8 @@
   // The whole table, 257 bytes, under the name the window's dialog proposes
   // with its star filled in.
   $('timing-save').addEventListener('click', () => operation(() => {
-    const at = zova.ccall('web_timing_table', 'number', [], []);
-    const size = zova.ccall('web_timing_table_size', 'number', [], []);
+    const at = zova.ccall('web_timing_file_content', 'number', [], []);
+    const size = zova.ccall('web_timing_file_size', 'number', [], []);
     download(zova.HEAPU8.slice(at, at + size), `zova3_syc${stamp()}.bin`, 'application/octet-stream');
   }));
 
