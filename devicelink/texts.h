@@ -1,6 +1,7 @@
-// Marks a source text for translation where no Qt header is included: lupdate
-// still finds it, and the plain code keeps the text itself. The Qt edges
-// translate it.
+// Texts a person reads are marked where they are written, so that the
+// catalogues find them, and translated where they are shown. The cores build
+// without Qt (the browser page, the cores-only check), so the marker must not
+// need it; with Qt it is Qt's own.
 #pragma once
 
 #ifndef QT_TRANSLATE_NOOP
