@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
@@ -28,7 +29,7 @@ web::webhid_platform webhid;
 web::browser_pump pump;
 std::unique_ptr<devicelink::recording_platform> recorder;
 
-// A lost unit: what the timing table must not keep of a change it never got.
+// What an entry point returns when the unit went away during its operation.
 constexpr int lost = -1;
 
 void append_json_string(std::string& out, std::string_view text)
@@ -151,8 +152,7 @@ EMSCRIPTEN_KEEPALIVE int web_timing_set(int parameter, int value)
 // which it asks for with web_timing_apply.
 EMSCRIPTEN_KEEPALIVE int web_timing_load(const std::uint8_t* bytes, int length)
 {
-    const timing::timing_file file =
-        timing::timing_file_from_bytes(std::span(bytes, static_cast<std::size_t>(length)));
+    const timing::timing_file file = timing::timing_file_from_bytes(std::span(bytes, static_cast<std::size_t>(length)));
     if (file.problem != timing::timing_file_problem::none) {
         return 1;
     }
