@@ -6,7 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const timing::timing_file file = timing::read_timing_file(fuzzing::scratch_file(data, size, "timing.dat"));
+    const timing::timing_file file =
+        timing::read_timing_file(QString::fromStdString(fuzzing::scratch_file(data, size, "timing.dat")));
     (void)timing::describe(file);
     if (file.problem != timing::timing_file_problem::none) {
         return 0;

@@ -9,6 +9,7 @@
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
+#include "files/qt/input_file.h"
 
 namespace timing {
 
