@@ -57,11 +57,16 @@ bool valid_utf8(std::string_view content, std::size_t& cut)
         } else {
             return false;
         }
+        // Cut off by the end: only whether what came continues a character
+        // counts (the decoder has not yet seen the character whole).
+        if (i + length > n) {
+            const bool continues =
+                std::all_of(content.begin() + static_cast<std::ptrdiff_t>(i + 1), content.end(),
+                            [](char next) { return continuation(static_cast<unsigned char>(next)); });
+            cut = i;
+            return continues;
+        }
         for (std::size_t k = 1; k < length; ++k) {
-            if (i + k >= n) {
-                cut = i;
-                return true;
-            }
             const auto next = static_cast<unsigned char>(content[i + k]);
             if (k == 1 ? next < low || next > high : !continuation(next)) {
                 return false;
