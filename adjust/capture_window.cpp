@@ -21,6 +21,7 @@
 #include "desktop/twips.h"
 #include "desktop/unit_texts.h"
 #include "devicelink/tick_clock.h"
+#include "files/qt/input_file.h"
 
 namespace adjust {
 
@@ -301,12 +302,13 @@ void Form5::save()
         return;
     }
     // Asked about the name that is written, after its extension was changed.
-    const QString path = capture::bmp_file_name(chosen);
+    const QString path = files::decode_path(capture::bmp_file_name(files::encode_path(chosen)));
     if (!desktop::may_replace(path)) {
         return;
     }
     file_path = path;
-    capture::write_bmp(file_path, capture::pixel_store, capture::store_width, capture::store_height);
+    capture::write_bmp(files::encode_path(file_path), capture::pixel_store, capture::store_width,
+                       capture::store_height);
 }
 
 void Form5::closeEvent(QCloseEvent* event)

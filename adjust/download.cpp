@@ -11,7 +11,7 @@
 #include "adjust/windows.h"
 #include "desktop/desktop.h"
 #include "desktop/flash_screen.h"
-#include "files/input_file.h"
+#include "files/qt/input_file.h"
 #include "flash/flash.h"
 #include "inhibit/inhibit.h"
 
@@ -36,7 +36,7 @@ public:
             show_offset();
         }
     }
-    void stage(flash::stage reached, const QString& path) override
+    void stage(flash::stage reached, const std::string& path) override
     {
         if (reached == flash::stage::download_end) {
             flush();
@@ -82,8 +82,9 @@ void download(Form1& form)
     }
     // A HEX file written as it is would put its text into the command area.
     // A file that cannot be opened is left to the download, which says why.
-    QFile file;
-    if (files::open_regular_file(file, file_path) == files::open_failure::none && files::looks_like_intel_hex(file)) {
+    files::input_file file;
+    if (files::open_regular_file(file, files::encode_path(file_path)) == files::open_failure::none &&
+        files::looks_like_intel_hex(file)) {
         form.Text1->setText(
             QCoreApplication::translate("vsadjust", "Intel HEX形式のファイルです。何も書き込んでいません。"));
         return;
@@ -97,7 +98,7 @@ void download(Form1& form)
     const inhibit::hold awake =
         inhibit::hold_for_write(QCoreApplication::translate("vsadjust", "ZOVA-3のフラッシュへの書き込み：%1")
                                     .arg(QFileInfo(file_path).fileName()));
-    flash::download_f(screen, file_path);
+    flash::download_f(screen, files::encode_path(file_path));
 }
 
 }  // namespace

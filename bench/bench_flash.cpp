@@ -25,6 +25,7 @@
 #include "devicelink/link.h"
 #include "devicelink/qt/event_loop.h"
 #include "devicelink/tick_clock.h"
+#include "files/qt/input_file.h"
 #include "flash/flash.h"
 #include "sim/inproc_platform.h"
 #include "sim/unit.h"
@@ -217,7 +218,7 @@ void paced_windows(testing_support::desktop_doubles& doubles, const QString& fol
         link.timed.pace = std::chrono::milliseconds(1);
         flash::reporter bare;
         flash::flash_address = 0x100000;
-        const bool ok = flash::download_f(bare, file.fileName()).ok;
+        const bool ok = flash::download_f(bare, files::encode_path(file.fileName())).ok;
         bare_cpu = 0;
         bare_cpu = report("download_f with no window, " + a11y, link.timed, ok);
     }
@@ -272,7 +273,7 @@ int main(int argc, char** argv)
         unit_on_link link;
         flash::flash_address = 0x100000;
         const auto t0 = clock_type::now();
-        const bool ok = flash::download_f(screen, path).ok;
+        const bool ok = flash::download_f(screen, files::encode_path(path)).ok;
         const auto whole = clock_type::now() - t0;
         report_stream("download_f, 1 MiB file", flash::plan_region(0x100000, flash::file_length_limit).data_frames(), 1,
                       link.timed.stream_time);

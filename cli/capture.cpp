@@ -15,6 +15,7 @@
 #include "cli/interrupts.h"
 #include "cli/progress.h"
 #include "devicelink/link.h"
+#include "files/qt/input_file.h"
 
 namespace cli {
 
@@ -140,9 +141,9 @@ int read_out_status(const request& r, const console& c, capture::capture_end end
 int save(const request& r, const console& c, const QByteArray& format)
 {
     // BMP through the capture window's own writer, byte for byte as it saves.
-    const bool written =
-        format == "bmp" ? capture::write_bmp(r.file, capture::pixel_store, capture::store_width, capture::store_height)
-                        : write_image(r.file, format);
+    const bool written = format == "bmp" ? capture::write_bmp(files::encode_path(r.file), capture::pixel_store,
+                                                              capture::store_width, capture::store_height)
+                                         : write_image(r.file, format);
     if (!written) {
         fail(c, QCoreApplication::translate("zova3", "%1: cannot be written").arg(r.file));
         return exit_failed;

@@ -5,6 +5,8 @@
 
 #include "cli/common.h"
 #include "devicelink/tick_clock.h"
+#include "files/qt/input_file.h"
+#include "flash/qt/verification.h"
 
 namespace cli {
 
@@ -33,11 +35,11 @@ QString describe(flash::file_fault cause)
 
 flash_lines::flash_lines(const console& c) : console_(c), bar_(c.progress_out(), c.terminal) {}
 
-void flash_lines::stage(flash::stage reached, const QString& path)
+void flash_lines::stage(flash::stage reached, const std::string& path)
 {
-    path_ = path;
+    path_ = files::decode_path(path);
     if (reached == flash::stage::downloading) {
-        bar_.start(QFileInfo(path).fileName());
+        bar_.start(QFileInfo(path_).fileName());
         bar_.update(0, 1);
     } else if (reached == flash::stage::download_end) {
         bar_.update(1, 1);

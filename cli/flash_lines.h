@@ -14,7 +14,7 @@ class flash_lines final : public flash::reporter {
 public:
     explicit flash_lines(const console& c);
 
-    void stage(flash::stage reached, const QString& path) override;
+    void stage(flash::stage reached, const std::string& path) override;
     void progress(std::uint32_t n, std::uint32_t length) override;
     void pump() override;
     void finished(const flash::outcome& result) override;

@@ -1,7 +1,6 @@
 // zova3 load: vsadjust's command-file load, a file into flash at 0xE8000 or a
 // given address, verified by the unit's check sum.
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonObject>
 
 #include "cli/arguments.h"
@@ -9,7 +8,7 @@
 #include "cli/flash_lines.h"
 #include "cli/interrupts.h"
 #include "cli/keep_awake.h"
-#include "files/input_file.h"
+#include "files/qt/input_file.h"
 #include "flash/flash.h"
 
 namespace cli {
@@ -36,8 +35,8 @@ int run_load(const request& r, const console& c)
 {
     // A file that cannot be opened is refused before the unit is asked anything.
     {
-        QFile file;
-        const files::open_failure f = files::open_regular_file(file, r.file);
+        files::input_file file;
+        const files::open_failure f = files::open_regular_file(file, files::encode_path(r.file));
         if (f != files::open_failure::none) {
             fail(c, QString("%1: %2").arg(r.file, QCoreApplication::translate("input files", files::describe(f))));
             return exit_failed;
@@ -62,7 +61,7 @@ int run_load(const request& r, const console& c)
     {
         const inhibit::hold awake =
             keep_awake(r, c, QCoreApplication::translate("zova3", "writing %1 into the ZOVA-3's flash").arg(r.file));
-        ok = flash::download_f(lines, r.file).ok;
+        ok = flash::download_f(lines, files::encode_path(r.file)).ok;
     }
     if (r.json) {
         report(c, QJsonObject{

@@ -13,6 +13,7 @@
 #include "cli/keep_awake.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
+#include "files/qt/input_file.h"
 #include "flash/flash.h"
 #include "package/package.h"
 #include "package/run.h"
@@ -50,7 +51,7 @@ class package_lines final : public package::package_reporter {
 public:
     explicit package_lines(const console& c) : console_(c), lines_(c) {}
 
-    void stage(flash::stage reached, const QString& path) override { lines_.stage(reached, path); }
+    void stage(flash::stage reached, const std::string& path) override { lines_.stage(reached, path); }
     void progress(std::uint32_t n, std::uint32_t length) override { lines_.progress(n, length); }
     void pump() override { lines_.pump(); }
     void finished(const flash::outcome& result) override
@@ -70,8 +71,10 @@ public:
     void entry_started(const package::entry& e) override
     {
         written.push_back({e, {}, false});
-        lines_.about_to_write(e.name);
-        lines_.line(QCoreApplication::translate("zova3", "%1 %2 at %3").arg(e.kind, e.name, e.address));
+        lines_.about_to_write(QString::fromStdString(e.name));
+        lines_.line(QCoreApplication::translate("zova3", "%1 %2 at %3")
+                        .arg(QString::fromStdString(e.kind), QString::fromStdString(e.name),
+                             QString::fromStdString(e.address)));
     }
     void microcontroller_image_written() override { microcontroller_image = true; }
 
@@ -110,14 +113,14 @@ QString cause_of(const package::entry_failure& f)
         break;
     }
     return QCoreApplication::translate("zova3", "\"%1\" is not an address in the flash (&H0 to &HFFFFFF)")
-        .arg(f.e.address);
+        .arg(QString::fromStdString(f.e.address));
 }
 
 QString failure_line(const package::entry_failure& f)
 {
     return QCoreApplication::translate("zova3", "entry %1 (%2 %3): %4; nothing was written")
         .arg(f.position)
-        .arg(f.e.kind, f.e.name, cause_of(f));
+        .arg(QString::fromStdString(f.e.kind), QString::fromStdString(f.e.name), cause_of(f));
 }
 
 package::plan_cost total_cost(const package::package_plan& plan)
@@ -164,14 +167,15 @@ void print_plan(const package::package_plan& plan, const console& c)
 {
     for (const package::planned_entry& p : plan.entries) {
         const package::plan_cost cost = package::cost_of(p);
-        say(c, QCoreApplication::translate(
-                   "zova3", "entry %1: %2 %3 by %4: erases %5-%6, writes %7-%8, %9 bytes in %10 data frames, about %11")
-                   .arg(p.position)
-                   .arg(p.e.kind, p.e.name, package::routine_name(p.which), hex(p.address), hex(p.erased_end - 1),
-                        hex(p.address), hex(p.address + p.length - 1))
-                   .arg(p.length)
-                   .arg(cost.data_frames)
-                   .arg(seconds(cost.milliseconds)));
+        say(c,
+            QCoreApplication::translate(
+                "zova3", "entry %1: %2 %3 by %4: erases %5-%6, writes %7-%8, %9 bytes in %10 data frames, about %11")
+                .arg(p.position)
+                .arg(QString::fromStdString(p.e.kind), QString::fromStdString(p.e.name), package::routine_name(p.which),
+                     hex(p.address), hex(p.erased_end - 1), hex(p.address), hex(p.address + p.length - 1))
+                .arg(p.length)
+                .arg(cost.data_frames)
+                .arg(seconds(cost.milliseconds)));
     }
     say(c, QCoreApplication::translate("zova3", "total: %1").arg(total_line(plan)));
 }
@@ -183,8 +187,8 @@ void print_plan_json(const package::package_plan& plan, const console& c)
         const package::plan_cost cost = package::cost_of(p);
         entries.append(QJsonObject{
             {"position", static_cast<qint64>(p.position)},
-            {"kind", p.e.kind},
-            {"file", p.e.name},
+            {"kind", QString::fromStdString(p.e.kind)},
+            {"file", QString::fromStdString(p.e.name)},
             {"routine", package::routine_name(p.which)},
             {"erase_start", static_cast<qint64>(p.address)},
             {"erase_end", static_cast<qint64>(p.erased_end)},
@@ -209,8 +213,8 @@ void print_plan_json(const package::package_plan& plan, const console& c)
     };
     if (plan.failure) {
         out.insert("failure", QJsonObject{{"position", static_cast<qint64>(plan.failure->position)},
-                                          {"kind", plan.failure->e.kind},
-                                          {"file", plan.failure->e.name},
+                                          {"kind", QString::fromStdString(plan.failure->e.kind)},
+                                          {"file", QString::fromStdString(plan.failure->e.name)},
                                           {"cause", cause_of(*plan.failure)}});
     }
     report(c, out);
@@ -219,9 +223,9 @@ void print_plan_json(const package::package_plan& plan, const console& c)
 QJsonObject json_entry(const package_lines::written_entry& w)
 {
     return QJsonObject{
-        {"kind", w.e.kind},
-        {"name", w.e.name},
-        {"address", w.e.address},
+        {"kind", QString::fromStdString(w.e.kind)},
+        {"name", QString::fromStdString(w.e.name)},
+        {"address", QString::fromStdString(w.e.address)},
         {"verified", w.done && w.result.ok},
         {"unit_sum", w.result.unit_sum},
         {"file_sum", w.result.file_sum},
@@ -234,7 +238,7 @@ QStringList verified_names(const package_lines& lines)
     QStringList names;
     for (const package_lines::written_entry& w : lines.written) {
         if (w.done && w.result.ok) {
-            names << w.e.name;
+            names << QString::fromStdString(w.e.name);
         }
     }
     return names;
@@ -242,12 +246,16 @@ QStringList verified_names(const package_lines& lines)
 
 QString entry_named(const package::planned_entry& p)
 {
-    return QCoreApplication::translate("zova3", "entry %1 (%2 %3)").arg(p.position).arg(p.e.kind, p.e.name);
+    return QCoreApplication::translate("zova3", "entry %1 (%2 %3)")
+        .arg(p.position)
+        .arg(QString::fromStdString(p.e.kind), QString::fromStdString(p.e.name));
 }
 
 QJsonObject json_position(const package::planned_entry& p)
 {
-    return QJsonObject{{"position", static_cast<qint64>(p.position)}, {"kind", p.e.kind}, {"file", p.e.name}};
+    return QJsonObject{{"position", static_cast<qint64>(p.position)},
+                       {"kind", QString::fromStdString(p.e.kind)},
+                       {"file", QString::fromStdString(p.e.name)}};
 }
 
 // After a package stopped inside an entry: one line each for what is done,
@@ -418,7 +426,7 @@ int microcontroller_write(const package_lines& lines, update_document& doc)
 
 int run_update(const request& r, const console& c)
 {
-    const package::package_plan plan = package::check_package(r.file);
+    const package::package_plan plan = package::check_package(files::encode_path(r.file));
     if (const int status = check_whole(r, c, plan); status != exit_ok || r.has("--check")) {
         return status;
     }

@@ -7,6 +7,7 @@
 #include "desktop/accessibility.h"
 #include "desktop/twips.h"
 #include "desktop/unit_texts.h"
+#include "files/qt/input_file.h"
 
 namespace desktop {
 
@@ -46,7 +47,7 @@ flash_screen::flash_screen(QLineEdit* status_box, QLineEdit* result_box, QWidget
 {
 }
 
-void flash_screen::stage(flash::stage reached, const QString& path)
+void flash_screen::stage(flash::stage reached, const std::string& path)
 {
     switch (reached) {
     case flash::stage::erased_block:
@@ -54,8 +55,9 @@ void flash_screen::stage(flash::stage reached, const QString& path)
         status->setText(QCoreApplication::translate("flash", "Erace"));
         break;
     case flash::stage::downloading:
-        status->setText(texts == flash_texts::adjust ? QCoreApplication::translate("flash", "Download")
-                                                     : QCoreApplication::translate("flash", "%1  Download").arg(path));
+        status->setText(texts == flash_texts::adjust
+                            ? QCoreApplication::translate("flash", "Download")
+                            : QCoreApplication::translate("flash", "%1  Download").arg(files::decode_path(path)));
         break;
     case flash::stage::download_end:
         status->setText(QCoreApplication::translate("flash", "Download End"));

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "flash/flash.h"
+#include "flash/qt/verification.h"
 
 class QLineEdit;
 class QWidget;
@@ -29,7 +30,7 @@ class flash_screen : public flash::reporter {
 public:
     flash_screen(QLineEdit* status_box, QLineEdit* result_box, QWidget* progress_bar, flash_texts which);
 
-    void stage(flash::stage reached, const QString& path) override;
+    void stage(flash::stage reached, const std::string& path) override;
     void frame(std::uint32_t n) override;
     void progress(std::uint32_t n, std::uint32_t length) override;
     void finished(const flash::outcome& result) override;

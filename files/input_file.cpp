@@ -1,29 +1,283 @@
 #include "files/input_file.h"
 
-#include <QRegularExpression>
-
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "devicelink/texts.h"
 
 namespace files {
 
-open_failure open_regular_file(QFile& file, const QString& path, std::int64_t size_limit)
+namespace {
+
+constexpr std::size_t buffer_size = 0x10000;
+
+bool blank(std::uint8_t c)
 {
-    const opened_file opened = open_regular_file(QFile::encodeName(path).toStdString(), size_limit);
-    if (opened.failure != open_failure::none) {
-        return opened.failure;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool hex_digit(std::uint8_t c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// read(2) until count bytes came or the file ended.
+std::int64_t read_fully(int fd, std::uint8_t* data, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::read(fd, data + done, count - done);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
     }
-    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(opened.fd);
-        return open_failure::unreadable;
+    return static_cast<std::int64_t>(done);
+}
+
+}  // namespace
+
+input_file::~input_file()
+{
+    close();
+}
+
+input_file::input_file(input_file&& other) noexcept
+    : fd_(other.fd_), failed_(other.failed_), buffer_(std::move(other.buffer_)), used_(other.used_)
+{
+    other.fd_ = -1;
+    other.buffer_.clear();
+    other.used_ = 0;
+}
+
+input_file& input_file::operator=(input_file&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        failed_ = other.failed_;
+        buffer_ = std::move(other.buffer_);
+        used_ = other.used_;
+        other.fd_ = -1;
+        other.buffer_.clear();
+        other.used_ = 0;
     }
+    return *this;
+}
+
+int input_file::release()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    buffer_.clear();
+    used_ = 0;
+    return fd;
+}
+
+void input_file::close()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    fd_ = -1;
+    failed_ = false;
+    buffer_.clear();
+    used_ = 0;
+}
+
+std::int64_t input_file::size() const
+{
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+        return -1;
+    }
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+bool input_file::fill()
+{
+    if (used_ < buffer_.size()) {
+        return true;
+    }
+    if (fd_ < 0 || failed_) {
+        return false;
+    }
+    buffer_.resize(buffer_size);
+    used_ = 0;
+    const std::int64_t got = read_fully(fd_, buffer_.data(), buffer_.size());
+    if (got < 0) {
+        failed_ = true;
+        buffer_.clear();
+        return false;
+    }
+    buffer_.resize(static_cast<std::size_t>(got));
+    return got > 0;
+}
+
+std::int64_t input_file::read(std::span<std::uint8_t> bytes)
+{
+    if (fd_ < 0 || failed_) {
+        return -1;
+    }
+    // What a line read left over comes first.
+    const std::size_t buffered = std::min(bytes.size(), buffer_.size() - used_);
+    std::copy_n(buffer_.begin() + static_cast<std::ptrdiff_t>(used_), buffered, bytes.begin());
+    used_ += buffered;
+    if (buffered == bytes.size()) {
+        return static_cast<std::int64_t>(buffered);
+    }
+    const std::int64_t got = read_fully(fd_, bytes.data() + buffered, bytes.size() - buffered);
+    if (got < 0) {
+        failed_ = true;
+        return -1;
+    }
+    return static_cast<std::int64_t>(buffered) + got;
+}
+
+std::optional<std::vector<std::uint8_t>> input_file::read_up_to(std::int64_t limit)
+{
+    std::vector<std::uint8_t> content;
+    while (static_cast<std::int64_t>(content.size()) < limit) {
+        const std::size_t at = content.size();
+        const auto wanted = static_cast<std::size_t>(
+            std::min<std::int64_t>(limit - static_cast<std::int64_t>(at), static_cast<std::int64_t>(buffer_size)));
+        content.resize(at + wanted);
+        const std::int64_t got = read(std::span(content).subspan(at));
+        if (got < 0) {
+            return std::nullopt;
+        }
+        content.resize(at + static_cast<std::size_t>(got));
+        if (static_cast<std::size_t>(got) < wanted) {
+            break;
+        }
+    }
+    return content;
+}
+
+std::optional<std::string> input_file::read_line(std::size_t max_bytes)
+{
+    if (fd_ < 0) {
+        return std::nullopt;
+    }
+    std::string line;
+    while (line.size() < max_bytes) {
+        if (!fill()) {
+            if (failed_) {
+                return std::nullopt;
+            }
+            break;
+        }
+        const auto from = buffer_.begin() + static_cast<std::ptrdiff_t>(used_);
+        const auto room = static_cast<std::ptrdiff_t>(std::min(max_bytes - line.size(), buffer_.size() - used_));
+        const auto end_of_line = std::find(from, from + room, std::uint8_t{'\n'});
+        const bool whole = end_of_line != from + room;
+        const auto to = whole ? end_of_line + 1 : from + room;
+        line.append(from, to);
+        used_ += static_cast<std::size_t>(to - from);
+        if (whole) {
+            break;
+        }
+    }
+    return line;
+}
+
+bool input_file::at_end()
+{
+    return !fill() && !failed_;
+}
+
+open_failure open_regular_file(input_file& file, const std::string& path, std::int64_t size_limit)
+{
+    file.close();
+    if (path.empty()) {
+        return open_failure::missing;
+    }
+    // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOENT || errno == ENOTDIR ? open_failure::missing : open_failure::unreadable;
+    }
+    struct stat st {};
+    open_failure failure = open_failure::none;
+    if (::fstat(fd, &st) != 0) {
+        failure = open_failure::unreadable;
+    } else if (!S_ISREG(st.st_mode)) {
+        failure = open_failure::not_regular;
+    } else if (st.st_size > size_limit) {
+        failure = open_failure::too_large;
+    } else {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            failure = open_failure::unreadable;
+        }
+    }
+    if (failure != open_failure::none) {
+        ::close(fd);
+        return failure;
+    }
+    file.fd_ = fd;
     return open_failure::none;
 }
 
-bool looks_like_intel_hex(QFile& file)
+const char* describe(open_failure failure)
 {
-    const QByteArray first = file.readLine(1024).trimmed();
-    static const QRegularExpression record("^:([0-9A-Fa-f]{2}){5,}$");
-    return record.match(QString::fromLatin1(first)).hasMatch();
+    switch (failure) {
+    case open_failure::none:
+        return QT_TRANSLATE_NOOP("input files", "ok");
+    case open_failure::missing:
+        return QT_TRANSLATE_NOOP("input files", "no such file");
+    case open_failure::not_regular:
+        return QT_TRANSLATE_NOOP("input files", "not a regular file");
+    case open_failure::too_large:
+        return QT_TRANSLATE_NOOP("input files", "file too large");
+    case open_failure::unreadable:
+        return QT_TRANSLATE_NOOP("input files", "cannot be read");
+    }
+    return QT_TRANSLATE_NOOP("input files", "cannot be read");
+}
+
+namespace {
+
+constexpr std::size_t first_line_limit = 1024;
+
+}  // namespace
+
+bool looks_like_intel_hex(std::span<const std::uint8_t> first_bytes)
+{
+    auto line = first_bytes.first(std::min(first_bytes.size(), first_line_limit));
+    if (const auto end = std::find(line.begin(), line.end(), std::uint8_t{'\n'}); end != line.end()) {
+        line = line.first(static_cast<std::size_t>(end - line.begin()) + 1);
+    }
+    while (!line.empty() && blank(line.front())) {
+        line = line.subspan(1);
+    }
+    while (!line.empty() && blank(line.back())) {
+        line = line.first(line.size() - 1);
+    }
+    // A colon, then five or more bytes as pairs of digits.
+    if (line.size() < 11 || line.front() != ':' || (line.size() - 1) % 2 != 0) {
+        return false;
+    }
+    return std::all_of(line.begin() + 1, line.end(), hex_digit);
+}
+
+bool looks_like_intel_hex(input_file& file)
+{
+    const std::optional<std::string> first = file.read_line(first_line_limit);
+    if (!first) {
+        return false;
+    }
+    return looks_like_intel_hex(std::span(reinterpret_cast<const std::uint8_t*>(first->data()), first->size()));
 }
 
 }  // namespace files

@@ -1,5 +1,3 @@
-#include <QFile>
-
 #include <algorithm>
 #include <vector>
 
@@ -13,7 +11,7 @@ namespace flash {
 std::int32_t flash_address = 0;
 std::array<std::uint8_t, image_buffer_size> image_buffer{};
 
-void reporter::stage(flash::stage, const QString&) {}
+void reporter::stage(flash::stage, const std::string&) {}
 void reporter::frame(std::uint32_t) {}
 void reporter::progress(std::uint32_t, std::uint32_t) {}
 void reporter::pump()
@@ -24,7 +22,7 @@ void reporter::finished(const outcome&) {}
 
 namespace {
 
-constexpr qint64 chunk_size = 0x10000;
+constexpr std::int64_t chunk_size = 0x10000;
 
 outcome refuse(reporter& r, file_fault cause)
 {
@@ -40,9 +38,10 @@ outcome lost(reporter& r, std::uint16_t file_sum = 0)
     return result;
 }
 
-std::uint32_t limited_length(const QFile& file)
+std::uint32_t limited_length(const files::input_file& file)
 {
-    return static_cast<std::uint32_t>(std::min<qint64>(file.size(), file_length_limit));
+    // A size that cannot be told is no bytes to send.
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(file.size(), 0, file_length_limit));
 }
 
 outcome verify(reporter& r, const devicelink::loss_watch& watch, std::optional<std::uint16_t> unit_sum,
@@ -68,12 +67,12 @@ outcome verify(reporter& r, const devicelink::loss_watch& watch, std::optional<s
 // disk in chunks. Bytes past the end of the file (the last group of a file
 // whose length is not a multiple of 8) are 0x00.
 struct file_pass {
-    QFile& file;
+    files::input_file& file;
     std::uint32_t length;
-    std::vector<char> chunk = std::vector<char>(chunk_size);
+    std::vector<std::uint8_t> chunk = std::vector<std::uint8_t>(chunk_size);
     std::uint32_t position = 0;  // bytes of the file taken so far
-    qint64 filled = 0;
-    qint64 used = 0;
+    std::int64_t filled = 0;
+    std::int64_t used = 0;
 };
 
 bool next_group(file_pass& p, std::span<std::uint8_t, 8> out)
@@ -84,21 +83,21 @@ bool next_group(file_pass& p, std::span<std::uint8_t, 8> out)
             continue;
         }
         if (p.used == p.filled) {
-            const qint64 wanted = std::min<qint64>(chunk_size, p.length - p.position);
-            p.filled = p.file.read(p.chunk.data(), wanted);
+            const std::int64_t wanted = std::min<std::int64_t>(chunk_size, p.length - p.position);
+            p.filled = p.file.read(std::span(p.chunk).first(static_cast<std::size_t>(wanted)));
             p.used = 0;
             if (p.filled <= 0) {
                 p.filled = 0;
                 return false;  // the file shrank or could not be read
             }
         }
-        b = static_cast<std::uint8_t>(p.chunk[static_cast<std::size_t>(p.used++)]);
+        b = p.chunk[static_cast<std::size_t>(p.used++)];
         ++p.position;
     }
     return true;
 }
 
-outcome image_download(reporter& r, const QString& path, std::uint32_t length)
+outcome image_download(reporter& r, const std::string& path, std::uint32_t length)
 {
     const devicelink::loss_watch watch;
     const auto address = static_cast<std::uint32_t>(flash_address);
@@ -132,15 +131,15 @@ outcome image_download(reporter& r, const QString& path, std::uint32_t length)
 
 }  // namespace
 
-outcome download_f(reporter& r, const QString& path)
+outcome download_f(reporter& r, const std::string& path)
 {
-    if (path.isEmpty()) {
+    if (path.empty()) {
         return {false, 0, 0, failure::file, file_fault::missing};
     }
     const devicelink::loss_watch watch;
     const auto address = static_cast<std::uint32_t>(flash_address);
 
-    QFile file;
+    files::input_file file;
     if (const files::open_failure opened = files::open_regular_file(file, path); opened != files::open_failure::none) {
         return refuse(r, fault_of(opened));
     }
@@ -181,7 +180,7 @@ outcome download_f(reporter& r, const QString& path)
 
     // The sum is taken from a second reading, so it describes the file as it
     // is on disk when the check starts.
-    QFile again;
+    files::input_file again;
     if (const files::open_failure opened = files::open_regular_file(again, path); opened != files::open_failure::none) {
         return refuse(r, fault_of(opened));
     }
@@ -206,12 +205,12 @@ outcome download_f(reporter& r, const QString& path)
     return verify(r, watch, unit_sum, static_cast<std::uint16_t>(sum & 0xFFFF));
 }
 
-outcome bindownload(reporter& r, const QString& path)
+outcome bindownload(reporter& r, const std::string& path)
 {
     return image_download(r, path, image_length);
 }
 
-outcome bindownload_short(reporter& r, const QString& path)
+outcome bindownload_short(reporter& r, const std::string& path)
 {
     return image_download(r, path, short_image_length);
 }

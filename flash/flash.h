@@ -5,14 +5,13 @@
 // program turns those into its own texts.
 #pragma once
 
-#include <QString>
-
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "files/input_file.h"
 
@@ -124,18 +123,14 @@ struct outcome {
     file_fault cause = file_fault::none;  // for failure::file
 };
 
-// The line that tells how a download ended: both sums, and whether they
-// agree. vsadjust has always spelled it "Chack sum".
-enum class sum_spelling { check, chack };
-QString verification_line(const outcome& result, sum_spelling spelling = sum_spelling::check);
-
 // What a download tells the program that runs it. Every call happens on the
 // user-interface thread at a fixed point of the download.
 class reporter {
 public:
     virtual ~reporter() = default;
-    // path is the one the procedure was given (the HEX loaders pass theirs on).
-    virtual void stage(flash::stage reached, const QString& path);
+    // path is the one the procedure was given (a file name in the system's
+    // encoding) (the HEX loaders pass theirs on).
+    virtual void stage(flash::stage reached, const std::string& path);
     // Before every data frame of a file download; n is the offset of its first byte.
     virtual void frame(std::uint32_t n);
     // Every 16th data frame: n of length bytes are on their way.
@@ -149,19 +144,19 @@ public:
 };
 
 // A binary file, at most 1 MiB of it, at flash_address.
-outcome download_f(reporter& r, const QString& path);
+outcome download_f(reporter& r, const std::string& path);
 // image_buffer[0..32759] or [0..4087] at flash_address; path only names it.
-outcome bindownload(reporter& r, const QString& path);
-outcome bindownload_short(reporter& r, const QString& path);
+outcome bindownload(reporter& r, const std::string& path);
+outcome bindownload_short(reporter& r, const std::string& path);
 
 // Intel HEX images into image_buffer, then the image download at 0xF8000
 // (":10" records) or 0x1F1000 (":10" and ":0E" records). A file over
 // hex_file_limit is refused before it is read; it is read line by line.
-outcome hex_f(reporter& r, const QString& path);
-outcome hex_f_short(reporter& r, const QString& path);
+outcome hex_f(reporter& r, const std::string& path);
+outcome hex_f_short(reporter& r, const std::string& path);
 
 // The HEX loader of hex_f (short_image false) and hex_f_short (true), without
 // a download: reads path into image, which is left alone on failure.
-file_fault load_hex(const QString& path, bool short_image, std::array<std::uint8_t, image_buffer_size>& image);
+file_fault load_hex(const std::string& path, bool short_image, std::array<std::uint8_t, image_buffer_size>& image);
 
 }  // namespace flash

@@ -1,6 +1,6 @@
-#include <QFile>
-
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "files/input_file.h"
@@ -16,14 +16,14 @@ constexpr int offset_limit = 0x7D80;
 
 constexpr numbers::rules two_hex_digits{.written = numbers::form::bare_hex, .max = 0xFF, .digits = 2};
 
-int byte_at(const QByteArray& line, qsizetype i)
+int byte_at(std::string_view line, std::size_t i)
 {
-    return static_cast<int>(*numbers::read(std::string_view(line.constData() + i, 2), two_hex_digits));
+    return static_cast<int>(*numbers::read(line.substr(i, 2), two_hex_digits));
 }
 
 // A record: ":" LL AAAA TT data CC, hexadecimal digits only, LL data bytes,
 // and all bytes summing to 0 modulo 256.
-bool well_formed(const QByteArray& line)
+bool well_formed(std::string_view line)
 {
     if (line.size() < 11 || line[0] != ':' || (line.size() - 1) % 2 != 0) {
         return false;
@@ -31,25 +31,25 @@ bool well_formed(const QByteArray& line)
     if (!std::all_of(line.begin() + 1, line.end(), [](char c) { return numbers::hex_digit(c) >= 0; })) {
         return false;
     }
-    if (line.size() != 11 + 2 * byte_at(line, 1)) {
+    if (line.size() != static_cast<std::size_t>(11 + 2 * byte_at(line, 1))) {
         return false;
     }
     int sum = 0;
-    for (qsizetype i = 1; i < line.size(); i += 2) {
+    for (std::size_t i = 1; i < line.size(); i += 2) {
         sum += byte_at(line, i);
     }
     return sum % 256 == 0;
 }
 
 // Longer than any record can be (255 data bytes); a longer line is not HEX.
-constexpr qint64 line_limit = 1 + 2 * (4 + 255 + 1) + 2;
+constexpr std::size_t line_limit = 1 + 2 * (4 + 255 + 1) + 2;
 
 // Takes a record into image: only the records between the first and the
 // second ":02" line are taken, placed by their 16-bit load offset alone.
-void take_record(const QByteArray& line, int& section, bool take_14_byte_records,
+void take_record(std::string_view line, int& section, bool take_14_byte_records,
                  std::array<std::uint8_t, image_buffer_size>& image)
 {
-    const QByteArray kind = line.left(3);
+    const std::string_view kind = line.substr(0, 3);
     if (kind == ":02") {
         ++section;
     }
@@ -58,8 +58,8 @@ void take_record(const QByteArray& line, int& section, bool take_14_byte_records
     if (!accepted || offset >= offset_limit || section != 1) {
         return;
     }
-    const qsizetype n = line.size() - 9;  // data and checksum digits
-    for (qsizetype p = 0; p < n - 2; p += 2) {
+    const std::size_t n = line.size() - 9;  // data and checksum digits
+    for (std::size_t p = 0; p + 2 < n; p += 2) {
         image[static_cast<std::size_t>(offset++)] = static_cast<std::uint8_t>(byte_at(line, 9 + p));
     }
 }
@@ -67,9 +67,9 @@ void take_record(const QByteArray& line, int& section, bool take_14_byte_records
 }  // namespace
 
 // Reads the file a line at a time.
-file_fault load_hex(const QString& path, bool short_image, std::array<std::uint8_t, image_buffer_size>& image)
+file_fault load_hex(const std::string& path, bool short_image, std::array<std::uint8_t, image_buffer_size>& image)
 {
-    QFile file;
+    files::input_file file;
     if (const files::open_failure opened = files::open_regular_file(file, path, hex_file_limit);
         opened != files::open_failure::none) {
         return fault_of(opened);
@@ -77,20 +77,20 @@ file_fault load_hex(const QString& path, bool short_image, std::array<std::uint8
     // Every image starts from zeros, never from the bytes of an earlier one.
     std::array<std::uint8_t, image_buffer_size> loaded{};
     int section = 0;
-    std::array<char, line_limit + 2> buffer{};
-    while (!file.atEnd()) {
-        const qint64 got = file.readLine(buffer.data(), buffer.size());
-        if (got < 0 || file.error() != QFileDevice::NoError) {
+    while (!file.at_end()) {
+        const std::optional<std::string> read = file.read_line(line_limit + 1);
+        if (!read) {
             return file_fault::unreadable;
         }
-        QByteArray line(buffer.data(), got);
-        if (!line.endsWith('\n') && !file.atEnd()) {
+        std::string_view line = *read;
+        if (!line.ends_with('\n') && !file.at_end()) {
             return file_fault::malformed;  // a line longer than any record
         }
-        while (line.endsWith('\n') || line.endsWith('\r')) {
-            line.chop(1);
+        while (line.ends_with('\n') || line.ends_with('\r')) {
+            line.remove_suffix(1);
         }
-        if (line.trimmed().isEmpty()) {
+        if (std::all_of(line.begin(), line.end(),
+                        [](char c) { return std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos; })) {
             continue;
         }
         if (!well_formed(line)) {
@@ -104,9 +104,9 @@ file_fault load_hex(const QString& path, bool short_image, std::array<std::uint8
 
 namespace {
 
-outcome load_and_download(reporter& r, const QString& path, bool short_image)
+outcome load_and_download(reporter& r, const std::string& path, bool short_image)
 {
-    if (!path.isEmpty()) {
+    if (!path.empty()) {
         if (const file_fault fault = load_hex(path, short_image, image_buffer); fault != file_fault::none) {
             const outcome result{false, 0, 0, failure::file, fault};
             r.finished(result);
@@ -123,12 +123,12 @@ outcome load_and_download(reporter& r, const QString& path, bool short_image)
 
 }  // namespace
 
-outcome hex_f(reporter& r, const QString& path)
+outcome hex_f(reporter& r, const std::string& path)
 {
     return load_and_download(r, path, false);
 }
 
-outcome hex_f_short(reporter& r, const QString& path)
+outcome hex_f_short(reporter& r, const std::string& path)
 {
     return load_and_download(r, path, true);
 }

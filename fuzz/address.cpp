@@ -1,14 +1,13 @@
 // The address parser and the field splitter of packages, on any text: the
-// input as UTF-8, and as raw UTF-16 so that every code unit can occur.
-#include <QString>
-
+// input's bytes as they come, so that every byte can occur.
 #include <cstdlib>
+#include <string_view>
 
 #include "package/package.h"
 
 namespace {
 
-void check(const QString& text)
+void check(std::string_view text)
 {
     const std::int64_t value = package::parse_address(text);
     // Absurd numbers are held far beyond any flash address, never wrapped.
@@ -16,8 +15,8 @@ void check(const QString& text)
     if (value < -clamp || value > clamp) {
         std::abort();
     }
-    if (const std::optional<QStringList> fields = package::package_fields(text)) {
-        for (const QString& f : *fields) {
+    if (const std::optional<std::vector<std::string>> fields = package::package_fields(text)) {
+        for (const std::string& f : *fields) {
             (void)package::parse_address(f);
         }
     }
@@ -27,7 +26,6 @@ void check(const QString& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    check(QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
-    check(QString(reinterpret_cast<const QChar*>(data), static_cast<qsizetype>(size / 2)));
+    check(std::string_view(reinterpret_cast<const char*>(data), size));
     return 0;
 }

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString path = fuzzing::scratch_file(data, size, "image.hex");
+    const std::string path = fuzzing::scratch_file(data, size, "image.hex");
     for (const bool short_image : {false, true}) {
         std::array<std::uint8_t, flash::image_buffer_size> image;
         image.fill(0xA5);

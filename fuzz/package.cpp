@@ -3,9 +3,6 @@
 // update would take them.
 #include "package/package.h"
 
-#include <QDir>
-#include <QFile>
-
 #include <cstdlib>
 
 #include "fuzz/scratch_file.h"
@@ -13,8 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QByteArray content(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const package::package_contents parsed = package::parse_package(content);
+    const package::package_contents parsed = package::parse_package(std::span(data, size));
     if (parsed.fault != package::package_fault::none && !parsed.entries.empty()) {
         std::abort();  // a refused package has no entries to run
     }
@@ -23,14 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (read.fault != parsed.fault || read.entries.size() != parsed.entries.size()) {
         std::abort();
     }
-    const QString folder = fuzzing::scratch_folder();
+    const std::string& folder = fuzzing::scratch_folder();
     for (const package::entry& e : parsed.entries) {
         (void)package::parse_address(e.address);
-        if (const std::optional<QString> path = package::image_path(folder, e.name)) {
+        if (const std::optional<std::string> path = package::image_path(folder, e.name)) {
             // The folder itself (an empty name, ".") is refused later as no
-            // regular file; anything else must lie inside it.
-            const QString clean = QDir::cleanPath(*path);
-            if (clean != folder && !clean.startsWith(folder + u'/')) {
+            // regular file; anything else must lie inside it. The path comes
+            // clean: no "." or ".." part can lead it back out.
+            const std::string& clean = *path;
+            if (clean != folder && !clean.starts_with(folder + '/')) {
                 std::abort();  // an image outside the package's folder
             }
         }

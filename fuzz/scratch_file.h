@@ -3,10 +3,7 @@
 // file would be opened.
 #pragma once
 
-#include <QByteArray>
-#include <QFileInfo>
-#include <QString>
-
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -17,9 +14,9 @@
 
 namespace fuzzing {
 
-inline const QString& scratch_folder()
+inline const std::string& scratch_folder()
 {
-    static const QString folder = [] {
+    static const std::string folder = [] {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zova-fuzz-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
@@ -27,16 +24,23 @@ inline const QString& scratch_folder()
             std::abort();
         }
         // As the readers see it, with no symbolic link on the way.
-        return QFileInfo(QString::fromStdString(pattern)).canonicalFilePath();
+        char* real = ::realpath(pattern.c_str(), nullptr);
+        if (real == nullptr) {
+            std::perror("realpath");
+            std::abort();
+        }
+        std::string canonical(real);
+        std::free(real);
+        return canonical;
     }();
     return folder;
 }
 
 // Replaces the scratch file's content with data; returns its path.
-inline QString scratch_file(const std::uint8_t* data, std::size_t size, const char* name = "input")
+inline std::string scratch_file(const std::uint8_t* data, std::size_t size, const char* name = "input")
 {
-    const QString path = scratch_folder() + u'/' + QLatin1String(name);
-    std::FILE* f = std::fopen(path.toLocal8Bit().constData(), "wb");
+    const std::string path = scratch_folder() + '/' + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr || (size > 0 && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0) {
         std::perror("scratch file");
         std::abort();

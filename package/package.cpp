@@ -1,11 +1,13 @@
 #include "package/package.h"
 
-#include <QFile>
-#include <QStringDecoder>
+#include <unicode/ucnv.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <memory>
 
 #include "files/input_file.h"
 
@@ -16,57 +18,136 @@ namespace {
 // Far beyond any flash address; keeps absurd numbers from overflowing.
 constexpr std::int64_t address_clamp = std::int64_t{1} << 40;
 
-bool blank(QChar c)
+bool blank(char c)
 {
-    return c == u' ' || c == u'\t';
+    return c == ' ' || c == '\t';
 }
 
-// The text of a package: UTF-8 when it is valid UTF-8, else Shift-JIS, the
-// encoding packages written on Japanese Windows carry.
-std::optional<QString> decode(const QByteArray& content)
+bool continuation(unsigned char c)
 {
-    if (content.contains('\0')) {
+    return c >= 0x80 && c <= 0xBF;
+}
+
+// Whether content is UTF-8: no overlong forms, no surrogates, nothing past
+// U+10FFFF. A character cut off by the end is no fault (it is dropped).
+// cut is where such a character begins, or content.size().
+bool valid_utf8(std::string_view content, std::size_t& cut)
+{
+    std::size_t i = 0;
+    const std::size_t n = content.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(content[i]);
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        // Cut off by the end: only whether what came continues a character
+        // counts (the decoder has not yet seen the character whole).
+        if (i + length > n) {
+            const bool continues =
+                std::all_of(content.begin() + static_cast<std::ptrdiff_t>(i + 1), content.end(),
+                            [](char next) { return continuation(static_cast<unsigned char>(next)); });
+            cut = i;
+            return continues;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(content[i + k]);
+            if (k == 1 ? next < low || next > high : !continuation(next)) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    cut = n;
+    return true;
+}
+
+// Shift-JIS as Windows writes it, by ICU's converter (0x5C a backslash, the
+// NEC and IBM extensions), the same that Qt uses for it.
+std::optional<std::string> from_shift_jis(std::string_view content)
+{
+    UErrorCode error = U_ZERO_ERROR;
+    const std::unique_ptr<UConverter, void (*)(UConverter*)> converter(ucnv_open("Shift_JIS", &error), ucnv_close);
+    if (U_FAILURE(error)) {
         return std::nullopt;
     }
-    QStringDecoder utf8(QStringConverter::Utf8);
-    QString text = utf8.decode(content);
-    if (!utf8.hasError()) {
-        return text;
-    }
-    QStringDecoder sjis("Shift_JIS");
-    if (!sjis.isValid()) {
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+    // Every byte makes at most one UTF-16 unit. A lead byte at the very end
+    // stays in the converter (no flush): it is dropped, not a fault.
+    std::vector<UChar> utf16(content.size() + 1);
+    UChar* target = utf16.data();
+    const char* source = content.data();
+    ucnv_toUnicode(converter.get(), &target, utf16.data() + utf16.size(), &source, content.data() + content.size(),
+                   nullptr, false, &error);
+    if (U_FAILURE(error)) {
         return std::nullopt;
     }
-    text = sjis.decode(content);
-    if (sjis.hasError()) {
+    const auto units = static_cast<std::int32_t>(target - utf16.data());
+    std::string text(static_cast<std::size_t>(units) * 3, '\0');
+    std::int32_t length = 0;
+    u_strToUTF8(text.data(), static_cast<std::int32_t>(text.size()), &length, utf16.data(), units, &error);
+    if (U_FAILURE(error)) {
         return std::nullopt;
     }
+    text.resize(static_cast<std::size_t>(length));
     return text;
 }
 
 }  // namespace
 
-std::int64_t parse_address(const QString& field)
+std::optional<std::string> package_text(std::string_view content)
+{
+    if (content.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::size_t cut = 0;
+    if (valid_utf8(content, cut)) {
+        std::string_view text = content.substr(0, cut);
+        if (text.starts_with("\xEF\xBB\xBF")) {
+            text.remove_prefix(3);
+        }
+        return std::string(text);
+    }
+    return from_shift_jis(content);
+}
+
+std::int64_t parse_address(std::string_view field)
 {
     return read_address(field).value_or(0);
 }
 
-std::optional<std::int64_t> read_address(const QString& field)
+std::optional<std::int64_t> read_address(std::string_view field)
 {
-    qsizetype i = 0;
+    std::size_t i = 0;
     while (i < field.size() && blank(field[i])) {
         ++i;
     }
-    if (i + 1 < field.size() && field[i] == u'&' && (field[i + 1] == u'H' || field[i + 1] == u'h')) {
+    if (i + 1 < field.size() && field[i] == '&' && (field[i + 1] == 'H' || field[i + 1] == 'h')) {
         // Unsigned: "&H8000" is 32768, an address, not a negative 16-bit number.
         std::int64_t value = 0;
-        const qsizetype first = i + 2;
+        const std::size_t first = i + 2;
         for (i = first; i < field.size(); ++i) {
-            const char16_t c = field[i].unicode();
-            const int d = c >= u'0' && c <= u'9'   ? c - u'0'
-                          : c >= u'A' && c <= u'F' ? c - u'A' + 10
-                          : c >= u'a' && c <= u'f' ? c - u'a' + 10
-                                                   : -1;
+            const char c = field[i];
+            const int d = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                 : -1;
             if (d < 0) {
                 break;
             }
@@ -77,19 +158,20 @@ std::optional<std::int64_t> read_address(const QString& field)
         }
         return value;
     }
-    QString number;
-    if (i < field.size() && (field[i] == u'+' || field[i] == u'-')) {
-        number += field[i++];
+    bool negative = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
+        negative = field[i++] == '-';
     }
+    const std::size_t start = i;
     bool digits = false;
     bool point = false;
+    bool whole_part = false;  // a digit other than 0 before the point
     for (; i < field.size(); ++i) {
-        const QChar c = field[i];
-        if (c >= u'0' && c <= u'9') {
-            number += c;
+        const char c = field[i];
+        if (c >= '0' && c <= '9') {
             digits = true;
-        } else if (c == u'.' && !point) {
-            number += c;
+            whole_part = whole_part || (!point && c != '0');
+        } else if (c == '.' && !point) {
             point = true;
         } else {
             break;
@@ -98,25 +180,49 @@ std::optional<std::int64_t> read_address(const QString& field)
     if (!digits) {
         return std::nullopt;
     }
-    const double value = std::nearbyint(number.toDouble());
+    double value = 0;
+    const std::string_view number = field.substr(start, i - start);
+    if (std::from_chars(number.data(), number.data() + number.size(), value).ec != std::errc{}) {
+        // Out of a double's range: too large is infinite, too small is zero.
+        value = whole_part ? HUGE_VAL : 0.0;
+    }
+    value = std::nearbyint(negative ? -value : value);
     return static_cast<std::int64_t>(std::clamp(value, -double(address_clamp), double(address_clamp)));
 }
 
 namespace {
 
-bool line_end(QChar c)
+bool line_end(char c)
 {
-    return c == u'\n' || c == u'\r';
+    return c == '\n' || c == '\r';
+}
+
+// Every CR LF, then every CR left, as LF.
+std::string lf_line_ends(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 // Calls take(field) for every field of text, in order; false, with nothing
 // more taken, when a quoted field has no closing quote. Reads the text in
 // place: a package of a million empty fields costs no list of them.
 template <class Take>
-bool for_each_field(const QString& text, Take&& take)
+bool for_each_field(std::string_view text, Take&& take)
 {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
+    std::size_t i = 0;
+    const std::size_t n = text.size();
     for (;;) {
         // Blanks and empty lines before a field. Packages come with CR LF line
         // ends; a CR alone ends a line too, so that a package saved with CR
@@ -128,31 +234,29 @@ bool for_each_field(const QString& text, Take&& take)
         if (i >= n) {
             return true;
         }
-        QString field;
-        if (text[i] == u'"') {
-            const qsizetype close = text.indexOf(u'"', i + 1);
+        std::string field;
+        if (text[i] == '"') {
+            const std::size_t close = text.find('"', i + 1);
             // Taking the rest of the file as one field would hide the entries
             // after it: the package is refused instead.
-            if (close < 0) {
+            if (close == std::string_view::npos) {
                 return false;
             }
-            field = text.mid(i + 1, close - i - 1);
-            field.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            field.replace(u'\r', u'\n');
+            field = lf_line_ends(text.substr(i + 1, close - i - 1));
             i = close + 1;
-            while (i < n && text[i] != u',' && !line_end(text[i])) {
+            while (i < n && text[i] != ',' && !line_end(text[i])) {
                 ++i;
             }
         } else {
-            const qsizetype start = i;
-            while (i < n && text[i] != u',' && !line_end(text[i])) {
+            const std::size_t start = i;
+            while (i < n && text[i] != ',' && !line_end(text[i])) {
                 ++i;
             }
-            qsizetype end = i;
+            std::size_t end = i;
             while (end > start && blank(text[end - 1])) {
                 --end;
             }
-            field = text.mid(start, end - start);
+            field = std::string(text.substr(start, end - start));
         }
         take(std::move(field));
         if (i < n) {
@@ -163,19 +267,19 @@ bool for_each_field(const QString& text, Take&& take)
 
 }  // namespace
 
-std::optional<QStringList> package_fields(const QString& text)
+std::optional<std::vector<std::string>> package_fields(std::string_view text)
 {
-    QStringList fields;
-    if (!for_each_field(text, [&](QString f) { fields.push_back(std::move(f)); })) {
+    std::vector<std::string> fields;
+    if (!for_each_field(text, [&](std::string f) { fields.push_back(std::move(f)); })) {
         return std::nullopt;
     }
     return fields;
 }
 
-package_contents parse_package(const QByteArray& content)
+package_contents parse_package(std::string_view content)
 {
     package_contents p;
-    const std::optional<QString> text = decode(content);
+    const std::optional<std::string> text = package_text(content);
     if (!text) {
         p.fault = package_fault::not_text;
         return p;
@@ -183,13 +287,13 @@ package_contents parse_package(const QByteArray& content)
     // No more fields than separators and one: the entries are allocated once,
     // instead of growing through copies a package of a million fields would
     // make large.
-    const auto separators = std::count_if(text->begin(), text->end(), [](QChar c) { return c == u',' || line_end(c); });
+    const auto separators = std::count_if(text->begin(), text->end(), [](char c) { return c == ',' || line_end(c); });
     p.entries.reserve(static_cast<std::size_t>((separators + 1) / 3));
     // An incomplete last entry is read but never run.
-    std::array<QString, 3> fields;
-    qsizetype counter = 0;
-    const bool whole = for_each_field(*text, [&](QString f) {
-        fields[static_cast<std::size_t>(counter)] = std::move(f);
+    std::array<std::string, 3> fields;
+    std::size_t counter = 0;
+    const bool whole = for_each_field(*text, [&](std::string f) {
+        fields[counter] = std::move(f);
         if (++counter == 3) {
             counter = 0;
             p.entries.push_back({std::move(fields[0]), std::move(fields[1]), std::move(fields[2])});
@@ -198,15 +302,20 @@ package_contents parse_package(const QByteArray& content)
     if (!whole) {
         return {package_fault::unterminated_quote, {}, {}};
     }
-    for (qsizetype k = 0; k < counter; ++k) {
-        p.incomplete.push_back(fields[static_cast<std::size_t>(k)]);
+    for (std::size_t k = 0; k < counter; ++k) {
+        p.incomplete.push_back(fields[k]);
     }
     return p;
 }
 
-package_contents read_package(const QString& path)
+package_contents parse_package(std::span<const std::uint8_t> content)
 {
-    QFile file;
+    return parse_package(std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
+}
+
+package_contents read_package(const std::string& path)
+{
+    files::input_file file;
     switch (files::open_regular_file(file, path, package_size_limit)) {
     case files::open_failure::none:
         break;
@@ -221,14 +330,14 @@ package_contents read_package(const QString& path)
     }
     // The limit was checked on the open file; read no more than it either way,
     // in case the file grows meanwhile.
-    const QByteArray content = file.read(package_size_limit + 1);
-    if (file.error() != QFileDevice::NoError) {
+    const std::optional<std::vector<std::uint8_t>> content = file.read_up_to(package_size_limit + 1);
+    if (!content) {
         return {package_fault::unreadable, {}, {}};
     }
-    if (content.size() > package_size_limit) {
+    if (static_cast<std::int64_t>(content->size()) > package_size_limit) {
         return {package_fault::too_large, {}, {}};
     }
-    return parse_package(content);
+    return parse_package(std::span<const std::uint8_t>(*content));
 }
 
 }  // namespace package

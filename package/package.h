@@ -1,11 +1,11 @@
 // Reading a "*.z3b" update package: its entries, or why it is no package.
 #pragma once
 
-#include <QString>
-#include <QStringList>
-
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace package {
@@ -14,9 +14,10 @@ namespace package {
 inline constexpr std::int64_t package_size_limit = 1024 * 1024;
 
 struct entry {
-    QString kind;
-    QString name;     // the image's file name, relative to the package's folder
-    QString address;  // as written in the package
+    // UTF-8, whichever encoding the package was written in.
+    std::string kind;
+    std::string name;     // the image's file name, relative to the package's folder
+    std::string address;  // as written in the package
 };
 
 enum class package_fault {
@@ -32,27 +33,36 @@ enum class package_fault {
 
 struct package_contents {
     package_fault fault = package_fault::none;
-    std::vector<entry> entries;  // complete entries only; an incomplete last one is dropped
-    QStringList incomplete;      // the one or two fields of an incomplete last entry
+    std::vector<entry> entries;           // complete entries only; an incomplete last one is dropped
+    std::vector<std::string> incomplete;  // the one or two fields of an incomplete last entry
 };
 
-// Reads the package at path: a regular file of at most package_size_limit bytes.
-package_contents read_package(const QString& path);
+// Reads the package at path (a file name in the system's encoding): a regular
+// file of at most package_size_limit bytes.
+package_contents read_package(const std::string& path);
 // The same checks on a package's bytes.
-package_contents parse_package(const QByteArray& content);
+package_contents parse_package(std::span<const std::uint8_t> content);
+package_contents parse_package(std::string_view content);
+
+// A package's text as UTF-8: the bytes as they are when they are UTF-8 (a
+// byte order mark at the start dropped), else read as Shift-JIS, the encoding
+// packages written on Japanese Windows carry. A multi-byte character cut off
+// at the very end is dropped. Nothing when the bytes hold a NUL or are
+// neither.
+std::optional<std::string> package_text(std::string_view content);
 
 // The fields of a package: separated by commas or line ends, blanks before a
 // field skipped, double quotes around a field not part of it. Nothing when a
 // quoted field has no closing quote.
-std::optional<QStringList> package_fields(const QString& text);
+std::optional<std::vector<std::string>> package_fields(std::string_view text);
 
 // A package's address field read as a number: blanks skipped, a decimal
 // number with sign and fraction, or "&H" and hexadecimal digits (unsigned);
 // the reading stops at the first character that does not continue the
 // number, and no number at all is 0. Rounded to an integer.
-std::int64_t parse_address(const QString& field);
+std::int64_t parse_address(std::string_view field);
 // The same reading; nothing when the field holds no number at all (an empty
 // field, "&H" alone, "&HZZ"), which parse_address reads as 0.
-std::optional<std::int64_t> read_address(const QString& field);
+std::optional<std::int64_t> read_address(std::string_view field);
 
 }  // namespace package

@@ -1,13 +1,14 @@
 #include "package/run.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "devicelink/tick_clock.h"
 #include "files/input_file.h"
@@ -17,16 +18,68 @@ namespace package {
 namespace {
 
 // Whether path lies inside folder, both already made absolute and clean.
-bool inside(const QString& folder, const QString& path)
+bool inside(const std::string& folder, const std::string& path)
 {
-    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
-    return path.startsWith(prefix) && path.size() > prefix.size();
+    const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
+    return path.starts_with(prefix) && path.size() > prefix.size();
 }
 
-std::optional<file_stamp> stamp_of(const QString& path)
+// An absolute path without empty, "." and ".." parts; a ".." at the root
+// stays, so that such a path is never taken for one inside the root.
+std::string clean_path(std::string_view absolute)
+{
+    std::vector<std::string_view> parts;
+    while (!absolute.empty()) {
+        const std::size_t slash = absolute.find('/');
+        const std::string_view part = absolute.substr(0, slash);
+        absolute.remove_prefix(slash == std::string_view::npos ? absolute.size() : slash + 1);
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        if (part == ".." && !parts.empty() && parts.back() != "..") {
+            parts.pop_back();
+        } else {
+            parts.push_back(part);
+        }
+    }
+    std::string path;
+    for (const std::string_view part : parts) {
+        path += '/';
+        path += part;
+    }
+    return path.empty() ? "/" : path;
+}
+
+std::string current_folder()
+{
+    const std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), std::free);
+    return cwd ? std::string(cwd.get()) : std::string();
+}
+
+// path made absolute against the current folder, and clean.
+std::string absolute_path(const std::string& path)
+{
+    return clean_path(path.starts_with('/') ? path : current_folder() + '/' + path);
+}
+
+// The folder a clean absolute path lies in.
+std::string folder_of(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+// Where a path really leads, links followed; empty when it leads nowhere.
+std::string canonical_path(const std::string& path)
+{
+    const std::unique_ptr<char, void (*)(void*)> real(::realpath(path.c_str(), nullptr), std::free);
+    return real ? std::string(real.get()) : std::string();
+}
+
+std::optional<file_stamp> stamp_of(const std::string& path)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    if (::stat(path.c_str(), &st) != 0) {
         return std::nullopt;
     }
     return file_stamp{static_cast<std::int64_t>(st.st_size),
@@ -35,10 +88,10 @@ std::optional<file_stamp> stamp_of(const QString& path)
 }
 
 // Checks one entry that writes; its fault, or nothing with p filled in.
-std::optional<entry_failure> check_entry(const QString& folder, planned_entry& p)
+std::optional<entry_failure> check_entry(const std::string& folder, planned_entry& p)
 {
     entry_failure f{p.position, p.e, std::nullopt, flash::file_fault::none};
-    const std::optional<QString> path = image_path(folder, p.e.name);
+    const std::optional<std::string> path = image_path(folder, p.e.name);
     if (!path) {
         f.refusal = entry_refusal::outside_folder;
         return f;
@@ -50,13 +103,14 @@ std::optional<entry_failure> check_entry(const QString& folder, planned_entry& p
             f.refusal = entry_refusal::bad_address;
             return f;
         }
-        QFile file;
+        files::input_file file;
         if (const files::open_failure opened = files::open_regular_file(file, p.path);
             opened != files::open_failure::none) {
             f.cause = flash::fault_of(opened);
             return f;
         }
-        const auto size = static_cast<std::uint32_t>(std::min<qint64>(file.size(), flash::file_length_limit));
+        const auto size =
+            static_cast<std::uint32_t>(std::clamp<std::int64_t>(file.size(), 0, flash::file_length_limit));
         if (size == 0) {
             f.cause = flash::file_fault::empty;
             return f;
@@ -127,18 +181,18 @@ void package_reporter::writing() {}
 void package_reporter::entry_started(const entry&) {}
 void package_reporter::package_refused(const entry_failure&) {}
 
-routine routine_of(const QString& kind)
+routine routine_of(std::string_view kind)
 {
-    if (kind == QLatin1String("download")) {
+    if (kind == "download") {
         return routine::binary;
     }
-    if (kind == QLatin1String("download_hex") || kind == QLatin1String("download_hex_prog")) {
+    if (kind == "download_hex" || kind == "download_hex_prog") {
         return routine::hex;
     }
-    if (kind == QLatin1String("download_hex_prog_write")) {
+    if (kind == "download_hex_prog_write") {
         return routine::hex_write;
     }
-    if (kind == QLatin1String("download_hex_short")) {
+    if (kind == "download_hex_short") {
         return routine::hex_short;
     }
     return routine::none;  // a kind this program does not know: the check refuses its package
@@ -160,7 +214,7 @@ const char* routine_name(routine which)
     return "none";
 }
 
-package_plan check_package(const QString& path)
+package_plan check_package(const std::string& path)
 {
     package_plan plan;
     package_contents p = read_package(path);
@@ -168,11 +222,11 @@ package_plan check_package(const QString& path)
         plan.fault = p.fault;
         return plan;
     }
-    if (p.entries.empty() && p.incomplete.isEmpty()) {
+    if (p.entries.empty() && p.incomplete.empty()) {
         plan.fault = package_fault::nothing_to_write;
         return plan;
     }
-    const QString folder = QFileInfo(path).absolutePath();
+    const std::string folder = folder_of(absolute_path(path));
     for (std::size_t i = 0; i < p.entries.size(); ++i) {
         entry& e = p.entries[i];
         const routine which = routine_of(e.kind);
@@ -194,8 +248,8 @@ package_plan check_package(const QString& path)
         }
         plan.entries.push_back(std::move(planned));
     }
-    if (!p.incomplete.isEmpty()) {
-        entry cut{p.incomplete.value(0), p.incomplete.value(1), QString()};
+    if (!p.incomplete.empty()) {
+        entry cut{p.incomplete[0], p.incomplete.size() > 1 ? p.incomplete[1] : std::string(), std::string()};
         plan.failure =
             entry_failure{p.entries.size() + 1, std::move(cut), entry_refusal::incomplete, flash::file_fault::none};
     }
@@ -224,16 +278,16 @@ bool package_reporter::go_on()
     return true;
 }
 
-std::optional<QString> image_path(const QString& folder, const QString& name)
+std::optional<std::string> image_path(const std::string& folder, std::string_view name)
 {
-    QString file_name = name;
-    file_name.replace(u'\\', u'/');
+    std::string file_name(name);
+    std::replace(file_name.begin(), file_name.end(), '\\', '/');
     // "/etc/x", and a Windows drive ("C:/x"), name places of their own.
-    if (file_name.startsWith(u'/') || (file_name.size() >= 2 && file_name[1] == u':')) {
+    if (file_name.starts_with('/') || (file_name.size() >= 2 && file_name[1] == ':')) {
         return std::nullopt;
     }
-    const QString base = QDir::cleanPath(QDir(folder).absolutePath());
-    const QString path = QDir::cleanPath(base + u'/' + file_name);
+    const std::string base = absolute_path(folder);
+    const std::string path = clean_path(base + '/' + file_name);
     // An empty name, or ".", is the folder itself: no image, but nothing
     // outside either; the flash procedure refuses it as no regular file.
     if (path == base) {
@@ -244,22 +298,28 @@ std::optional<QString> image_path(const QString& folder, const QString& name)
     }
     // Links are followed to where they really lead, in the folder's own real
     // place as well (the folder itself may be reached through a link).
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
         // A dangling link that would lead outside must not be mistaken for a
         // file that is merely missing.
-        if (info.isSymLink()) {
-            const QString target = QDir::cleanPath(info.symLinkTarget());
-            const QString real_base = QFileInfo(base).canonicalFilePath();
-            return inside(base, target) || (!real_base.isEmpty() && inside(real_base, target))
-                       ? std::optional<QString>(path)
+        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            std::vector<char> buffer(PATH_MAX + 1);
+            const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+            if (n <= 0) {
+                return std::nullopt;
+            }
+            const std::string link(buffer.data(), static_cast<std::size_t>(n));
+            const std::string target = clean_path(link.starts_with('/') ? link : folder_of(path) + '/' + link);
+            const std::string real_base = canonical_path(base);
+            return inside(base, target) || (!real_base.empty() && inside(real_base, target))
+                       ? std::optional<std::string>(path)
                        : std::nullopt;
         }
         return path;
     }
-    const QString real_base = QFileInfo(base).canonicalFilePath();
-    const QString real_path = info.canonicalFilePath();
-    if (real_base.isEmpty() || !inside(real_base, real_path)) {
+    const std::string real_base = canonical_path(base);
+    const std::string real_path = canonical_path(path);
+    if (real_base.empty() || !inside(real_base, real_path)) {
         return std::nullopt;
     }
     return real_path;
@@ -274,7 +334,7 @@ std::optional<cut_package> cut_of(const package_plan& plan, const package_outcom
     return cut_package{{plan.entries.begin(), done}, *done};
 }
 
-package_outcome run_package(const QString& path, package_reporter& r)
+package_outcome run_package(const std::string& path, package_reporter& r)
 {
     return run_plan(check_package(path), r);
 }

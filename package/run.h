@@ -2,10 +2,10 @@
 // written in order, each image taken from the package's folder.
 #pragma once
 
-#include <QString>
-
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "flash/flash.h"
@@ -14,10 +14,10 @@
 namespace package {
 
 // Where an entry's image lies: name taken inside folder (a backslash
-// separates folders). Nothing when the name is absolute or its path leaves
+// separates folders); file names in the system's encoding. Nothing when the name is absolute or its path leaves
 // the folder, by ".." or by a symbolic link; a missing file inside the folder
 // is a path (the flash procedure then reports it missing).
-std::optional<QString> image_path(const QString& folder, const QString& name);
+std::optional<std::string> image_path(const std::string& folder, std::string_view name);
 
 // Why an entry was refused before its image was read.
 enum class entry_refusal {
@@ -29,7 +29,7 @@ enum class entry_refusal {
 
 // The kinds that write an image, and which flash procedure writes it.
 enum class routine { none, binary, hex, hex_write, hex_short };
-routine routine_of(const QString& kind);
+routine routine_of(std::string_view kind);
 // The procedure's own name ("download_f", "hex_f", "hex_f_short").
 const char* routine_name(routine which);
 
@@ -48,7 +48,7 @@ struct planned_entry {
     std::size_t position = 0;  // 1 for the package's first entry
     entry e;
     routine which = routine::none;
-    QString path;                   // where its image lies
+    std::string path;               // where its image lies
     std::uint32_t address = 0;      // the first byte erased and written
     std::uint32_t length = 0;       // bytes written, a multiple of 8
     std::uint32_t erased_end = 0;   // one past the last byte erased
@@ -79,7 +79,7 @@ struct package_plan {
 // entries, and an empty package is refused as nothing_to_write. Stops at the
 // first entry that fails. A damaged package (one stray line shifts every
 // later field) is so refused whole, instead of writing what happens to fit.
-package_plan check_package(const QString& path);
+package_plan check_package(const std::string& path);
 
 // What a plan costs on a full-speed link, one report each way per
 // millisecond and the protocol's own waits.
@@ -140,7 +140,7 @@ std::optional<cut_package> cut_of(const package_plan& plan, const package_outcom
 // entry would fail; then every entry in order, stopping at the first that
 // fails (a mismatch, a lost unit, a file changed since the check). The images
 // are looked for in the package's folder.
-package_outcome run_package(const QString& path, package_reporter& r);
+package_outcome run_package(const std::string& path, package_reporter& r);
 // The same with a package already checked.
 package_outcome run_plan(const package_plan& plan, package_reporter& r);
 

@@ -9,6 +9,8 @@ set -euo pipefail
 # clang and libclang-rt-14-dev build the libFuzzer targets (scripts/fuzz.sh).
 # qt6-wayland and weston: the windows' tests on a headless Wayland compositor;
 # xvfb and xdotool: the tests that click from outside through an X server.
+# libicu-dev: the package reader decodes Shift-JIS packages with ICU's
+# converter, the one Qt uses, so that the reader needs no Qt.
 # zsh runs zova3's zsh completion in its test.
 # clang-format holds the tree to the house style (scripts/check-format.sh).
 # qt6-tools-dev, qt6-l10n-tools and qt6-tools-dev-tools: lrelease and lupdate
@@ -19,7 +21,7 @@ set -euo pipefail
 # Debian's kernel in a virtual machine from an initramfs of busybox; inside it
 # strace (which nodes a command opens), udev (udevadm test of the rule) and
 # procps (pgrep) come from this machine's root, shared with the guest.
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev fonts-noto-cjk umockdev libumockdev-dev
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libicu-dev libgtest-dev fonts-noto-cjk umockdev libumockdev-dev
           dpkg-dev file desktop-file-utils appstream clang libclang-rt-14-dev
           qt6-qpa-plugins qt6-wayland weston xvfb xdotool zsh
           qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools clang-format dbus python3-dbusmock

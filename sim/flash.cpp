@@ -150,8 +150,8 @@ bool load_flash(unit& u, const std::string& path, QString& error)
 {
     // A FIFO or a device would hold the start up, or never end.
     const QString name = QString::fromStdString(path);
-    QFile file;
-    const files::open_failure failure = files::open_regular_file(file, name, flash_size);
+    files::input_file file;
+    const files::open_failure failure = files::open_regular_file(file, path, flash_size);
     if (failure == files::open_failure::too_large) {
         error = QString("the flash file %1 is larger than 16 MiB").arg(name);
         return false;
@@ -160,7 +160,8 @@ bool load_flash(unit& u, const std::string& path, QString& error)
         error = QString("cannot read the flash file %1: %2").arg(name, files::describe(failure));
         return false;
     }
-    const QByteArray content = file.read(flash_size);
+    // A read that fails leaves the flash erased, as an empty file does.
+    const std::vector<std::uint8_t> content = file.read_up_to(flash_size).value_or(std::vector<std::uint8_t>{});
     auto& m = memory(u);
     std::fill(m.begin(), m.end(), 0xFF);
     std::copy(content.begin(), content.end(), m.begin());

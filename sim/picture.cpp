@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "devicelink/commands.h"
-#include "files/input_file.h"
+#include "files/qt/input_file.h"
 #include "sim/options.h"
 #include "sim/unit.h"
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop/flash_screen.h"
+#include "files/qt/input_file.h"
 #include "flash/flash.h"
 #include "support/virtual_unit.h"
 

@@ -168,7 +168,7 @@ TEST_F(flash_test, download_f_pads_the_last_group_and_verifies)
     const QString path = write_file("app.bin", content);
     text_log texts(status);
     flash::flash_address = 0xE8000;
-    EXPECT_TRUE(flash::download_f(screen, path).ok);
+    EXPECT_TRUE(flash::download_f(screen, files::encode_path(path)).ok);
 
     EXPECT_EQ(commands(), (std::vector<sim::frame>{sector(0xE8000), flash_frame(0x01, 0xE8000, 24),
                                                    flash_frame(0x06, 0xE8000, 20), poll}));
@@ -190,7 +190,7 @@ TEST_F(flash_test, a_64k_file_erases_one_block_and_shows_erace_once)
     const QString path = write_file("app.bin", pattern(65536, 4));
     text_log texts(status);
     flash::flash_address = 0xE8000;
-    EXPECT_TRUE(flash::download_f(screen, path).ok);
+    EXPECT_TRUE(flash::download_f(screen, files::encode_path(path)).ok);
     ASSERT_FALSE(texts.texts.empty());
     EXPECT_EQ(texts.texts.front(), "Erace");
     EXPECT_EQ(std::count(texts.texts.begin(), texts.texts.end(), QString("Erace")), 1);
@@ -202,11 +202,11 @@ TEST_F(flash_test, result_texts_pad_only_the_first_sum)
 {
     const QString path = write_file("one.bin", std::vector<std::uint8_t>{0xAB});
     flash::flash_address = 0xE8000;
-    EXPECT_TRUE(flash::download_f(screen, path).ok);
+    EXPECT_TRUE(flash::download_f(screen, files::encode_path(path)).ok);
     EXPECT_EQ(result.text(), "Check sum=00AB  Write OK  rom=AB file=AB");
 
     desktop::flash_screen adjust{&status, &status, nullptr, desktop::flash_texts::adjust};
-    EXPECT_TRUE(flash::download_f(adjust, path).ok);
+    EXPECT_TRUE(flash::download_f(adjust, files::encode_path(path)).ok);
     EXPECT_EQ(status.text(), "Chack sum=00AB  Write OK  rom=AB file=AB");
 }
 
@@ -216,7 +216,7 @@ TEST_F(flash_test, a_corrupted_byte_shows_write_error_and_returns_false)
     const QString path = write_file("app.bin", content);
     unit.flash.corrupt_address = 0xE8000 + 123;
     flash::flash_address = 0xE8000;
-    const flash::outcome got = flash::download_f(screen, path);
+    const flash::outcome got = flash::download_f(screen, files::encode_path(path));
     EXPECT_FALSE(got.ok);
     unsigned sum = 0;
     for (auto b : content) {
@@ -242,7 +242,7 @@ TEST_F(flash_test, unreadable_files_send_nothing)
           refused_case{write_file("empty.bin", QByteArray()), open_error}, refused_case{dir.path(), open_error}}) {
         status.setText("before");
         result.setText("before");
-        EXPECT_FALSE(flash::download_f(screen, c.path).ok);
+        EXPECT_FALSE(flash::download_f(screen, files::encode_path(c.path)).ok);
         EXPECT_EQ(status.text(), c.status_text) << c.path.toStdString();
         EXPECT_EQ(result.text(), "before");
         EXPECT_TRUE(unit.log.empty());
@@ -255,7 +255,7 @@ TEST_F(flash_test, a_file_over_1_mib_is_written_and_checked_for_its_first_mib)
     const auto content = pattern(0x100005, 6);
     const QString path = write_file("big.bin", content);
     flash::flash_address = 0x200000;
-    EXPECT_TRUE(flash::download_f(screen, path).ok);
+    EXPECT_TRUE(flash::download_f(screen, files::encode_path(path)).ok);
     const auto c = commands();
     EXPECT_EQ(std::count(c.begin(), c.end(), flash_frame(0x01, 0x200000, 0x100000)), 1);
     EXPECT_EQ(std::count(c.begin(), c.end(), flash_frame(0x06, 0x200000, 0x100000)), 1);
@@ -268,7 +268,7 @@ TEST_F(flash_test, a_file_that_shrinks_while_sent_fails_and_ends_the_stream)
     const QString path = write_file("app.bin", pattern(200000, 7));
     QTimer::singleShot(0, [&] { QFile(path).resize(1000); });
     flash::flash_address = 0x100000;
-    EXPECT_FALSE(flash::download_f(screen, path).ok);
+    EXPECT_FALSE(flash::download_f(screen, files::encode_path(path)).ok);
     EXPECT_EQ(status.text(), QStringLiteral("ファイル オープン　エラー"));
     EXPECT_EQ(data_frames().size(), 25000u);
     EXPECT_EQ(data_frames().back(), bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
@@ -289,7 +289,7 @@ TEST_F(flash_test, an_unanswered_status_poll_fails_like_a_mismatch)
         unit.opt.stop_after_frames = unplugged ? 4 : 0;
         unit.flash.never_ready = !unplugged;
         flash::flash_address = 0xE8000;
-        const flash::outcome got = flash::download_f(screen, path);
+        const flash::outcome got = flash::download_f(screen, files::encode_path(path));
         EXPECT_FALSE(got.ok);
         EXPECT_EQ(got.kind, flash::failure::not_ready);
         // Both sums are 0 here: only the missing answer makes it an error.
@@ -319,7 +319,7 @@ TEST_F(flash_test, a_lost_unit_stops_the_download_at_once)
     write_image.push_back(flash_frame(0x01, 0xF8000, 32760));
     const auto file = [&] {
         flash::flash_address = 0xE8000;
-        return flash::download_f(screen, path);
+        return flash::download_f(screen, files::encode_path(path));
     };
     const auto image = [&] {
         flash::flash_address = 0xF8000;
@@ -423,7 +423,7 @@ TEST_F(hex_loader, only_the_first_section_is_taken)
     for (const section_case& c : cases) {
         unit.log.clear();
         const QString path = write_file("image.hex", c.file);
-        EXPECT_TRUE(flash::hex_f(screen, path).ok);
+        EXPECT_TRUE(flash::hex_f(screen, files::encode_path(path)).ok);
         std::vector<std::uint8_t> expected(32760, 0);
         for (auto [first, end] : c.taken) {
             std::copy(image.begin() + first, image.begin() + end, expected.begin() + first);
@@ -441,7 +441,7 @@ TEST_F(hex_loader, offsets_at_or_above_the_limit_are_skipped)
     const std::uint8_t sixteen[16]{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     file += flash_testing::record(0x7D80, 0, sixteen);
     file += flash_testing::record(0xFFF0, 0, sixteen);
-    EXPECT_TRUE(flash::hex_f(screen, write_file("high.hex", file)).ok);
+    EXPECT_TRUE(flash::hex_f(screen, files::encode_path(write_file("high.hex", file))).ok);
     EXPECT_EQ(sent(), std::vector<std::uint8_t>(32760, 0));
 }
 
@@ -458,13 +458,13 @@ TEST_F(hex_loader, record_kinds_by_loader)
 
     std::vector<std::uint8_t> expected(32760, 0);
     std::copy(std::begin(sixteen), std::end(sixteen), expected.begin() + 0x20);
-    EXPECT_TRUE(flash::hex_f(screen, path).ok);
+    EXPECT_TRUE(flash::hex_f(screen, files::encode_path(path)).ok);
     EXPECT_EQ(sent(), expected);
 
     unit.log.clear();
     std::copy(std::begin(fourteen), std::end(fourteen), expected.begin());
     expected.resize(4088);
-    EXPECT_TRUE(flash::hex_f_short(screen, path).ok);
+    EXPECT_TRUE(flash::hex_f_short(screen, files::encode_path(path)).ok);
     EXPECT_EQ(sent(), expected);
     EXPECT_EQ(commands()[1], bytes({0x01, 0x00, 0x00, 0x10, 0x1F, 0xF8, 0x0F, 0x00}));
     EXPECT_EQ(sim::flash_bytes(unit, 0x1F1000, 4088), expected);
@@ -485,12 +485,12 @@ TEST_F(hex_loader, malformed_files_are_refused_before_anything_is_sent)
         status.setText({});
         const QString path =
             write_file("bad.hex", flash_testing::extended_address() + line + flash_testing::end_record);
-        EXPECT_FALSE(flash::hex_f(screen, path).ok) << line.toStdString();
+        EXPECT_FALSE(flash::hex_f(screen, files::encode_path(path)).ok) << line.toStdString();
         EXPECT_EQ(status.text(), QStringLiteral("ファイル オープン　エラー"));
         EXPECT_TRUE(unit.log.empty());
         EXPECT_EQ(flash::image_buffer[0], 0x33);
     }
-    EXPECT_FALSE(flash::hex_f_short(screen, dir.filePath("missing.hex")).ok);
+    EXPECT_FALSE(flash::hex_f_short(screen, files::encode_path(dir.filePath("missing.hex"))).ok);
     EXPECT_EQ(status.text(), QStringLiteral("ファイル オープン　エラー"));
     EXPECT_TRUE(unit.log.empty());
 }
@@ -518,7 +518,7 @@ TEST_F(hex_loader, files_that_are_no_hex_image_are_refused_before_reading)
                                 limit_case{dir.filePath("missing.hex"), file_fault::missing}}) {
         flash::image_buffer.fill(0x33);
         status.setText({});
-        const flash::outcome got = flash::hex_f(screen, c.path);
+        const flash::outcome got = flash::hex_f(screen, files::encode_path(c.path));
         EXPECT_FALSE(got.ok) << c.path.toStdString();
         EXPECT_EQ(got.kind, flash::failure::file);
         EXPECT_EQ(got.cause, c.cause) << c.path.toStdString();
@@ -528,7 +528,7 @@ TEST_F(hex_loader, files_that_are_no_hex_image_are_refused_before_reading)
     }
 
     // A file of exactly the limit still loads.
-    EXPECT_TRUE(flash::hex_f(screen, write_file("limit.hex", at_limit)).ok);
+    EXPECT_TRUE(flash::hex_f(screen, files::encode_path(write_file("limit.hex", at_limit))).ok);
     EXPECT_TRUE(std::equal(image.begin(), image.begin() + 32, sent().begin()));
 }
 
@@ -537,20 +537,21 @@ TEST_F(hex_loader, blank_lines_and_line_ends_are_accepted)
     QByteArray file = flash_testing::extended_address() + "\r\n\n" + flash_testing::data_records(img, 0, 32, 16);
     file.replace("\r\n", "\n");
     file += "\r\n" + flash_testing::end_record;
-    EXPECT_TRUE(flash::hex_f(screen, write_file("lf.hex", file)).ok);
+    EXPECT_TRUE(flash::hex_f(screen, files::encode_path(write_file("lf.hex", file))).ok);
     EXPECT_TRUE(std::equal(image.begin(), image.begin() + 32, sent().begin()));
 }
 
 TEST_F(hex_loader, each_load_starts_from_zeros_and_an_empty_path_sends_the_buffer)
 {
     using flash_testing::data_records;
-    EXPECT_TRUE(flash::hex_f(
-                    screen, write_file("full.hex", flash_testing::extended_address() + data_records(img, 0, 32752, 16)))
+    EXPECT_TRUE(flash::hex_f(screen, files::encode_path(write_file("full.hex", flash_testing::extended_address() +
+                                                                                   data_records(img, 0, 32752, 16))))
                     .ok);
     unit.log.clear();
-    EXPECT_TRUE(flash::hex_f_short(
-                    screen, write_file("part.hex", flash_testing::extended_address() + data_records(img, 0, 256, 16)))
-                    .ok);
+    EXPECT_TRUE(
+        flash::hex_f_short(screen, files::encode_path(write_file(
+                                       "part.hex", flash_testing::extended_address() + data_records(img, 0, 256, 16))))
+            .ok);
     std::vector<std::uint8_t> expected(4088, 0);
     std::copy_n(image.begin(), 256, expected.begin());
     EXPECT_EQ(sent(), expected);

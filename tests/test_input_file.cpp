@@ -6,12 +6,21 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <array>
+
 #include "files/input_file.h"
+#include "files/qt/input_file.h"
 
 namespace {
 
 using files::open_failure;
 
+std::span<const std::uint8_t> bytes_of(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The plain reader and its QFile edge refuse alike.
 TEST(InputFile, RefusesWhatIsNotARegularFileWithoutBlocking)
 {
     QTemporaryDir dir;
@@ -42,9 +51,14 @@ TEST(InputFile, RefusesWhatIsNotARegularFileWithoutBlocking)
         {dir.filePath("link"), 8, open_failure::none},  // a link to a regular file is that file
     };
     for (const row& r : rows) {
-        QFile file;
-        EXPECT_EQ(files::open_regular_file(file, r.path, r.limit), r.expected) << r.path.toStdString();
-        EXPECT_EQ(file.isOpen(), r.expected == open_failure::none) << r.path.toStdString();
+        files::input_file file;
+        EXPECT_EQ(files::open_regular_file(file, files::encode_path(r.path), r.limit), r.expected)
+            << r.path.toStdString();
+        EXPECT_EQ(file.is_open(), r.expected == open_failure::none) << r.path.toStdString();
+
+        QFile qfile;
+        EXPECT_EQ(files::open_regular_file(qfile, r.path, r.limit), r.expected) << r.path.toStdString();
+        EXPECT_EQ(qfile.isOpen(), r.expected == open_failure::none) << r.path.toStdString();
     }
 }
 
@@ -55,12 +69,59 @@ TEST(InputFile, AnOpenedFileReadsNormally)
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("abc\ndef\n");
+        f.write("abc\ndefghij\nk");
     }
-    QFile file;
-    ASSERT_EQ(files::open_regular_file(file, path), open_failure::none);
-    EXPECT_EQ(file.readLine(), QByteArray("abc\n"));
-    EXPECT_EQ(file.readAll(), QByteArray("def\n"));
+    files::input_file file;
+    ASSERT_EQ(files::open_regular_file(file, files::encode_path(path)), open_failure::none);
+    EXPECT_EQ(file.size(), 13);
+    EXPECT_EQ(file.read_line(100), "abc\n");
+    // A line longer than the limit comes in pieces; a read takes up after a line.
+    EXPECT_EQ(file.read_line(4), "defg");
+    std::array<std::uint8_t, 3> three{};
+    EXPECT_EQ(file.read(three), 3);
+    EXPECT_EQ(std::string(three.begin(), three.end()), "hij");
+    EXPECT_FALSE(file.at_end());
+    EXPECT_EQ(file.read_up_to(100), (std::vector<std::uint8_t>{'\n', 'k'}));
+    EXPECT_TRUE(file.at_end());
+    EXPECT_EQ(file.read_line(100), "");
+
+    QFile qfile;
+    ASSERT_EQ(files::open_regular_file(qfile, path), open_failure::none);
+    EXPECT_EQ(qfile.readLine(), QByteArray("abc\n"));
+    EXPECT_EQ(qfile.readAll(), QByteArray("defghij\nk"));
+}
+
+TEST(InputFile, IntelHexIsKnownByAWholeFirstRecord)
+{
+    struct row {
+        std::string_view first_bytes;
+        bool hex;
+    };
+    const row rows[] = {
+        {":10010000214601360121470136007EFE09D2190140\r\n:00000001FF\r\n", true},
+        {"  :00000001FF  \n", true},  // blanks around the record
+        {":00000001FF", true},        // the shortest record, no line end
+        {":00000001F", false},        // an odd digit
+        {":000000FF\n", false},       // too short for a record
+        {":00000001FG\n", false},     // not a digit
+        {"\n:00000001FF\n", false},   // only the first line counts
+        {"COMMANDS\r\n:00000001FF\n", false},
+        {"", false},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(files::looks_like_intel_hex(bytes_of(r.first_bytes)), r.hex) << r.first_bytes;
+    }
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("prog.hex");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(":00000001FF\r\n");
+    }
+    files::input_file file;
+    ASSERT_EQ(files::open_regular_file(file, files::encode_path(path)), open_failure::none);
+    EXPECT_TRUE(files::looks_like_intel_hex(file));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "devicelink/commands.h"
 #include "devicelink/transport/linux_platform.h"
 #include "devicelink/unit_lock.h"
+#include "files/qt/input_file.h"
 #include "flash_fixture.h"
 #include "package/run.h"
 #include "support/doubles.h"
@@ -56,7 +57,7 @@ QString long_package(const QString& folder)
 // How many frames the package's run sends after the presence query.
 std::size_t frames_of(const QString& package)
 {
-    const package::package_plan plan = package::check_package(package);
+    const package::package_plan plan = package::check_package(files::encode_path(package));
     std::size_t n = 0;
     for (const package::planned_entry& p : plan.entries) {
         n += package::cost_of(p).frames_out;

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <random>
 
+#include "files/qt/input_file.h"
 #include "package/package.h"
 #include "package/run.h"
 
@@ -42,7 +44,7 @@ QByteArray random_bytes(qsizetype n)
 
 TEST(package_reader, address_fields_read_as_numbers)
 {
-    const std::vector<std::pair<QString, std::int64_t>> cases{
+    const std::vector<std::pair<std::string, std::int64_t>> cases{
         {"&HE8000", 950272},
         {"&H8000", 32768},
         {"&hf8000", 0xF8000},
@@ -63,7 +65,7 @@ TEST(package_reader, address_fields_read_as_numbers)
         {"99999999999999999999", std::int64_t{1} << 40},
     };
     for (const auto& [field, value] : cases) {
-        EXPECT_EQ(package::parse_address(field), value) << field.toStdString();
+        EXPECT_EQ(package::parse_address(field), value) << field;
     }
 }
 
@@ -74,10 +76,10 @@ TEST(package_reader, fields_without_a_number_are_no_address)
         EXPECT_EQ(package::read_address(field), std::nullopt) << field;
         EXPECT_EQ(package::parse_address(field), 0) << field;
     }
-    const std::vector<std::pair<QString, std::int64_t>> numbers{{"0", 0},  {"&H0", 0},  {" 0x10", 0}, {"-0", 0},
-                                                                {".4", 0}, {"&H1Z", 1}, {"5.", 5}};
+    const std::vector<std::pair<std::string, std::int64_t>> numbers{{"0", 0},  {"&H0", 0},  {" 0x10", 0}, {"-0", 0},
+                                                                    {".4", 0}, {"&H1Z", 1}, {"5.", 5}};
     for (const auto& [field, value] : numbers) {
-        EXPECT_EQ(package::read_address(field), value) << field.toStdString();
+        EXPECT_EQ(package::read_address(field), value) << field;
     }
 }
 
@@ -85,17 +87,18 @@ TEST(package_reader, fields_without_a_number_are_no_address)
 TEST(package_reader, an_incomplete_last_entry_is_kept_aside)
 {
     EXPECT_EQ(package::parse_package("download,a.bin,0\r\ndownload,b.bin").incomplete,
-              (QStringList{"download", "b.bin"}));
-    EXPECT_EQ(package::parse_package("download,a.bin,0,x").incomplete, QStringList{"x"});
-    EXPECT_TRUE(package::parse_package("download,a.bin,0\r\n").incomplete.isEmpty());
-    EXPECT_TRUE(package::parse_package("download,\"a.bin,0").incomplete.isEmpty());
+              (std::vector<std::string>{"download", "b.bin"}));
+    EXPECT_EQ(package::parse_package("download,a.bin,0,x").incomplete, std::vector<std::string>{"x"});
+    EXPECT_TRUE(package::parse_package("download,a.bin,0\r\n").incomplete.empty());
+    EXPECT_TRUE(package::parse_package("download,\"a.bin,0").incomplete.empty());
 }
 
 TEST(package_reader, fields_split_at_commas_and_line_ends)
 {
-    EXPECT_EQ(package::package_fields("a, b ,\"c,d\"\r\n\r\n  e,,f\r\n"), (QStringList{"a", "b", "c,d", "e", "", "f"}));
-    EXPECT_EQ(package::package_fields("x,\r\ny"), (QStringList{"x", "y"}));
-    EXPECT_TRUE(package::package_fields("  \r\n")->isEmpty());
+    EXPECT_EQ(package::package_fields("a, b ,\"c,d\"\r\n\r\n  e,,f\r\n"),
+              (std::vector<std::string>{"a", "b", "c,d", "e", "", "f"}));
+    EXPECT_EQ(package::package_fields("x,\r\ny"), (std::vector<std::string>{"x", "y"}));
+    EXPECT_TRUE(package::package_fields("  \r\n")->empty());
     EXPECT_EQ(package::package_fields("a,\"b"), std::nullopt);
 }
 
@@ -130,13 +133,13 @@ TEST(package_reader, hostile_and_accepted_packages)
         {"UTF-8 name",
          ("download," + japanese + ",&HE8000\r\n").toUtf8(),
          package_fault::none,
-         {e{"download", japanese, "&HE8000"}}},
+         {e{"download", japanese.toStdString(), "&HE8000"}}},
         {"UTF-8 with a byte order mark",
          "\xEF\xBB\xBF"
          "download,a.bin,1",
          package_fault::none,
          {e{"download", "a.bin", "1"}}},
-        {"Shift-JIS name", sjis_package, package_fault::none, {e{"download", japanese, "&HE8000"}}},
+        {"Shift-JIS name", sjis_package, package_fault::none, {e{"download", japanese.toStdString(), "&HE8000"}}},
         {"unterminated quote swallowing the rest",
          "\"download,a.bin,&HE8000\r\ndownload,missing.bin,0\r\n",
          package_fault::unterminated_quote,
@@ -152,7 +155,7 @@ TEST(package_reader, hostile_and_accepted_packages)
         {"neither UTF-8 nor Shift-JIS", "download,\x81\x20.bin,0", package_fault::not_text, {}},
     };
     for (const package_case& c : cases) {
-        const package::package_contents p = package::parse_package(c.content);
+        const package::package_contents p = package::parse_package(c.content.toStdString());
         EXPECT_EQ(p.fault, c.fault) << c.name;
         ASSERT_EQ(p.entries.size(), c.entries.size()) << c.name;
         for (std::size_t i = 0; i < c.entries.size(); ++i) {
@@ -161,6 +164,56 @@ TEST(package_reader, hostile_and_accepted_packages)
             EXPECT_EQ(p.entries[i].address, c.entries[i].address) << c.name;
         }
     }
+}
+
+// The package's text is what Qt's own decoders make of its bytes: UTF-8 when
+// Qt reads them as UTF-8, else Shift-JIS as Qt reads it, else no text. Every
+// pair of bytes, alone and between others, and the three-byte UTF-8 edges.
+TEST(package_reader, text_decodes_as_qt_decodes)
+{
+    const auto qt_text = [](const QByteArray& bytes) -> std::optional<std::string> {
+        if (bytes.contains('\0')) {
+            return std::nullopt;
+        }
+        QStringDecoder utf8(QStringConverter::Utf8);
+        const QString text = utf8.decode(bytes);
+        if (!utf8.hasError()) {
+            return text.toStdString();
+        }
+        QStringDecoder sjis("Shift_JIS");
+        const QString japanese = sjis.decode(bytes);
+        return sjis.hasError() ? std::nullopt : std::optional(japanese.toStdString());
+    };
+    const auto bytes = [](std::initializer_list<int> values) {
+        QByteArray out;
+        for (const int v : values) {
+            out += static_cast<char>(v);
+        }
+        return out;
+    };
+    int differences = 0;
+    const auto compare = [&](const QByteArray& input) {
+        if (package::package_text(input.toStdString()) != qt_text(input) && ++differences <= 10) {
+            ADD_FAILURE() << "bytes " << input.toHex(' ').toStdString();
+        }
+    };
+    for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray pair = bytes({a, b});
+            compare(pair);
+            compare("x" + pair + "y");
+            compare("\xEF\xBB\xBF" + pair);
+        }
+    }
+    for (int a = 0xE0; a < 0xF8; ++a) {
+        for (int b = 0x70; b < 0xD0; ++b) {
+            for (int c = 0x70; c < 0xD0; ++c) {
+                compare(bytes({a, b, c, 'z'}));
+                compare(bytes({a, b, c, 0x80}));
+            }
+        }
+    }
+    EXPECT_EQ(differences, 0);
 }
 
 TEST(package_reader, files_that_are_no_package_are_refused_without_reading_them)
@@ -191,7 +244,7 @@ TEST(package_reader, files_that_are_no_package_are_refused_without_reading_them)
     };
     for (const file_case& c : cases) {
         const auto start = std::chrono::steady_clock::now();
-        const package::package_contents p = package::read_package(c.path);
+        const package::package_contents p = package::read_package(files::encode_path(c.path));
         EXPECT_EQ(p.fault, c.fault) << c.path.toStdString();
         EXPECT_EQ(p.entries.size(), c.entries) << c.path.toStdString();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
@@ -234,7 +287,12 @@ TEST(package_reader, image_names_stay_inside_the_package_folder)
         {".", QDir::cleanPath(folder)},
     };
     for (const auto& [name, expected] : cases) {
-        EXPECT_EQ(package::image_path(folder, name), expected) << name.toStdString();
+        const std::optional<std::string> path =
+            package::image_path(files::encode_path(folder), files::encode_path(name));
+        EXPECT_EQ(path.has_value(), expected.has_value()) << name.toStdString();
+        if (path && expected) {
+            EXPECT_EQ(files::decode_path(*path), *expected) << name.toStdString();
+        }
     }
 }
 

@@ -224,10 +224,10 @@ TEST_F(zova3_flash, a_bad_entry_anywhere_sends_nothing_and_is_named_with_exit_on
                 text += (i == position ? c.entry : good[i]) + "\r\n";
             }
             const QString package = write_file("pkg/update.z3b", text);
-            const package::entry bad = package::parse_package(c.entry).entries.at(0);
+            const package::entry bad = package::parse_package(c.entry.toStdString()).entries.at(0);
             const QString line = QString("zova3: entry %1 (%2 %3): %4; nothing was written\n")
                                      .arg(position + 1)
-                                     .arg(bad.kind, bad.name, c.cause);
+                                     .arg(QString::fromStdString(bad.kind), QString::fromStdString(bad.name), c.cause);
             for (const QStringList& arguments :
                  {QStringList{"update", package}, QStringList{"update", "--check", package}}) {
                 const zova3_outcome o = bench.run(arguments);

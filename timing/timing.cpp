@@ -180,26 +180,16 @@ timing_file timing_file_from_bytes(std::span<const std::uint8_t> content)
 timing_file read_timing_file(const std::string& path)
 {
     timing_file result;
-    const files::opened_file opened = files::open_regular_file(path);
-    if (opened.failure != files::open_failure::none) {
-        result.open_failure = opened.failure;
+    files::input_file file;
+    if (const files::open_failure failure = files::open_regular_file(file, path);
+        failure != files::open_failure::none) {
+        result.open_failure = failure;
         result.problem = timing_file_problem::cannot_open;
         return result;
     }
     std::array<std::uint8_t, timing_file_loaded_bytes> content{};
-    std::size_t got = 0;
-    while (got < content.size()) {
-        const ssize_t n = ::read(opened.fd, content.data() + got, content.size() - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(opened.fd);
-    return timing_file_from_bytes(std::span(content).first(got));
+    const std::int64_t got = file.read(content);
+    return timing_file_from_bytes(std::span(content).first(got > 0 ? static_cast<std::size_t>(got) : 0));
 }
 
 const char* describe(const timing_file& file)

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/regular_file.h"
+#include "files/input_file.h"
 
 namespace timing {
 

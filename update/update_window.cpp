@@ -20,6 +20,7 @@
 #include "devicelink/qt/event_loop.h"
 #include "devicelink/tick_clock.h"
 #include "devicelink/unit_lock.h"
+#include "files/qt/input_file.h"
 #include "inhibit/inhibit.h"
 #include "update/mcu_dialog.h"
 #include "update/package_folder.h"
@@ -85,7 +86,8 @@ QString refusal_cause(const package::entry_failure& f)
     case package::entry_refusal::bad_address:
         break;
     case package::entry_refusal::unknown_kind:
-        return QCoreApplication::translate("vsupdate", "種類「%1」が正しくありません。").arg(f.e.kind);
+        return QCoreApplication::translate("vsupdate", "種類「%1」が正しくありません。")
+            .arg(QString::fromStdString(f.e.kind));
     case package::entry_refusal::incomplete:
         return QCoreApplication::translate("vsupdate", "項目が足りません。");
     }
@@ -112,7 +114,9 @@ QString cause_line(const QString& name, const QString& cause)
 
 QString entry_named(const package::planned_entry& p)
 {
-    return QCoreApplication::translate("vsupdate", "%1番目 %2").arg(p.position).arg(shown_name(p.e.name));
+    return QCoreApplication::translate("vsupdate", "%1番目 %2")
+        .arg(p.position)
+        .arg(shown_name(QString::fromStdString(p.e.name)));
 }
 
 // The way back after a package stopped inside an entry: what is done, what
@@ -159,23 +163,24 @@ public:
         form_.Text2->setText(QCoreApplication::translate("vsupdate", "ZOVA-3の電源を切らないでください。"));
         form_.set_updating(true);
     }
-    void entry_started(const package::entry& e) override { current_ = e.name; }
+    void entry_started(const package::entry& e) override { current_ = QString::fromStdString(e.name); }
     void package_refused(const package::entry_failure& f) override
     {
         form_.Text1->setText(desktop::open_error_text());
         const QString cause = f.refusal ? refusal_cause(f) : file_cause(f.cause);
         // A cut entry is shown as the fields it has.
-        const QString named = f.refusal == package::entry_refusal::incomplete && !f.e.name.isEmpty()
-                                  ? f.e.kind + u',' + f.e.name
-                              : f.refusal == package::entry_refusal::incomplete ? f.e.kind
-                                                                                : f.e.name;
+        const QString named =
+            f.refusal == package::entry_refusal::incomplete && !QString::fromStdString(f.e.name).isEmpty()
+                ? QString::fromStdString(f.e.kind) + u',' + QString::fromStdString(f.e.name)
+            : f.refusal == package::entry_refusal::incomplete ? QString::fromStdString(f.e.kind)
+                                                              : QString::fromStdString(f.e.name);
         form_.Text2->setText(QCoreApplication::translate("vsupdate", "%1番目: %2　何も書き込んでいません。")
                                  .arg(f.position)
                                  .arg(cause_line(named, cause)));
     }
     void microcontroller_image_written() override { show_form2(); }
 
-    void stage(flash::stage reached, const QString& path) override { screen_.stage(reached, path); }
+    void stage(flash::stage reached, const std::string& path) override { screen_.stage(reached, path); }
     void frame(std::uint32_t n) override { screen_.frame(n); }
     void progress(std::uint32_t n, std::uint32_t length) override { screen_.progress(n, length); }
     void finished(const flash::outcome& result) override
@@ -300,7 +305,7 @@ void Form1::run_update()
     }
     remember_package_folder(package_path);
     window_reporter reporter(*this);
-    const package::package_plan plan = package::check_package(package_path);
+    const package::package_plan plan = package::check_package(files::encode_path(package_path));
     std::optional<devicelink::unit_lock> held;
     if (plan.fault == package::package_fault::none && !plan.failure && !plan.entries.empty()) {
         held = desktop::take_unit([this](const QString& text) { Text2->setText(text); });

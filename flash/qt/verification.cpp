@@ -1,6 +1,6 @@
-#include <QCoreApplication>
+#include "flash/qt/verification.h"
 
-#include "flash/flash.h"
+#include <QCoreApplication>
 
 namespace flash {
 
