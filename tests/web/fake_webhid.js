@@ -41,6 +41,14 @@
   let pullAtFrame = 0;  // pull the unit when the log reaches this many frames (0: never)
   const frameLog = [];  // what the page sent, as hex, whatever the model made of it
 
+  const tasks = [];
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => tasks.shift()();
+  const later = (task) => {
+    tasks.push(task);
+    channel.port2.postMessage(0);
+  };
+
   const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
 
   class FakeHIDDevice extends EventTarget {
@@ -92,9 +100,10 @@
         return;
       }
       // Input reports arrive as the browser delivers them: after this call
-      // resolves, each in a task of its own.
+      // resolves, each in a task of its own (a message task: a timer's task
+      // would be clamped to a millisecond or more).
       for (const a of answers) {
-        setTimeout(() => this._deliver(a), 1);
+        later(() => this._deliver(a));
       }
     }
     async sendFeatureReport() {
