@@ -22,8 +22,8 @@ const types = {
   '.txt': 'text/plain; charset=utf-8',
 };
 
-// Serves folder on 127.0.0.1 at a free port; resolves to {origin, close}.
-function serve(folder) {
+// Serves folder on 127.0.0.1 at port (a free one when 0); resolves to {origin, close}.
+function serve(folder, port = 0) {
   const root = path.resolve(folder);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://localhost');
@@ -48,7 +48,7 @@ function serve(folder) {
     });
   });
   return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => {
+    server.listen(port, '127.0.0.1', () => {
       resolve({ origin: `http://localhost:${server.address().port}`, close: () => server.close() });
     });
   });
@@ -217,7 +217,9 @@ class Page {
   }
   // The value of a JavaScript expression (awaited when it is a promise).
   async eval(expression) {
-    const r = await this.send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
+    // As a person's action: what the page does may need a user activation
+    // (requestDevice does).
+    const r = await this.send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true, userGesture: true });
     if (r.exceptionDetails) {
       const d = r.exceptionDetails;
       throw new Error(`in page: ${d.exception ? d.exception.description : d.text} (${expression.slice(0, 200)})`);

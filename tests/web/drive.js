@@ -2,8 +2,10 @@
 // model behind the WebHID stand-in, and checks what the unit received.
 //
 //   node drive.js CHECK --site DIR --model unit-model.js [--cases FILE] [--lang en|ja] [--zova3 PATH]
+//   node drive.js real --site DIR --port N --cases FILE --expect FILE
 //
-// CHECK is one of: frames, startup, keyboard, pull, trace. Exits 0 when the
+// CHECK is one of: frames, startup, keyboard, pull, trace; real drives a
+// unit behind real WebHID (see checkReal). Exits 0 when the
 // check holds; otherwise prints what differed and exits 1.
 'use strict';
 
@@ -232,7 +234,35 @@ async function checkTrace(browser, origin, o) {
   }
 }
 
-const checks = { frames: checkFrames, startup: checkStartup, keyboard: checkKeyboard, pull: checkPull, trace: checkTrace };
+// The page over real WebHID (the kernel tests' guest): no stand-in; the unit
+// is granted to the page's origin by the browser's policy. Runs one case of
+// the vectors that only connects, opens the timing session, moves sliders
+// and presses keys, and writes the frames it expects the unit to have
+// received into the file --expect, one per line, for the guest to compare
+// with the unit's trace.
+async function checkReal(browser, origin, o) {
+  const page = await browser.page();
+  await page.goto(`${origin}/index.html`);
+  const devices = await page.eval(`navigator.hid.getDevices().then((ds) =>
+    ds.map((d) => ({ vendor: d.vendorId, product: d.productId, name: d.productName })))`);
+  console.log(`devices granted to ${origin}: ${JSON.stringify(devices)}`);
+  expect(devices.length > 0, 'no device is granted to the page');
+  const cases = JSON.parse(fs.readFileSync(o.cases, 'utf8')).cases;
+  const plain = cases.filter((c) => c.actions.every((a) => ['connect', 'timing-open', 'set', 'key'].includes(a.do)));
+  const c = plain.find((x) => x.actions.some((a) => a.do === 'set')) || plain[0];
+  if (!expect(c, `${o.cases} holds no case the real unit can run`)) {
+    return;
+  }
+  console.log(`case "${c.name}"`);
+  for (const a of c.actions) {
+    await act(page, a, path.dirname(o.cases));
+  }
+  const s = (await statusText(page)).trim();
+  expect(s === texts[o.lang].connected, `the status says "${s}", not "${texts[o.lang].connected}"`);
+  fs.writeFileSync(o.expect, c.frames.map((f) => f.toLowerCase()).join('\n') + '\n');
+}
+
+const checks = { real: checkReal, frames: checkFrames, startup: checkStartup, keyboard: checkKeyboard, pull: checkPull, trace: checkTrace };
 
 async function main() {
   const o = options(process.argv.slice(2));
@@ -240,13 +270,13 @@ async function main() {
     console.error(`usage: drive.js ${Object.keys(checks).join('|')} --site DIR --model FILE [--cases FILE] [--lang en|ja] [--zova3 PATH]`);
     return 2;
   }
-  for (const f of [o.site, o.model]) {
+  for (const f of o.check === 'real' ? [o.site] : [o.site, o.model]) {
     if (!f || !fs.existsSync(f)) {
       console.error(`missing: ${f} (the page or the unit model was not built)`);
       return 1;
     }
   }
-  const server = await serve(o.site);
+  const server = await serve(o.site, Number(o.port || 0));
   const browser = await launch({ lang: o.lang === 'ja' ? 'ja' : 'en-US' });
   const timer = setTimeout(() => {
     console.error('the check took over 5 minutes');

@@ -58,7 +58,10 @@ navigator.hid.addEventListener('disconnect', () => {
 
 document.getElementById('connect').addEventListener('click', async () => {
   busy(true);
-  const found = await navigator.hid.requestDevice({ filters: [{ vendorId: 0x17a7, productId: 0x0001 }] });
+  // A unit granted before (or by the browser's policy) needs no chooser.
+  const filters = [{ vendorId: 0x17a7, productId: 0x0001 }];
+  const granted = (await navigator.hid.getDevices()).filter((d) => d.vendorId === 0x17a7 && d.productId === 0x0001);
+  const found = granted.length ? granted : await navigator.hid.requestDevice({ filters });
   device = found[0] || null;
   let ok = false;
   if (device) {
