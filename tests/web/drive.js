@@ -48,6 +48,8 @@ async function openPage(browser, origin, model, unitConfig = {}) {
     `window.zovaTestUnitConfig = ${JSON.stringify(unitConfig)};\n${fs.readFileSync(model, 'utf8')}\n${stand_in}`);
   await page.goto(`${origin}/index.html`);
   await page.eval('window.zovaTestUnit.ready.then(() => true)');
+  // The page's controls work once its own module is loaded: it says so by idling.
+  await page.idle();
   return page;
 }
 
@@ -243,6 +245,7 @@ async function checkTrace(browser, origin, o) {
 async function checkReal(browser, origin, o) {
   const page = await browser.page();
   await page.goto(`${origin}/index.html`);
+  await page.idle();
   const devices = await page.eval(`navigator.hid.getDevices().then((ds) =>
     ds.map((d) => ({ vendor: d.vendorId, product: d.productId, name: d.productName })))`);
   console.log(`devices granted to ${origin}: ${JSON.stringify(devices)}`);
