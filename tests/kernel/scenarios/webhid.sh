@@ -18,7 +18,9 @@ mount -t tmpfs chromium-etc /etc/chromium
 trap 'umount /etc/chromium 2>/dev/null' EXIT
 cp -a etc-chromium/. /etc/chromium/
 mkdir -p /etc/chromium/policies/managed
-# The first unit of the accepted list is the one gadget.sh makes by default.
+# The first unit of the accepted list is the one gadget.sh makes by default
+# (its vendor and product, split into the positional parameters).
+# shellcheck disable=SC2046
 set -- $(grep -m1 '^[0-9A-Fa-f]' "$ZOVA_SOURCE_DIR/devicelink/accepted_units.list")
 cat >/etc/chromium/policies/managed/zova3-webhid.json <<POLICY
 {"WebHidAllowDevicesForUrls": [{"devices": [{"vendor_id": $((0x$1)), "product_id": $((0x$2))}],
