@@ -1,0 +1,27 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>web</name>
+    <message>
+        <source>ZOVA-3に接続</source>
+        <translation>Connect to the ZOVA-3</translation>
+    </message>
+    <message>
+        <source>入出力映像信号調整を閉じる</source>
+        <translation>Close video timing</translation>
+    </message>
+    <message>
+        <source>トレースをダウンロード</source>
+        <translation>Download the trace</translation>
+    </message>
+    <message>
+        <source>このブラウザーはZOVA-3と通信できません（WebHIDがありません）。パソコンのChrome、Edge、Operaで開いてください。</source>
+        <translation>This browser cannot talk to the ZOVA-3 (it has no WebHID). Open the page in Chrome, Edge or Opera on a computer.</translation>
+    </message>
+    <message>
+        <source>リモコンのキー</source>
+        <translation>Remote keys</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,197 @@
+// What the browser page asks of the cores: the start-up check, the timing
+// session, the remote's keys and the session's trace. Each entry point runs one
+// operation to its end; the page calls them one at a time (a call that waits
+// yields to the browser, and no second one may start meanwhile).
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "devicelink/commands.h"
+#include "devicelink/link.h"
+#include "devicelink/tick_clock.h"
+#include "devicelink/trace/recording_platform.h"
+#include "remote/keys.h"
+#include "timing/timing.h"
+#include "web/browser_pump.h"
+#include "web/page_texts.h"
+#include "web/webhid_platform.h"
+
+namespace {
+
+constexpr const char* trace_path = "/zova3-session.jsonl";
+
+web::webhid_platform webhid;
+web::browser_pump pump;
+std::unique_ptr<devicelink::recording_platform> recorder;
+
+// A lost unit: what the timing table must not keep of a change it never got.
+constexpr int lost = -1;
+
+void append_json_string(std::string& out, std::string_view text)
+{
+    out += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    out += '"';
+}
+
+}  // namespace
+
+extern "C" {
+
+// Sets the link up once, before anything is sent: every exchange of the
+// session goes through the recorder into the trace.
+EMSCRIPTEN_KEEPALIVE void web_start()
+{
+    devicelink::set_event_pump(&pump);
+    recorder = std::make_unique<devicelink::recording_platform>(webhid, trace_path);
+    devicelink::set_platform(recorder->active() ? static_cast<devicelink::hid_platform*>(recorder.get()) : &webhid);
+}
+
+// The tables the page is drawn from, as one JSON document: the timing
+// parameters, the remote's keys, the accepted units, the page's own texts and
+// where the trace is written.
+EMSCRIPTEN_KEEPALIVE const char* web_tables()
+{
+    static std::string json;
+    if (!json.empty()) {
+        return json.c_str();
+    }
+    json = "{\"parameters\":[";
+    for (const timing::timing_parameter& p : timing::timing_parameters) {
+        json += &p == timing::timing_parameters.data() ? "{\"name\":" : ",{\"name\":";
+        append_json_string(json, p.name);
+        json += ",\"label\":";
+        append_json_string(json, p.label);
+        json += ",\"maximum\":" + std::to_string(timing::timing_maximum(p)) + "}";
+    }
+    json += "],\"keys\":[";
+    for (const remote::remote_key& k : remote::remote_keys) {
+        json += &k == remote::remote_keys.data() ? "{\"name\":" : ",{\"name\":";
+        append_json_string(json, k.name);
+        json += ",\"code\":" + std::to_string(k.code) + ",\"face\":";
+        append_json_string(json, k.face);
+        json += "}";
+    }
+    json += "],\"units\":[";
+    for (const devicelink::accepted_unit& u : devicelink::accepted_units) {
+        json += &u == devicelink::accepted_units.data() ? "{" : ",{";
+        json += "\"vendor\":" + std::to_string(u.vendor) + ",\"product\":" + std::to_string(u.product) + "}";
+    }
+    json += "],\"texts\":{";
+    for (const web::page_text& t : web::page_texts) {
+        if (&t != web::page_texts.data()) {
+            json += ',';
+        }
+        append_json_string(json, t.id);
+        json += ':';
+        append_json_string(json, t.text);
+    }
+    json += "},\"trace\":";
+    append_json_string(json, trace_path);
+    json += "}";
+    return json.c_str();
+}
+
+// The start-up check: 1 when the unit answered the presence query, 0 when no
+// unit was found or it did not answer. No unit means no frame and no pause.
+EMSCRIPTEN_KEEPALIVE int web_connect()
+{
+    return devicelink::unit_answers() ? 1 : 0;
+}
+
+// Opening the timing window: enters timing access and reads the area. 0 when
+// done, lost when the unit went away.
+EMSCRIPTEN_KEEPALIVE int web_timing_open()
+{
+    return timing::read_timing_area() == timing::timing_end::lost_unit ? lost : 0;
+}
+
+// Closing the timing window: leaves timing access.
+EMSCRIPTEN_KEEPALIVE void web_timing_close()
+{
+    timing::leave_timing_access();
+}
+
+// The value the control of a parameter shows; above its maximum when the unit
+// holds more than the control can take.
+EMSCRIPTEN_KEEPALIVE int web_timing_value(int parameter)
+{
+    return timing::timing_value(timing::timing_parameters[static_cast<std::size_t>(parameter)]);
+}
+
+// A control's change: 1 when the block went out and was applied, 0 when the
+// table held the value already, lost when the unit went away with it (the
+// table then keeps what the unit last received).
+EMSCRIPTEN_KEEPALIVE int web_timing_set(int parameter, int value)
+{
+    const auto index = static_cast<std::size_t>(parameter);
+    const int before = timing::timing_value(timing::timing_parameters[index]);
+    const devicelink::loss_watch watch;
+    const bool sent = timing::set_timing_value(index, value);
+    if (watch.lost()) {
+        timing::store_timing_value(index, before);
+        return lost;
+    }
+    return sent ? 1 : 0;
+}
+
+// The data load of a chosen file's bytes: 0 when done, 1 when the file was
+// refused (nothing changed, nothing sent), lost when the unit went away.
+// The controls are refreshed by the page from the table before the apply,
+// which it asks for with web_timing_apply.
+EMSCRIPTEN_KEEPALIVE int web_timing_load(const std::uint8_t* bytes, int length)
+{
+    timing::timing_file file;
+    file.bytes.assign(bytes, bytes + std::min<int>(length, timing::timing_file_loaded_bytes));
+    file.problem = timing::check_timing_bytes(file.bytes);
+    if (file.problem != timing::timing_file_problem::none) {
+        return 1;
+    }
+    timing::take_timing_file(file);
+    return timing::send_timing_blocks() == timing::timing_end::lost_unit ? lost : 0;
+}
+
+// The load's last frame: the unit applies the blocks.
+EMSCRIPTEN_KEEPALIVE int web_timing_apply()
+{
+    const devicelink::loss_watch watch;
+    timing::apply_timing_block();
+    return watch.lost() ? lost : 0;
+}
+
+// The whole table, as a timing data file holds it.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_timing_table()
+{
+    return timing::timing_table.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int web_timing_table_size()
+{
+    return static_cast<int>(timing::timing_table.size());
+}
+
+// One key of the remote: 0 when sent, lost when the unit went away.
+EMSCRIPTEN_KEEPALIVE int web_key(int code)
+{
+    const devicelink::loss_watch watch;
+    remote::send_key(static_cast<std::uint8_t>(code));
+    return watch.lost() ? lost : 0;
+}
+
+// Writes what the trace holds so far, before the page hands it out.
+EMSCRIPTEN_KEEPALIVE void web_trace_flush()
+{
+    if (recorder) {
+        recorder->flush();
+    }
+}
+
+}  // extern "C"

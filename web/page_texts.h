@@ -1,0 +1,28 @@
+// The texts only the browser page shows, in Japanese like the windows' own;
+// translated in context "web". Everything else the page says is the windows'
+// words, taken from their catalogues when the page is built.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "devicelink/texts.h"
+
+namespace web {
+
+struct page_text {
+    std::string_view id;    // what the page's script asks for
+    std::string_view text;  // the source text
+};
+
+inline constexpr std::array<page_text, 5> page_texts{{
+    {"connect", QT_TRANSLATE_NOOP("web", "ZOVA-3に接続")},
+    {"timing_close", QT_TRANSLATE_NOOP("web", "入出力映像信号調整を閉じる")},
+    {"trace_download", QT_TRANSLATE_NOOP("web", "トレースをダウンロード")},
+    {"no_webhid", QT_TRANSLATE_NOOP("web",
+                                    "このブラウザーはZOVA-3と通信できません（WebHIDがありません）。"
+                                    "パソコンのChrome、Edge、Operaで開いてください。")},
+    {"remote_keys", QT_TRANSLATE_NOOP("web", "リモコンのキー")},
+}};
+
+}  // namespace web

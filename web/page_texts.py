@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Writes the page's text table (texts.js) from the Qt Linguist catalogues.
+
+Every catalogue gives each of its texts in two languages: its source language
+and its translation. The page looks a text up by its context and source text,
+as the programs do, and gets it in the page's language. Only the contexts the
+page shows are taken.
+
+The page's script asks for the windows' texts by their source text; every
+such literal tr('context', 'source') in it must be in the table in both
+languages, or the build fails here rather than the page showing a Japanese
+text in English.
+
+Usage: page_texts.py OUT.js SCRIPT.js CATALOGUE.ts...
+"""
+import json
+import re
+import sys
+import xml.etree.ElementTree as ElementTree
+
+# What the page shows: the main window, the timing window, the remote, the
+# lost-unit text, the remote's key faces and the page's own texts.
+CONTEXTS = {"vsadjust", "timing", "remote", "remote headphones", "unit", "remote keys", "web"}
+LANGUAGES = ("en", "ja")
+
+
+def text_of(element):
+    # A carriage return is kept in a catalogue as <byte value="xd"/>.
+    parts = [element.text or ""]
+    for child in element:
+        if child.tag == "byte":
+            parts.append(chr(int(child.get("value").lstrip("x"), 16)))
+        parts.append(child.tail or "")
+    return "".join(parts)
+
+
+def missing_texts(script_path, table):
+    with open(script_path, encoding="utf-8") as script:
+        asked = re.findall(r"\btr\('([^']+)', '([^']+)'\)", script.read())
+    return [
+        f"{script_path}: no text for {context}: {source}"
+        for context, source in asked
+        if any(context + "\u0004" + source not in table[language] for language in LANGUAGES)
+    ]
+
+
+def main(out_path, script_path, catalogues):
+    table = {language: {} for language in LANGUAGES}
+    for path in catalogues:
+        root = ElementTree.parse(path).getroot()
+        source_language = root.get("sourcelanguage", "en")[:2]
+        language = root.get("language", "")[:2]
+        if source_language not in table or language not in table:
+            continue
+        for context in root.iter("context"):
+            name = context.findtext("name")
+            if name not in CONTEXTS:
+                continue
+            for message in context.iter("message"):
+                translation = message.find("translation")
+                if translation is None or translation.get("type") in ("unfinished", "vanished", "obsolete"):
+                    continue
+                source = text_of(message.find("source"))
+                key = name + "\u0004" + source
+                table[source_language][key] = source
+                table[language][key] = text_of(translation)
+    problems = missing_texts(script_path, table)
+    if problems:
+        print("\n".join(problems), file=sys.stderr)
+        return 1
+    with open(out_path, "w", encoding="utf-8") as out:
+        out.write("// Generated from the catalogues in translations/ by web/page_texts.py; edit those instead.\n")
+        out.write("const zova_texts = ")
+        json.dump(table, out, ensure_ascii=False, sort_keys=True, separators=(",", ":"))
+        out.write(";\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3:]))
