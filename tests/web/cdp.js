@@ -87,20 +87,29 @@ async function launch({ lang = 'en-US', chromium = process.env.CHROMIUM || '/usr
   const portFile = path.join(profile, 'DevToolsActivePort');
   for (let i = 0; !fs.existsSync(portFile) || fs.readFileSync(portFile, 'utf8').split('\n').length < 2; ++i) {
     if (proc.exitCode !== null || i > 600) {
+      proc.kill('SIGKILL');
       throw new Error(`chromium did not start (${chromium}): ${stderr.slice(-2000)}`);
     }
     await sleep(100);
   }
   const [port, wsPath] = fs.readFileSync(portFile, 'utf8').split('\n');
   const ws = new WebSocket(`ws://127.0.0.1:${port}${wsPath}`, { perMessageDeflate: false });
-  await new Promise((resolve, reject) => {
-    ws.once('open', resolve);
-    ws.once('error', reject);
-  });
+  try {
+    await new Promise((resolve, reject) => {
+      ws.once('open', resolve);
+      ws.once('error', reject);
+    });
+  } catch (e) {
+    proc.kill('SIGKILL');
+    fs.rmSync(profile, { recursive: true, force: true });
+    throw new Error(`cannot reach chromium's DevTools on port ${port}: ${e.message}`);
+  }
+  // A connection that breaks later fails the commands that wait on it.
+  ws.on('error', () => {});
   const browser = new Connection(ws);
   browser.close = async () => {
     try {
-      await browser.send('Browser.close');
+      await Promise.race([browser.send('Browser.close'), sleep(5000)]);
     } catch (e) {
       // Already gone.
     }
@@ -121,6 +130,12 @@ class Connection {
     this.next = 1;
     this.pending = new Map();
     this.listeners = [];
+    ws.on('close', () => {
+      for (const p of this.pending.values()) {
+        p.reject(new Error(`${p.method}: the browser's connection closed`));
+      }
+      this.pending.clear();
+    });
     ws.on('message', (text) => {
       const m = JSON.parse(text);
       if (m.id !== undefined) {

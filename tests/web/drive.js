@@ -280,18 +280,21 @@ async function main() {
     }
   }
   const server = await serve(o.site, Number(o.port || 0));
-  const browser = await launch({ lang: o.lang === 'ja' ? 'ja' : 'en-US' });
   const timer = setTimeout(() => {
     console.error('the check took over 5 minutes');
     process.exit(1);
   }, 300000);
+  let browser = null;
   try {
+    browser = await launch({ lang: o.lang === 'ja' ? 'ja' : 'en-US' });
     await checks[o.check](browser, server.origin, o);
   } catch (e) {
     failures.push(e.stack || String(e));
   } finally {
     clearTimeout(timer);
-    await browser.close();
+    if (browser) {
+      await browser.close();
+    }
     server.close();
   }
   for (const f of failures) {

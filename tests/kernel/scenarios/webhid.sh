@@ -9,6 +9,8 @@ command -v chromium >/dev/null || fail "chromium is missing (apt-get install chr
 cases=$ZOVA_SOURCE_DIR/tests/vectors/adjust_frames.json
 [ -f "$cases" ] || cases=$ZOVA_SOURCE_DIR/tests/web/local_cases.json
 port=8391
+# The page is served on localhost: the guest's loopback must be up.
+ip link set lo up || fail "cannot bring up the loopback interface"
 
 # Chromium reads managed policies from /etc/chromium/policies/managed; the
 # shared root is read-only here, so /etc/chromium becomes a copy in memory.
