@@ -86,7 +86,9 @@ async function launch({ lang = 'en-US', chromium = process.env.CHROMIUM || '/usr
   });
   const portFile = path.join(profile, 'DevToolsActivePort');
   for (let i = 0; !fs.existsSync(portFile) || fs.readFileSync(portFile, 'utf8').split('\n').length < 2; ++i) {
-    if (proc.exitCode !== null || i > 600) {
+    // Minutes, not seconds: in the kernel tests' guest under emulation a
+    // browser takes over a minute to start.
+    if (proc.exitCode !== null || i > 2400) {
       proc.kill('SIGKILL');
       throw new Error(`chromium did not start (${chromium}): ${stderr.slice(-2000)}`);
     }

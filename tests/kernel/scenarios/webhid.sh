@@ -30,7 +30,7 @@ cat >/etc/chromium/policies/managed/zova3-webhid.json <<POLICY
 POLICY
 
 start_unit web Z3-WEB --trace
-NODE_PATH=/usr/share/nodejs timeout 240 node "$ZOVA_SOURCE_DIR/tests/web/drive.js" real --site "$site" \
+NODE_PATH=/usr/share/nodejs timeout 285 node "$ZOVA_SOURCE_DIR/tests/web/drive.js" real --site "$site" \
     --port $port --cases "$cases" --expect expected.frames || fail "the page did not run its case over WebHID"
 stop_unit "$sim_pid"
 # The frames the unit received: the last eight bytes of each traced line.
