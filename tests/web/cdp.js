@@ -54,6 +54,11 @@ function serve(folder, port = 0) {
   });
 }
 
+let idleLimit = 30000;
+function setIdleLimit(ms) {
+  idleLimit = ms;
+}
+
 function sleep(ms) {
   return new Promise((r) => setTimeout(r, ms));
 }
@@ -228,7 +233,7 @@ class Page {
     return this.send('Page.addScriptToEvaluateOnNewDocument', { source });
   }
   async goto(url) {
-    const loaded = this.browser.waitFor('Page.loadEventFired', () => true, this.sessionId);
+    const loaded = this.browser.waitFor('Page.loadEventFired', () => true, this.sessionId, Math.max(30000, idleLimit));
     await this.send('Page.navigate', { url });
     await loaded;
   }
@@ -244,7 +249,7 @@ class Page {
     return r.result.value;
   }
   // Waits until the page says it is idle again after an action.
-  async idle(ms = 30000) {
+  async idle(ms = idleLimit) {
     await sleep(30);
     const ok = await this.eval(`new Promise((resolve) => {
       const end = Date.now() + ${ms};
@@ -276,4 +281,4 @@ class Page {
   }
 }
 
-module.exports = { serve, launch, sleep };
+module.exports = { serve, launch, sleep, setIdleLimit };

@@ -3,6 +3,8 @@
 //
 //   node drive.js CHECK --site DIR --model unit-model.js [--cases FILE] [--lang en|ja] [--zova3 PATH]
 //   node drive.js real --site DIR --port N --cases FILE --expect FILE
+// Both take --limit S (the whole check, default 300) and --idle-limit S (one
+// action, default 30).
 //
 // CHECK is one of: frames, startup, keyboard, pull, trace; real drives a
 // unit behind real WebHID (see checkReal). Exits 0 when the
@@ -13,7 +15,7 @@ const childProcess = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { serve, launch, sleep } = require('./cdp');
+const { serve, launch, sleep, setIdleLimit } = require('./cdp');
 
 const texts = {
   en: { connected: 'ZOVA-3 connected.', notConnected: 'ZOVA-3 not connected.', lost: 'ZOVA-3 disconnected.' },
@@ -280,10 +282,14 @@ async function main() {
     }
   }
   const server = await serve(o.site, Number(o.port || 0));
+  // --limit: seconds the whole check may take; --idle-limit: seconds an
+  // action may keep the page busy (both longer in an emulated guest).
+  const limit = Number(o.limit || 300);
+  setIdleLimit(Number(o['idle-limit'] || 30) * 1000);
   const timer = setTimeout(() => {
-    console.error('the check took over 5 minutes');
+    console.error(`the check took over ${limit} s`);
     process.exit(1);
-  }, 300000);
+  }, limit * 1000);
   let browser = null;
   try {
     browser = await launch({ lang: o.lang === 'ja' ? 'ja' : 'en-US' });

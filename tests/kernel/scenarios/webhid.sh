@@ -2,6 +2,8 @@
 # the unit behind the gadget to the page's origin on localhost (no chooser);
 # the start-up check and a timing change send the frames the shared vectors
 # give, as the unit's trace shows them.
+# A browser under emulation takes minutes where others take seconds:
+# time limit: 900 s
 . "$ZOVA_SOURCE_DIR/tests/kernel/lib.sh"
 site=$ZOVA_BUILD_DIR/tests/web/out/site
 [ -f "$site/index.html" ] || fail "no built page in $site (the test web_build builds it)"
@@ -30,8 +32,8 @@ cat >/etc/chromium/policies/managed/zova3-webhid.json <<POLICY
 POLICY
 
 start_unit web Z3-WEB --trace
-NODE_PATH=/usr/share/nodejs timeout 285 node "$ZOVA_SOURCE_DIR/tests/web/drive.js" real --site "$site" \
-    --port $port --cases "$cases" --expect expected.frames || fail "the page did not run its case over WebHID"
+NODE_PATH=/usr/share/nodejs node "$ZOVA_SOURCE_DIR/tests/web/drive.js" real --site "$site" \
+    --port $port --cases "$cases" --expect expected.frames --limit 840 --idle-limit 300 || fail "the page did not run its case over WebHID"
 stop_unit "$sim_pid"
 # The frames the unit received: the last eight bytes of each traced line.
 grep -v 'serving on\|frames received' web.sim |
