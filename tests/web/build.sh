@@ -28,11 +28,5 @@ cmake --build "$out/model-build" --target unit-model >>"$out/model-build.log" 2>
     { tail -40 "$out/model-build.log" >&2; exit 1; }
 cp "$out/model-build/tests/web/unit-model.js" "$out/unit-model.js"
 rm -rf "$out/site"
-if [ -x "$src/scripts/web.sh" ]; then
-    "$src/scripts/web.sh" --build-only "$out/site"
-else
-    # The page is not in this tree yet: a small page that uses WebHID the same way.
-    echo "web tests: no scripts/web.sh; driving the stand-in page tests/web/stand_in_page" >&2
-    cp -r "$src/tests/web/stand_in_page" "$out/site"
-fi
+"$src/scripts/web.sh" --build-only "$out/site"
 test -f "$out/site/index.html"
