@@ -13,6 +13,7 @@
 #include "adjust/capture_window.h"
 #include "adjust/main_window.h"
 #include "devicelink/link.h"
+#include "devicelink/qt/event_loop.h"
 #include "devicelink/tick_clock.h"
 #include "sim/inproc_platform.h"
 #include "sim/unit.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    devicelink::use_event_loop();
     std::printf("capture read-out, median of the runs, window shown (offscreen unless QT_QPA_PLATFORM says else)\n");
     measure("640 x 480", 633, 470, 9);
     measure("largest accepted", 1977, 1289, 3);

@@ -18,6 +18,7 @@
 
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
+#include "devicelink/qt/event_loop.h"
 #include "devicelink/transport/linux_platform.h"
 #include "sim/inproc_platform.h"
 #include "sim/unit.h"
@@ -25,6 +26,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    devicelink::use_event_loop();
     const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
     const std::string path = argc > 2 ? argv[2] : "";
 

@@ -23,6 +23,7 @@
 #include "desktop/flash_screen.h"
 #include "devicelink/forwarding_platform.h"
 #include "devicelink/link.h"
+#include "devicelink/qt/event_loop.h"
 #include "devicelink/tick_clock.h"
 #include "flash/flash.h"
 #include "sim/inproc_platform.h"
@@ -248,6 +249,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    devicelink::use_event_loop();
     desktop::install_accessibility();  // as the programs do
     testing_support::desktop_doubles doubles;
     QLineEdit status;

@@ -7,6 +7,7 @@
 
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
+#include "devicelink/qt/denied_note.h"
 #include "devicelink/transport/linux_platform.h"
 #include "devicelink/unit_lock.h"
 

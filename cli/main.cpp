@@ -9,6 +9,7 @@
 #include "cli/common.h"
 #include "cli/exchange_log.h"
 #include "cli/progress.h"
+#include "devicelink/qt/event_loop.h"
 #include "devicelink/tick_clock.h"
 #include "devicelink/transport/linux_platform.h"
 #include "translations/language.h"

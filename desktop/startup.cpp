@@ -16,6 +16,7 @@
 #include "desktop/twips.h"
 #include "desktop/unit_texts.h"
 #include "devicelink/commands.h"
+#include "devicelink/qt/denied_note.h"
 #include "translations/language.h"
 #include "zova_version.h"
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "devicelink/link.h"
+#include "devicelink/qt/event_loop.h"
 #include "devicelink/transport/linux_platform.h"
 #include "devicelink/unit_lock.h"
 #include "translations/language.h"
@@ -58,6 +59,8 @@ int run_program(int argc, char** argv, const char* program)
         return 1;
     }
     QApplication app(argc, argv);
+    // Waits for the unit keep the windows alive.
+    devicelink::use_event_loop();
     // The windows are written in Japanese; another desktop language hears
     // their translation.
     language::install(app, QStringLiteral("windows"), language::source::japanese);

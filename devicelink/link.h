@@ -2,8 +2,6 @@
 // spoken to through 8-byte command frames.
 #pragma once
 
-#include <QString>
-
 #include <array>
 #include <cstdint>
 #include <span>
@@ -101,11 +99,9 @@ struct interface_entry {
 // accepted interfaces and closes what it opened; sends nothing.
 std::vector<interface_entry> survey_interfaces();
 // The node of an accepted unit that discovery found but was not allowed to open
-// (empty when there is none): what the windows and zova3 name in their note.
+// (empty when there is none): what the windows and zova3 name in their note
+// (devicelink/qt/denied_note.h).
 std::string denied_path();
-// What zova3 and the windowed programs' start-up say about that node: whose
-// access was denied and the way out.
-QString denied_access_note(const QString& node);
 
 // Whether the last read_report got no input report within its time-out (or
 // none could be read): a unit that is there but does not answer.

@@ -1,9 +1,7 @@
 #include "devicelink/tick_clock.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QPointer>
-#include <QTimer>
+#include <chrono>
+#include <thread>
 
 namespace devicelink {
 
@@ -12,31 +10,23 @@ std::int16_t tick_count = 0;
 namespace {
 
 int interval_ms = default_tick_interval_ms;
-// The program's tick timer (the latest one made), if it still exists.
-QPointer<QTimer> program_timer;
 
-QTimer* make_timer(QObject* parent)
-{
-    auto* timer = new QTimer(parent);
-    timer->setTimerType(Qt::PreciseTimer);
-    timer->setInterval(interval_ms);
-    QObject::connect(timer, &QTimer::timeout, [] { tick(); });
-    return timer;
-}
+// A program with nothing else to run: the time passes in sleeps.
+class sleeping_pump final : public event_pump {
+public:
+    void wait_ticks(int n) override
+    {
+        tick_count = 0;
+        while (tick_count < n) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(interval_ms));
+            tick();
+        }
+    }
+    void pump_events() override {}
+};
 
-// The timer waits run: the program's, or for a tool or test without a main
-// window, a spare one that lives as long as the application.
-QTimer* tick_source()
-{
-    static QPointer<QTimer> spare;
-    if (!program_timer.isNull()) {
-        return program_timer;
-    }
-    if (spare.isNull()) {
-        spare = make_timer(QCoreApplication::instance());
-    }
-    return spare;
-}
+sleeping_pump plain_pump;
+event_pump* current_pump = &plain_pump;
 
 }  // namespace
 
@@ -45,41 +35,19 @@ void tick()
     tick_count = static_cast<std::int16_t>((tick_count + 1) & 0xFFF);
 }
 
-QTimer* start_tick_timer(QObject* parent)
+void set_event_pump(event_pump* pump)
 {
-    QTimer* timer = make_timer(parent);
-    program_timer = timer;
-    return timer;
+    current_pump = pump != nullptr ? pump : &plain_pump;
 }
 
 void wait_ticks(int n)
 {
-    QPointer<QTimer> timer = tick_source();
-    // The outermost wait starts the timer and stops it again.
-    bool started_here = false;
-    const auto run = [&] {
-        if (!timer->isActive()) {
-            timer->start();
-            started_here = true;
-        }
-    };
-    run();
-    tick_count = 0;
-    while (tick_count < n) {
-        if (timer.isNull()) {  // its window went away inside the wait
-            timer = tick_source();
-            run();
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    if (started_here && !timer.isNull()) {
-        timer->stop();
-    }
+    current_pump->wait_ticks(n);
 }
 
 void pump_events()
 {
-    QCoreApplication::processEvents();
+    current_pump->pump_events();
 }
 
 void set_tick_interval_for_tests(int ms)

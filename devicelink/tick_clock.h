@@ -4,9 +4,6 @@
 
 #include <cstdint>
 
-class QObject;
-class QTimer;
-
 namespace devicelink {
 
 inline constexpr int default_tick_interval_ms = 15;
@@ -16,15 +13,26 @@ inline constexpr int default_tick_interval_ms = 15;
 extern std::int16_t tick_count;
 
 void tick();
-// The timer that advances tick_count (a main window's Timer1), owned by parent.
-// It runs only while a wait needs it, so that an idle program does not wake.
-QTimer* start_tick_timer(QObject* parent);
-// Sets tick_count to 0 and pumps window events until it reaches n, with the
-// tick timer running. Blocks in the event loop between events instead of
-// spinning. A wait started inside another one resets the count and so only
-// lengthens the outer one.
+
+// How a program passes the time while it waits: a windowed program keeps its
+// windows alive, a browser page yields to the page. Each one advances
+// tick_count with tick() every tick_interval_ms while a wait needs it, and
+// blocks between ticks instead of spinning.
+class event_pump {
+public:
+    virtual ~event_pump() = default;
+    // Sets tick_count to 0 and returns once it has reached n. A wait started
+    // inside another one resets the count and so only lengthens the outer one.
+    virtual void wait_ticks(int n) = 0;
+    // Runs the work that is pending now, without waiting for more.
+    virtual void pump_events() = 0;
+};
+
+// Installs the program's pump; nullptr puts back the plain one, which sleeps
+// tick by tick and has nothing else to run.
+void set_event_pump(event_pump* pump);
+
 void wait_ticks(int n);
-// Pumps the events that are pending now, without waiting for more.
 void pump_events();
 
 // Test-only: a shorter tick, so suites do not spend their time waiting.

@@ -7,6 +7,7 @@
 #include "adjust/main_window.h"
 #include "desktop/twips.h"
 #include "devicelink/link.h"
+#include "devicelink/qt/event_loop.h"
 #include "devicelink/tick_clock.h"
 #include "support/doubles.h"
 #include "support/fake_platform.h"

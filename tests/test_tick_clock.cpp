@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
 #include <vector>
 
+#include "devicelink/qt/event_loop.h"
 #include "devicelink/tick_clock.h"
 
 namespace {
@@ -67,6 +69,25 @@ TEST(tick_clock, wait_without_a_main_window_timer_still_ends)
 {
     devicelink::wait_ticks(2);
     EXPECT_GE(devicelink::tick_count, 2);
+}
+
+// A program without an event loop (the cores on their own) still waits its
+// ticks, from a count reset first, and sleeps instead of spinning.
+TEST(tick_clock, the_plain_pump_counts_its_ticks_without_an_event_loop)
+{
+    devicelink::set_event_pump(nullptr);
+    bool handler_ran = false;
+    QTimer::singleShot(0, [&] { handler_ran = true; });
+    devicelink::tick_count = 100;
+    const std::clock_t cpu_before = std::clock();
+    devicelink::set_tick_interval_for_tests(20);
+    devicelink::wait_ticks(5);
+    devicelink::set_tick_interval_for_tests(1);
+    const double cpu_ms = 1000.0 * static_cast<double>(std::clock() - cpu_before) / CLOCKS_PER_SEC;
+    devicelink::use_event_loop();
+    EXPECT_EQ(devicelink::tick_count, 5);
+    EXPECT_FALSE(handler_ran) << "the plain pump runs no Qt events";
+    EXPECT_LT(cpu_ms, 50.0) << "100 ms of waiting should cost next to no processor time";
 }
 
 }  // namespace

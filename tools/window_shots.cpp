@@ -18,6 +18,7 @@
 #include "desktop/desktop.h"
 #include "desktop/startup.h"
 #include "devicelink/link.h"
+#include "devicelink/qt/event_loop.h"
 #include "devicelink/tick_clock.h"
 #include "devicelink/transport/linux_platform.h"
 #include "translations/language.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     const devicelink::system_link link;
+    devicelink::use_event_loop();
     devicelink::set_tick_interval_for_tests(1);
     const QString chosen = language::install(app, QStringLiteral("windows"), language::source::japanese);
     if (!chosen.isEmpty()) {

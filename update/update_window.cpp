@@ -17,6 +17,7 @@
 #include "desktop/unit_watch.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
+#include "devicelink/qt/event_loop.h"
 #include "devicelink/tick_clock.h"
 #include "devicelink/unit_lock.h"
 #include "inhibit/inhibit.h"

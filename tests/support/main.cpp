@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "devicelink/qt/event_loop.h"
 #include "devicelink/tick_clock.h"
 
 int main(int argc, char** argv)
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     // a mocked logind on a bus of its own and names it to its programs.
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + runtime.path().toLocal8Bit() + "/no-system-bus");
     QApplication app(argc, argv);
+    devicelink::use_event_loop();
     devicelink::set_tick_interval_for_tests(1);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

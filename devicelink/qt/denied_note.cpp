@@ -1,6 +1,6 @@
-#include <QCoreApplication>
+#include "devicelink/qt/denied_note.h"
 
-#include "devicelink/link.h"
+#include <QCoreApplication>
 
 namespace devicelink {
 
