@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -248,7 +249,7 @@ void save_timing_file(Form6& form)
     if (!desktop::may_replace(path)) {
         return;
     }
-    timing::write_timing_file(path);
+    timing::write_timing_file(QFile::encodeName(path).toStdString());
 }
 
 void load_timing_file(Form6& form)
@@ -266,7 +267,7 @@ void load_timing_file(Form6& form)
         form.dialog_file_name = path;
         // Checked before anything changes: a bad file leaves the table, the
         // unit and the controls as they were.
-        const timing::timing_file file = timing::read_timing_file(path);
+        const timing::timing_file file = timing::read_timing_file(QFile::encodeName(path).toStdString());
         if (file.problem != timing::timing_file_problem::none) {
             return;
         }

@@ -194,20 +194,20 @@ std::optional<QString> only_flags(const words& w, request& r)
 std::optional<std::uint32_t> parse_number(const QString& text, std::uint32_t max)
 {
     // A number here is ASCII digits only: no sign, no blanks, no other script.
-    const std::optional<std::uint64_t> v = numbers::read(text, {.max = max});
+    const std::optional<std::uint64_t> v = numbers::read(text.toStdString(), {.max = max});
     return v ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*v)) : std::nullopt;
 }
 
 bounded_number read_bounded(const QString& name, const QString& text, std::uint32_t max)
 {
-    if (const std::optional<std::uint64_t> v = numbers::read(text, {}); v && *v <= max) {
+    if (const std::optional<std::uint64_t> v = numbers::read(text.toStdString(), {}); v && *v <= max) {
         return {static_cast<std::uint32_t>(*v), {}};
     }
     // A run of digits too long for 64 bits is still a number that is too big,
     // and a negative one is below the range: both are told the range.
     const QString magnitude = text.startsWith('-') ? text.mid(1) : text;
     const bool number =
-        numbers::read(magnitude, {}) ||
+        numbers::read(magnitude.toStdString(), {}) ||
         (!magnitude.isEmpty() && std::ranges::all_of(magnitude, [](QChar ch) { return ch >= u'0' && ch <= u'9'; }));
     if (number) {
         return {std::nullopt,

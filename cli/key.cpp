@@ -21,7 +21,7 @@ std::optional<QString> parse_keys(const words& w, request& r)
     }
     for (const QString& k : w.positional) {
         const std::optional<std::uint8_t> code = parse_key(k);
-        if (!code && numbers::read(k, {})) {
+        if (!code && numbers::read(k.toStdString(), {})) {
             // A number, but the remote's codes are a set with gaps, not a range;
             // zova3 key --help, which the usage hint names, lists them.
             return QCoreApplication::translate("zova3", "no key of the remote has the code %1").arg(k);

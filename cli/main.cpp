@@ -11,6 +11,7 @@
 #include "cli/progress.h"
 #include "devicelink/qt/event_loop.h"
 #include "devicelink/tick_clock.h"
+#include "devicelink/trace/qt/recording.h"
 #include "devicelink/transport/linux_platform.h"
 #include "translations/language.h"
 #include "zova_version.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("zova3");
     QCoreApplication::setApplicationVersion(ZOVA_VERSION);
+    devicelink::record_as_this_application();
     // zova3 is written in English; a Japanese desktop hears its translation.
     language::install(app, QStringLiteral("zova3"), language::source::english);
 

@@ -4,6 +4,7 @@
 #include "timing/timing.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -116,7 +117,7 @@ int show(const request& r, const console& c)
 // A timing file read and checked; on a refusal says why and gives nothing.
 std::optional<timing::timing_file> checked_file(const console& c, const QString& path)
 {
-    timing::timing_file file = timing::read_timing_file(path);
+    timing::timing_file file = timing::read_timing_file(QFile::encodeName(path).toStdString());
     if (file.problem != timing::timing_file_problem::none) {
         fail(c, QString("%1: %2").arg(path, QCoreApplication::translate("input files", timing::describe(file))));
         return std::nullopt;
@@ -175,7 +176,7 @@ int save(const request& r, const console& c)
     if (const int code = read_and_leave(c); code != exit_ok) {
         return code;
     }
-    if (!timing::write_timing_file(r.file)) {
+    if (!timing::write_timing_file(QFile::encodeName(r.file).toStdString())) {
         fail(c, QCoreApplication::translate("zova3", "%1: cannot be written").arg(r.file));
         return exit_failed;
     }

@@ -4,6 +4,7 @@
 
 #include "cli/arguments.h"
 #include "cli/common.h"
+#include "devicelink/trace/qt/trace_text.h"
 #include "devicelink/trace/trace_file.h"
 
 namespace cli {
@@ -24,7 +25,7 @@ int run_trace(const request& r, const console& c)
 {
     const devicelink::trace::read_result read = devicelink::trace::read(r.file.toStdString());
     if (!read.ok) {
-        fail(c, QString::fromStdString(read.error));
+        fail(c, QString::fromStdString(devicelink::trace::translated_problem(read.problem)));
         return exit_failed;
     }
     const devicelink::trace::file& f = *read.ok;

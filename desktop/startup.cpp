@@ -17,6 +17,7 @@
 #include "desktop/unit_texts.h"
 #include "devicelink/commands.h"
 #include "devicelink/qt/denied_note.h"
+#include "devicelink/trace/qt/recording.h"
 #include "translations/language.h"
 #include "zova_version.h"
 
@@ -183,6 +184,7 @@ void present_as(QApplication& app, const char* program)
 {
     QApplication::setApplicationName(QString::fromUtf8(program));
     QApplication::setApplicationVersion(ZOVA_VERSION);
+    devicelink::record_as_this_application();
     QGuiApplication::setDesktopFileName(QString("jp.zova3.") + QString::fromUtf8(program));
     app.setWindowIcon(program_icon(program));
     fit_captions_on_show(app);

@@ -9,15 +9,9 @@
 #include <cstdint>
 #include <limits>
 
-namespace files {
+#include "files/regular_file.h"
 
-enum class open_failure {
-    none,
-    missing,      // no such file
-    not_regular,  // a FIFO, a device, a directory, a socket
-    too_large,    // larger than the reader's limit; nothing was read
-    unreadable,   // permission or another error of the system
-};
+namespace files {
 
 // Opens path read-only into file when it is a regular file of at most
 // size_limit bytes. The check and the open are one step (the descriptor that
@@ -32,9 +26,5 @@ open_failure open_regular_file(QFile& file, const QString& path,
 // its text there; what the user meant is an update package entry. Reads from
 // the file's current position.
 bool looks_like_intel_hex(QFile& file);
-
-// A short English cause, for messages that name the file ("not a regular file").
-// A short English text, translated in context "input files".
-const char* describe(open_failure failure);
 
 }  // namespace files

@@ -1,4 +1,6 @@
 // The timing-file reader on any file, and the table taking what it accepts.
+#include <QFile>
+
 #include <cstdlib>
 
 #include "fuzz/scratch_file.h"
@@ -6,12 +8,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const timing::timing_file file = timing::read_timing_file(fuzzing::scratch_file(data, size, "timing.dat"));
+    const timing::timing_file file =
+        timing::read_timing_file(QFile::encodeName(fuzzing::scratch_file(data, size, "timing.dat")).toStdString());
     (void)timing::describe(file);
     if (file.problem != timing::timing_file_problem::none) {
         return 0;
     }
-    if (file.bytes.size() != static_cast<qsizetype>(timing::timing_file_loaded_bytes)) {
+    if (file.bytes.size() != timing::timing_file_loaded_bytes) {
         std::abort();
     }
     timing::take_timing_file(file);

@@ -90,16 +90,4 @@ std::optional<std::uint64_t> read(std::string_view text, const rules& r)
     return digits_value(text, hex ? 16 : 10, r.max);
 }
 
-std::optional<std::uint64_t> read(QStringView text, const rules& r)
-{
-    std::string narrow;
-    narrow.reserve(static_cast<std::size_t>(text.size()));
-    for (const QChar q : text) {
-        const char16_t c = q.unicode();
-        // DEL stands for anything outside ASCII: neither a digit nor a blank.
-        narrow.push_back(c < 0x80 ? static_cast<char>(c) : '\x7f');
-    }
-    return read(narrow, r);
-}
-
 }  // namespace numbers

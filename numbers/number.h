@@ -2,8 +2,6 @@
 // a HEX record's fields. One reader, told by each caller what it accepts.
 #pragma once
 
-#include <QStringView>
-
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -32,9 +30,8 @@ struct rules {
 // The value of one ASCII hexadecimal digit, -1 for any other character.
 int hex_digit(char c);
 
-// Nothing when the text is not a number by these rules or is above max.
+// Nothing when the text (UTF-8) is not a number by these rules or is above
+// max. Characters outside ASCII are never digits nor blanks.
 std::optional<std::uint64_t> read(std::string_view text, const rules& r);
-// The same for a string: characters outside ASCII are never digits.
-std::optional<std::uint64_t> read(QStringView text, const rules& r);
 
 }  // namespace numbers

@@ -4,12 +4,12 @@
 // use it.
 #pragma once
 
-#include <QtGlobal>
-
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "devicelink/texts.h"
 
 namespace remote {
 

@@ -17,7 +17,7 @@ bool option_number(const QCommandLineParser& parser, const QString& name, std::u
         return true;
     }
     const QString text = parser.value(name);
-    const std::optional<std::uint64_t> v = numbers::read(text, {.max = max, .c_library = true});
+    const std::optional<std::uint64_t> v = numbers::read(text.toStdString(), {.max = max, .c_library = true});
     if (!v) {
         // The range is said too: a number that is merely too big is no typing mistake.
         error = QString("bad value for --%1: %2 (a number from 0 to %3)").arg(name, text).arg(max);

@@ -19,7 +19,7 @@ void expect_read(const numbers::rules& rules, std::initializer_list<number_case>
 {
     for (const number_case& c : cases) {
         const QString text = QString::fromUtf16(c.text);
-        EXPECT_EQ(numbers::read(text, rules), c.value) << text.toStdString();
+        EXPECT_EQ(numbers::read(text.toStdString(), rules), c.value) << text.toStdString();
     }
 }
 

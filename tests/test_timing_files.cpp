@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "support/file_bytes.h"
@@ -18,6 +21,16 @@ using testing_support::read_all;
 using testing_support::write_all;
 
 using timing::timing_file_problem;
+
+std::span<const std::uint8_t> bytes_of(const QByteArray& bytes)
+{
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
+}
+
+std::string path_of(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
 
 TEST(timing_file_check, sizes_and_12_bit_ranges)
 {
@@ -48,7 +61,9 @@ TEST(timing_file_check, sizes_and_12_bit_ranges)
     }
     cases.push_back({"past the parameters", unchecked, timing_file_problem::none});
     for (const bytes_case& c : cases) {
-        EXPECT_EQ(timing::check_timing_bytes(c.bytes), c.expected) << c.what;
+        EXPECT_EQ(timing::check_timing_bytes(bytes_of(c.bytes)), c.expected) << c.what;
+        // Content from elsewhere than a path is checked alike.
+        EXPECT_EQ(timing::timing_file_from_bytes(bytes_of(c.bytes)).problem, c.expected) << c.what;
     }
 }
 
@@ -80,18 +95,18 @@ TEST(timing_file_check, files_a_load_refuses_and_the_256_bytes_it_takes)
              file_case{dir.filePath("high.bin"), timing_file_problem::out_of_range, files::open_failure::none},
              file_case{dir.filePath("long.bin"), timing_file_problem::none, files::open_failure::none},
          }) {
-        const timing::timing_file file = timing::read_timing_file(c.path);
+        const timing::timing_file file = timing::read_timing_file(path_of(c.path));
         EXPECT_EQ(file.problem, c.problem) << c.path.toStdString();
         EXPECT_EQ(file.open_failure, c.open) << c.path.toStdString();
-        EXPECT_EQ(file.bytes.isEmpty(), c.problem != timing_file_problem::none) << c.path.toStdString();
+        EXPECT_EQ(file.bytes.empty(), c.problem != timing_file_problem::none) << c.path.toStdString();
     }
-    EXPECT_STREQ(timing::describe(timing::read_timing_file(fifo)), "not a regular file");
+    EXPECT_STREQ(timing::describe(timing::read_timing_file(path_of(fifo))), "not a regular file");
 
     // A load takes 256 bytes; entry 256 keeps what the table held.
     timing::timing_table.fill(0);
     timing::timing_table[256] = 0x11;
-    const timing::timing_file good = timing::read_timing_file(dir.filePath("long.bin"));
-    ASSERT_EQ(good.bytes.size(), 256);
+    const timing::timing_file good = timing::read_timing_file(path_of(dir.filePath("long.bin")));
+    ASSERT_EQ(good.bytes.size(), 256u);
     timing::take_timing_file(good);
     EXPECT_EQ(timing::timing_table[0], 0x44);
     EXPECT_TRUE(std::all_of(timing::timing_table.begin() + 1, timing::timing_table.begin() + 256,
@@ -99,16 +114,41 @@ TEST(timing_file_check, files_a_load_refuses_and_the_256_bytes_it_takes)
     EXPECT_EQ(timing::timing_table[256], 0x11);
     // A refused file changes nothing.
     const auto before = timing::timing_table;
-    timing::take_timing_file(timing::read_timing_file(dir.filePath("high.bin")));
+    timing::take_timing_file(timing::read_timing_file(path_of(dir.filePath("high.bin"))));
     EXPECT_EQ(timing::timing_table, before);
 
     // A save writes the whole table, 257 bytes, over what was there.
     ASSERT_TRUE(write_all(dir.filePath("saved.bin"), QByteArray(1000, 'x')));
-    ASSERT_TRUE(timing::write_timing_file(dir.filePath("saved.bin")));
+    ASSERT_TRUE(timing::write_timing_file(path_of(dir.filePath("saved.bin"))));
     const QByteArray saved = read_all(dir.filePath("saved.bin"));
     ASSERT_EQ(saved.size(), 257);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), reinterpret_cast<const std::uint8_t*>(saved.data())));
-    EXPECT_FALSE(timing::write_timing_file(dir.filePath("no/such/folder/x.bin")));
+    EXPECT_FALSE(timing::write_timing_file(path_of(dir.filePath("no/such/folder/x.bin"))));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), timing::timing_file_content().begin()));
+}
+
+TEST(timing_file_check, a_save_replaces_the_file_whole_keeping_its_permissions_and_links)
+{
+    QTemporaryDir dir;
+    timing::timing_table.fill(0x5A);
+    const QString kept = dir.filePath("kept.bin");
+    ASSERT_TRUE(write_all(kept, QByteArray(3, 'x')));
+    ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0640), 0);
+    ASSERT_TRUE(QFile::link(kept, dir.filePath("link.bin")));
+
+    ASSERT_TRUE(timing::write_timing_file(path_of(dir.filePath("link.bin"))));
+    EXPECT_TRUE(QFileInfo(dir.filePath("link.bin")).isSymLink());
+    const QByteArray saved = read_all(kept);
+    ASSERT_EQ(saved.size(), 257);
+    EXPECT_TRUE(std::all_of(saved.begin(), saved.end(), [](char c) { return c == 0x5A; }));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // Nothing is left beside it: the save wrote one file and renamed it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size(), 2);
+    // A folder is no file to save to.
+    EXPECT_FALSE(timing::write_timing_file(path_of(dir.path())));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size(), 2);
 }
 
 TEST(timing_parameters, found_by_name_with_their_ranges)

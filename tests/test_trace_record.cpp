@@ -1,14 +1,19 @@
 // Recording a session and reading it back: the recorder wrapped around a
 // scripted platform, driven by the device link, and the reader on the file.
+#include <QCoreApplication>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "desktop/startup.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
+#include "devicelink/trace/qt/recording.h"
 #include "devicelink/trace/recording_platform.h"
 #include "devicelink/trace/trace_file.h"
 #include "support/fake_platform.h"
@@ -111,6 +116,78 @@ TEST(trace_record, a_session_through_the_link_reads_back_event_for_event)
         << trace::exchange_line(f, all[1]);
     EXPECT_NE(trace::exchange_line(f, all[2]).find("set_freeze freeze=1"), std::string::npos)
         << trace::exchange_line(f, all[2]);
+}
+
+// The header, discover and found lines are JSON objects in their compact form:
+// members in the order of their names, the escapes of the control characters,
+// UTF-8 kept, and each byte of a malformed sequence as U+FFFD. Paths and
+// command words may hold anything a file name holds.
+TEST(trace_record, its_object_lines_are_compact_json_whatever_the_paths_hold)
+{
+    const std::string odd = "/tmp/a \"quoted\" \\ back\tslash\x01\x1f\x7f é 漢 \xF0\x9F\x98\x80 \xff\xc3(\xed\xa0\x80";
+    fake_platform fake;
+    auto& unit = fake.add(odd, {0x17A7, 0x0002, 0x0111}, {65, 65});
+    unit.answers.push_back(report_of({0x00, 0x5A, 0x33}, 65));
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("odd.jsonl").toStdString();
+    devicelink::set_recording_program("zova3 \"odd\"", "1.0 \xe6");
+    {
+        devicelink::recording_platform recorder(fake, path, {"key", odd, "\xc0\x80"});
+        testing_support::link_session session(recorder);
+        devicelink::build::presence_query();
+        devicelink::exchange();
+    }
+    devicelink::set_recording_program(QCoreApplication::applicationName().toStdString(),
+                                      QCoreApplication::applicationVersion().toStdString());
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_GE(lines.size(), 3);
+    int objects = 0;
+    for (const QByteArray& line : lines) {
+        const QJsonDocument doc = QJsonDocument::fromJson(line);
+        const QString kind = doc.object().value("e").toString();
+        if (kind.isEmpty() || kind == "discover" || kind == "found") {
+            if (line.isEmpty()) {
+                continue;
+            }
+            ASSERT_TRUE(doc.isObject()) << line.toStdString();
+            EXPECT_EQ(doc.toJson(QJsonDocument::Compact).toStdString(), line.toStdString());
+            ++objects;
+        }
+    }
+    EXPECT_EQ(objects, 3);  // the header, discover, found
+
+    // And the reader gives back what the writer was given, malformed bytes
+    // aside.
+    const trace::read_result read = trace::read(path);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.ok->head.program, "zova3 \"odd\"");
+    ASSERT_EQ(read.ok->head.command.size(), 3U);
+    EXPECT_EQ(read.ok->head.command[1].substr(0, 40), odd.substr(0, 40));
+    EXPECT_EQ(read.ok->head.command[2], "\uFFFD\uFFFD");
+    EXPECT_EQ(read.ok->head.unit->path, QString::fromStdString(odd).toStdString());
+}
+
+// A Qt program that waits for its user still has its session on disk: the
+// timer of the Qt edge flushes what was recorded.
+TEST(trace_record, an_idle_qt_program_has_its_trace_on_disk_within_a_second_or_so)
+{
+    devicelink::record_as_this_application();
+    fake_platform fake;
+    fake.add("/dev/hidraw0", {0x046D, 0xC31C, 0x0110}, {9, 2});
+    QTemporaryDir folder;
+    const QString path = folder.filePath("idle.jsonl");
+    devicelink::recording_platform recorder(fake, path.toStdString());
+    recorder.list_interfaces();
+    QFile file(path);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return file.size() > 0; }, 5000));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("{\"format\":\"zova3-trace\",\"interface\":null,\"program\":\"" +
+                                QCoreApplication::applicationName().toUtf8() + "\""))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("\"e\":\"discover\",\"paths\":[\"/dev/hidraw0\"]")) << text.toStdString();
 }
 
 TEST(trace_record, a_trace_that_cannot_be_written_leaves_the_link_working_without_one)

@@ -1,13 +1,17 @@
 #include "timing/timing.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <QtGlobal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
+#include "devicelink/texts.h"
 #include "devicelink/tick_clock.h"
 
 namespace timing {
@@ -150,33 +154,52 @@ bool set_timing_value(std::size_t parameter, int value)
     return true;
 }
 
-timing_file_problem check_timing_bytes(const QByteArray& bytes)
+timing_file_problem check_timing_bytes(std::span<const std::uint8_t> bytes)
 {
-    if (static_cast<std::size_t>(bytes.size()) < timing_file_loaded_bytes) {
+    if (bytes.size() < timing_file_loaded_bytes) {
         return timing_file_problem::too_short;
     }
     const bool in_range =
         std::all_of(timing_parameters.begin(), timing_parameters.end(), [&](const timing_parameter& p) {
-            return p.bits != 12 || static_cast<std::uint8_t>(bytes[p.low_entry + 2]) <= 15;
+            return p.bits != 12 || bytes[static_cast<std::size_t>(p.low_entry + 2)] <= 15;
         });
     return in_range ? timing_file_problem::none : timing_file_problem::out_of_range;
 }
 
-timing_file read_timing_file(const QString& path)
+timing_file timing_file_from_bytes(std::span<const std::uint8_t> content)
 {
     timing_file result;
-    QFile file;
-    result.open_failure = files::open_regular_file(file, path);
-    if (result.open_failure != files::open_failure::none) {
+    const std::span<const std::uint8_t> loaded = content.first(std::min(content.size(), timing_file_loaded_bytes));
+    result.problem = check_timing_bytes(loaded);
+    if (result.problem == timing_file_problem::none) {
+        result.bytes.assign(loaded.begin(), loaded.end());
+    }
+    return result;
+}
+
+timing_file read_timing_file(const std::string& path)
+{
+    timing_file result;
+    const files::opened_file opened = files::open_regular_file(path);
+    if (opened.failure != files::open_failure::none) {
+        result.open_failure = opened.failure;
         result.problem = timing_file_problem::cannot_open;
         return result;
     }
-    const QByteArray bytes = file.read(static_cast<qint64>(timing_file_loaded_bytes));
-    result.problem = check_timing_bytes(bytes);
-    if (result.problem == timing_file_problem::none) {
-        result.bytes = bytes;
+    std::array<std::uint8_t, timing_file_loaded_bytes> content{};
+    std::size_t got = 0;
+    while (got < content.size()) {
+        const ssize_t n = ::read(opened.fd, content.data() + got, content.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
     }
-    return result;
+    ::close(opened.fd);
+    return timing_file_from_bytes(std::span(content).first(got));
 }
 
 const char* describe(const timing_file& file)
@@ -196,13 +219,12 @@ const char* describe(const timing_file& file)
 
 std::span<const std::uint8_t> timing_image(const timing_file& file)
 {
-    return {reinterpret_cast<const std::uint8_t*>(file.bytes.constData()), static_cast<std::size_t>(file.bytes.size())};
+    return file.bytes;
 }
 
 void take_timing_file(const timing_file& file)
 {
-    if (file.problem != timing_file_problem::none ||
-        static_cast<std::size_t>(file.bytes.size()) < timing_file_loaded_bytes) {
+    if (file.problem != timing_file_problem::none || file.bytes.size() < timing_file_loaded_bytes) {
         return;
     }
     std::copy_n(file.bytes.begin(), timing_file_loaded_bytes, timing_table.begin());
@@ -224,18 +246,70 @@ timing_end send_timing_blocks(const timing_step_hook& keep_going)
     return timing_end::done;
 }
 
-bool write_timing_file(const QString& path)
+std::span<const std::uint8_t, timing_table_size> timing_file_content()
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    return timing_table;
+}
+
+namespace {
+
+bool write_all(int fd, std::span<const std::uint8_t> bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool write_timing_file(const std::string& path)
+{
+    if (path.empty()) {
         return false;
     }
-    const auto size = static_cast<qint64>(timing_table.size());
-    if (file.write(reinterpret_cast<const char*>(timing_table.data()), size) != size) {
-        file.cancelWriting();
+    // A link is saved through: the file it points to is replaced, the link stays.
+    std::string target = path;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved) != nullptr) {
+            target = resolved;
+        }
+    }
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && (S_ISDIR(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
         return false;
     }
-    return file.commit();
+    std::string temporary = target + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    // A replaced file keeps its permissions; a new one gets what the umask allows.
+    mode_t mode = st.st_mode & 07777;
+    if (!exists) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, timing_file_content());
+    // As a careful editor does: the bytes are on disk before the name moves to
+    // them. A file system that cannot sync is no reason to refuse the save.
+    (void)::fsync(fd);
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+    }
+    return ok;
 }
 
 }  // namespace timing

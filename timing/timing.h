@@ -4,18 +4,17 @@
 // and the command line both sit on top of this.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "files/input_file.h"
+#include "files/regular_file.h"
 
 namespace timing {
 
@@ -108,13 +107,17 @@ enum class timing_file_problem {
 struct timing_file {
     timing_file_problem problem = timing_file_problem::none;
     files::open_failure open_failure = files::open_failure::none;
-    QByteArray bytes;  // the first 256 bytes when there is no problem
+    std::vector<std::uint8_t> bytes;  // the first 256 bytes when there is no problem
 };
 // Checks the first 256 bytes of a file's content.
-timing_file_problem check_timing_bytes(const QByteArray& bytes);
-// Reads and checks a timing data file; regular files only, so a FIFO or a
-// device is refused at once instead of blocking the program.
-timing_file read_timing_file(const QString& path);
+timing_file_problem check_timing_bytes(std::span<const std::uint8_t> bytes);
+// Checks a timing data file's content, as read_timing_file does once it has
+// read it: for content that comes from elsewhere than a path.
+timing_file timing_file_from_bytes(std::span<const std::uint8_t> content);
+// Reads and checks a timing data file (path in the system's encoding); regular
+// files only, so a FIFO or a device is refused at once instead of blocking the
+// program.
+timing_file read_timing_file(const std::string& path);
 // Why a timing data file was refused: a short English text, translated in
 // context "input files".
 const char* describe(const timing_file& file);
@@ -127,8 +130,12 @@ void take_timing_file(const timing_file& file);
 // pause. The apply that completes a load is the caller's next step.
 timing_end send_timing_blocks(const timing_step_hook& keep_going = {});
 
-// Saves the whole table, 257 bytes. Written beside the old file and renamed
-// over it, so a failed save never leaves a truncated file where a good one was.
-bool write_timing_file(const QString& path);
+// What a save writes: the whole table, 257 bytes.
+std::span<const std::uint8_t, timing_table_size> timing_file_content();
+
+// Saves timing_file_content() to path (in the system's encoding). Written
+// beside the old file and renamed over it, so a failed save never leaves a
+// truncated file where a good one was.
+bool write_timing_file(const std::string& path);
 
 }  // namespace timing

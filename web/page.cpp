@@ -4,10 +4,11 @@
 // yields to the browser, and no second one may start meanwhile).
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
@@ -18,6 +19,7 @@
 #include "web/browser_pump.h"
 #include "web/page_texts.h"
 #include "web/webhid_platform.h"
+#include "zova_version.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ web::webhid_platform webhid;
 web::browser_pump pump;
 std::unique_ptr<devicelink::recording_platform> recorder;
 
-// A lost unit: what the timing table must not keep of a change it never got.
+// What an entry point returns when the unit went away during its operation.
 constexpr int lost = -1;
 
 void append_json_string(std::string& out, std::string_view text)
@@ -51,6 +53,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void web_start()
 {
     devicelink::set_event_pump(&pump);
+    devicelink::set_recording_program("zova3-web", ZOVA_VERSION);
     recorder = std::make_unique<devicelink::recording_platform>(webhid, trace_path);
     devicelink::set_platform(recorder->active() ? static_cast<devicelink::hid_platform*>(recorder.get()) : &webhid);
 }
@@ -149,9 +152,7 @@ EMSCRIPTEN_KEEPALIVE int web_timing_set(int parameter, int value)
 // which it asks for with web_timing_apply.
 EMSCRIPTEN_KEEPALIVE int web_timing_load(const std::uint8_t* bytes, int length)
 {
-    timing::timing_file file;
-    file.bytes.assign(bytes, bytes + std::min<int>(length, timing::timing_file_loaded_bytes));
-    file.problem = timing::check_timing_bytes(file.bytes);
+    const timing::timing_file file = timing::timing_file_from_bytes(std::span(bytes, static_cast<std::size_t>(length)));
     if (file.problem != timing::timing_file_problem::none) {
         return 1;
     }
@@ -167,15 +168,15 @@ EMSCRIPTEN_KEEPALIVE int web_timing_apply()
     return watch.lost() ? lost : 0;
 }
 
-// The whole table, as a timing data file holds it.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_timing_table()
+// What a save writes: the whole table, as a timing data file holds it.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_timing_file_content()
 {
-    return timing::timing_table.data();
+    return timing::timing_file_content().data();
 }
 
-EMSCRIPTEN_KEEPALIVE int web_timing_table_size()
+EMSCRIPTEN_KEEPALIVE int web_timing_file_size()
 {
-    return static_cast<int>(timing::timing_table.size());
+    return static_cast<int>(timing::timing_file_content().size());
 }
 
 // One key of the remote: 0 when sent, lost when the unit went away.

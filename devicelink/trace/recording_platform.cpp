@@ -1,11 +1,5 @@
 #include "devicelink/trace/recording_platform.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +7,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <string_view>
 
 #include "devicelink/trace/trace_file.h"
 
@@ -29,13 +25,183 @@ void append_number(std::string& out, std::uint64_t v)
     out.append(digits, end);
 }
 
-void append_json_line(std::string& out, const QJsonObject& o)
+std::string program_name;
+std::string program_version;
+bool program_set = false;
+flush_timer_maker timer_maker;
+
+// The program as traces and messages name it.
+const char* recording_program()
 {
-    out += QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
-    out += '\n';
+    if (program_set) {
+        return program_name.c_str();
+    }
+#ifdef __GLIBC__
+    return program_invocation_short_name;
+#else
+    return "";
+#endif
+}
+
+// The length of the well-formed UTF-8 sequence at the start of s, 0 when it
+// is not one (a stray or missing continuation byte, an overlong form, a
+// surrogate, beyond U+10FFFF).
+std::size_t utf8_sequence(std::string_view s)
+{
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char c = b(0);
+    std::size_t n = 0;
+    std::uint32_t min = 0;
+    std::uint32_t code = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        min = 0x80;
+        code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        min = 0x800;
+        code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        min = 0x10000;
+        code = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (s.size() < n) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((b(i) & 0xC0) != 0x80) {
+            return 0;
+        }
+        code = (code << 6) | (b(i) & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return 0;
+    }
+    return n;
+}
+
+// A JSON string as the trace has always written them: the control characters,
+// the quote and the backslash escaped, the rest as UTF-8, each byte of a
+// malformed sequence as U+FFFD.
+void append_json_string(std::string& out, std::string_view s)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    out += '"';
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            const std::size_t n = utf8_sequence(s.substr(i));
+            if (n == 0) {
+                out += "\xEF\xBF\xBD";
+                ++i;
+            } else {
+                out.append(s.substr(i, n));
+                i += n;
+            }
+            continue;
+        }
+        ++i;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += digits[c >> 4];
+                out += digits[c & 0x0F];
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+// "name":, the comma before it when it is not the object's first member.
+void append_key(std::string& out, std::string_view name)
+{
+    if (out.back() != '{') {
+        out += ',';
+    }
+    append_json_string(out, name);
+    out += ':';
+}
+
+void append_member(std::string& out, std::string_view name, std::uint64_t v)
+{
+    append_key(out, name);
+    append_number(out, v);
+}
+
+void append_member(std::string& out, std::string_view name, std::string_view text)
+{
+    append_key(out, name);
+    append_json_string(out, text);
+}
+
+void append_members(std::string& out, std::string_view name, const std::vector<std::string>& texts)
+{
+    append_key(out, name);
+    out += '[';
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        append_json_string(out, texts[i]);
+    }
+    out += ']';
+}
+
+// UTC with milliseconds, as ISO 8601 writes it: 2024-05-01T09:30:00.250Z.
+std::string utc_now()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm utc{};
+    ::gmtime_r(&seconds, &utc);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms < 0 ? ms + 1000 : ms));
+    return text;
 }
 
 }  // namespace
+
+void set_recording_program(std::string name, std::string version)
+{
+    program_name = std::move(name);
+    program_version = std::move(version);
+    program_set = true;
+}
+
+void set_flush_timer_maker(flush_timer_maker maker)
+{
+    timer_maker = std::move(maker);
+}
 
 recording_platform::recording_platform(hid_platform& inner, const std::string& trace_path,
                                        std::vector<std::string> command)
@@ -43,16 +209,14 @@ recording_platform::recording_platform(hid_platform& inner, const std::string& t
 {
     fd_ = ::open(trace_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd_ < 0) {
-        std::fprintf(stderr, "%s: cannot record to %s: %s; carrying on without recording\n",
-                     qPrintable(QCoreApplication::applicationName()), trace_path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "%s: cannot record to %s: %s; carrying on without recording\n", recording_program(),
+                     trace_path.c_str(), std::strerror(errno));
         return;
     }
-    start_text_ = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+    start_text_ = utc_now();
     buffer_.reserve(1 << 16);
-    if (QCoreApplication::instance() != nullptr) {
-        timer_ = std::make_unique<QTimer>();
-        QObject::connect(timer_.get(), &QTimer::timeout, [this] { flush(); });
-        timer_->start(std::chrono::duration_cast<std::chrono::milliseconds>(flush_period));
+    if (timer_maker) {
+        timer_ = timer_maker([this] { flush(); });
     }
 }
 
@@ -71,34 +235,30 @@ std::uint64_t recording_platform::since_start(clock::time_point at) const
 
 void recording_platform::write_header(const opened* unit)
 {
-    QJsonObject h{
-        {"format", QString::fromLatin1(trace::format_name.data(), trace::format_name.size())},
-        {"version", QString("%1.%2").arg(trace::format_major).arg(trace::format_minor)},
-        {"program", QCoreApplication::applicationName()},
-        {"program_version", QCoreApplication::applicationVersion()},
-        {"start", QString::fromStdString(start_text_)},
-    };
-    if (unit != nullptr) {
-        h.insert("interface", QJsonObject{
-                                  {"path", QString::fromStdString(unit->path)},
-                                  {"vendor", unit->attributes.vendor},
-                                  {"product", unit->attributes.product},
-                                  {"version", unit->attributes.version},
-                                  {"input_length", unit->lengths.input},
-                                  {"output_length", unit->lengths.output},
-                              });
-    } else {
-        h.insert("interface", QJsonValue());
-    }
+    // Members in the order of their names, as the trace has always had them.
+    std::string line = "{";
     if (!command_.empty()) {
-        QJsonArray words;
-        for (const std::string& w : command_) {
-            words.append(QString::fromStdString(w));
-        }
-        h.insert("command", words);
+        append_members(line, "command", command_);
     }
-    std::string line;
-    append_json_line(line, h);
+    append_member(line, "format", trace::format_name);
+    append_key(line, "interface");
+    if (unit != nullptr) {
+        line += '{';
+        append_member(line, "input_length", unit->lengths.input);
+        append_member(line, "output_length", unit->lengths.output);
+        append_member(line, "path", unit->path);
+        append_member(line, "product", unit->attributes.product);
+        append_member(line, "vendor", unit->attributes.vendor);
+        append_member(line, "version", unit->attributes.version);
+        line += '}';
+    } else {
+        line += "null";
+    }
+    append_member(line, "program", recording_program());
+    append_member(line, "program_version", program_version);
+    append_member(line, "start", start_text_);
+    append_member(line, "version", std::to_string(trace::format_major) + '.' + std::to_string(trace::format_minor));
+    line += "}\n";
     buffer_.insert(0, line);
     header_written_ = true;
 }
@@ -119,8 +279,8 @@ void recording_platform::flush()
             continue;
         }
         if (n <= 0) {
-            std::fprintf(stderr, "%s: cannot write to %s: %s; recording stops here\n",
-                         qPrintable(QCoreApplication::applicationName()), path_.c_str(), std::strerror(errno));
+            std::fprintf(stderr, "%s: cannot write to %s: %s; recording stops here\n", recording_program(),
+                         path_.c_str(), std::strerror(errno));
             ::close(fd_);
             fd_ = -1;
             timer_.reset();
@@ -161,12 +321,11 @@ std::vector<std::string> recording_platform::list_interfaces()
     std::vector<std::string> paths = inner_.list_interfaces();
     if (fd_ >= 0) {
         const clock::time_point at = clock::now();
-        QJsonArray list;
-        for (const std::string& p : paths) {
-            list.append(QString::fromStdString(p));
-        }
-        QJsonObject o{{"t", static_cast<double>(since_start(at))}, {"e", "discover"}, {"paths", list}};
-        append_json_line(buffer_, o);
+        buffer_ += '{';
+        append_member(buffer_, "e", "discover");
+        append_members(buffer_, "paths", paths);
+        append_member(buffer_, "t", since_start(at));
+        buffer_ += "}\n";
     }
     return paths;
 }
@@ -198,16 +357,16 @@ int recording_platform::open_for_reading(const std::string& path)
                 write_header(&o);
             }
             const clock::time_point at = clock::now();
-            append_json_line(buffer_, QJsonObject{
-                                          {"t", static_cast<double>(since_start(at))},
-                                          {"e", "found"},
-                                          {"path", QString::fromStdString(o.path)},
-                                          {"vendor", o.attributes.vendor},
-                                          {"product", o.attributes.product},
-                                          {"version", o.attributes.version},
-                                          {"input_length", o.lengths.input},
-                                          {"output_length", o.lengths.output},
-                                      });
+            buffer_ += '{';
+            append_member(buffer_, "e", "found");
+            append_member(buffer_, "input_length", o.lengths.input);
+            append_member(buffer_, "output_length", o.lengths.output);
+            append_member(buffer_, "path", o.path);
+            append_member(buffer_, "product", o.attributes.product);
+            append_member(buffer_, "t", since_start(at));
+            append_member(buffer_, "vendor", o.attributes.vendor);
+            append_member(buffer_, "version", o.attributes.version);
+            buffer_ += "}\n";
             flush();
             break;
         }

@@ -3,9 +3,8 @@
 // flash routines and the windows do not know it is there.
 #pragma once
 
-#include <QTimer>
-
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +13,22 @@
 #include "devicelink/hid_platform.h"
 
 namespace devicelink {
+
+// What the headers of the traces this program records name as their program;
+// Qt programs take it from the application (devicelink/trace/qt/). When not
+// set, the name the program was started by and no version.
+void set_recording_program(std::string name, std::string version);
+
+// Calls its flush about once a second while the program waits for events, as
+// long as it lives, so that an idle session's trace is on disk too.
+class flush_timer {
+public:
+    virtual ~flush_timer() = default;
+};
+// Makes the flush timer of each recorder; without one (plain programs), a
+// recorder writes as events come and at its end.
+using flush_timer_maker = std::function<std::unique_ptr<flush_timer>(std::function<void()> flush)>;
+void set_flush_timer_maker(flush_timer_maker maker);
 
 class recording_platform final : public hid_platform {
 public:
@@ -65,7 +80,7 @@ private:
     std::string start_text_;
     std::vector<std::string> command_;
     std::map<int, opened> opened_;
-    std::unique_ptr<QTimer> timer_;
+    std::unique_ptr<flush_timer> timer_;
 };
 
 }  // namespace devicelink

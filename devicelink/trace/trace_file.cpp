@@ -1,16 +1,14 @@
 #include "devicelink/trace/trace_file.h"
 
-#include <QByteArray>
-#include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
+#include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <limits>
+#include <locale>
 #include <sstream>
 
 #include "devicelink/commands.h"
+#include "devicelink/texts.h"
 
 namespace devicelink::trace {
 
@@ -18,6 +16,60 @@ namespace {
 
 // Reports are at most this long; a longer hex string is not a report.
 constexpr std::size_t longest_report = 65536;
+// Deeper nesting than this is no trace line.
+constexpr int deepest_nesting = 1024;
+
+// One JSON value of a trace line. Members keep their order; a name given
+// twice means its last value.
+struct json {
+    enum class type { null, boolean, number, string, array, object };
+    type kind = type::null;
+    double number = 0;
+    std::string text;
+    std::vector<json> items;         // array items; object values
+    std::vector<std::string> names;  // object member names
+
+    // Like a JSON document's member lookup: a missing member is null.
+    const json& value(std::string_view name) const
+    {
+        static const json none;
+        for (std::size_t i = names.size(); i-- > 0;) {
+            if (names[i] == name) {
+                return items[i];
+            }
+        }
+        return none;
+    }
+    bool is_string() const { return kind == type::string; }
+    bool is_number() const { return kind == type::number; }
+    bool is_object() const { return kind == type::object; }
+    // The text of a string, empty for anything else.
+    std::string string() const { return is_string() ? text : std::string(); }
+    // The items of an array, none for anything else.
+    std::span<const json> array() const
+    {
+        return kind == type::array ? std::span<const json>(items) : std::span<const json>();
+    }
+};
+
+void append_utf8(std::string& out, std::uint32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
 
 int hex_digit(char c)
 {
@@ -33,15 +85,337 @@ int hex_digit(char c)
     return -1;
 }
 
-std::optional<std::vector<std::uint8_t>> from_hex(const QString& text)
+// A strict reader of one line of JSON (RFC 8259), UTF-8 checked.
+class json_reader {
+public:
+    explicit json_reader(std::string_view text) : s_(text) {}
+
+    std::optional<json> document()
+    {
+        json v;
+        skip_blanks();
+        if (!value(v, 0)) {
+            return std::nullopt;
+        }
+        skip_blanks();
+        if (at_ != s_.size()) {
+            return std::nullopt;
+        }
+        return v;
+    }
+
+private:
+    void skip_blanks()
+    {
+        while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\n' || s_[at_] == '\r')) {
+            ++at_;
+        }
+    }
+
+    bool take(char c)
+    {
+        if (at_ < s_.size() && s_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+
+    bool word(std::string_view w)
+    {
+        if (s_.substr(at_, w.size()) == w) {
+            at_ += w.size();
+            return true;
+        }
+        return false;
+    }
+
+    bool value(json& v, int depth)
+    {
+        if (depth > deepest_nesting || at_ >= s_.size()) {
+            return false;
+        }
+        switch (s_[at_]) {
+        case '{':
+            return object(v, depth);
+        case '[':
+            return array(v, depth);
+        case '"':
+            v.kind = json::type::string;
+            return string(v.text);
+        case 't':
+            v.kind = json::type::boolean;
+            v.number = 1;
+            return word("true");
+        case 'f':
+            v.kind = json::type::boolean;
+            return word("false");
+        case 'n':
+            v.kind = json::type::null;
+            return word("null");
+        default:
+            v.kind = json::type::number;
+            return number(v.number);
+        }
+    }
+
+    bool object(json& v, int depth)
+    {
+        v.kind = json::type::object;
+        ++at_;
+        skip_blanks();
+        if (take('}')) {
+            return true;
+        }
+        for (;;) {
+            skip_blanks();
+            std::string name;
+            if (!string(name)) {
+                return false;
+            }
+            skip_blanks();
+            if (!take(':')) {
+                return false;
+            }
+            skip_blanks();
+            json item;
+            if (!value(item, depth + 1)) {
+                return false;
+            }
+            v.names.push_back(std::move(name));
+            v.items.push_back(std::move(item));
+            skip_blanks();
+            if (take('}')) {
+                return true;
+            }
+            if (!take(',')) {
+                return false;
+            }
+        }
+    }
+
+    bool array(json& v, int depth)
+    {
+        v.kind = json::type::array;
+        ++at_;
+        skip_blanks();
+        if (take(']')) {
+            return true;
+        }
+        for (;;) {
+            skip_blanks();
+            json item;
+            if (!value(item, depth + 1)) {
+                return false;
+            }
+            v.items.push_back(std::move(item));
+            skip_blanks();
+            if (take(']')) {
+                return true;
+            }
+            if (!take(',')) {
+                return false;
+            }
+        }
+    }
+
+    bool hex4(std::uint32_t& code)
+    {
+        if (s_.size() - at_ < 4) {
+            return false;
+        }
+        code = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int d = hex_digit(s_[at_++]);
+            if (d < 0) {
+                return false;
+            }
+            code = code * 16 + static_cast<std::uint32_t>(d);
+        }
+        return true;
+    }
+
+    bool escape(std::string& out)
+    {
+        if (at_ >= s_.size()) {
+            return false;
+        }
+        const char c = s_[at_++];
+        switch (c) {
+        case '"':
+        case '\\':
+        case '/':
+            out += c;
+            return true;
+        case 'b':
+            out += '\b';
+            return true;
+        case 'f':
+            out += '\f';
+            return true;
+        case 'n':
+            out += '\n';
+            return true;
+        case 'r':
+            out += '\r';
+            return true;
+        case 't':
+            out += '\t';
+            return true;
+        case 'u':
+            break;
+        default:
+            return false;
+        }
+        std::uint32_t code = 0;
+        if (!hex4(code)) {
+            return false;
+        }
+        if (code >= 0xD800 && code <= 0xDBFF && s_.substr(at_, 2) == "\\u") {
+            const std::size_t back = at_;
+            at_ += 2;
+            std::uint32_t low = 0;
+            if (hex4(low) && low >= 0xDC00 && low <= 0xDFFF) {
+                append_utf8(out, 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
+                return true;
+            }
+            at_ = back;
+        }
+        // A lone surrogate stands for no character.
+        append_utf8(out, code >= 0xD800 && code <= 0xDFFF ? 0xFFFD : code);
+        return true;
+    }
+
+    // The length of the well-formed UTF-8 sequence at at_, 0 when there is none.
+    std::size_t utf8_sequence() const
+    {
+        const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s_[at_ + i]); };
+        const unsigned char c = b(0);
+        std::size_t n = 0;
+        std::uint32_t min = 0;
+        std::uint32_t code = 0;
+        if (c < 0x80) {
+            return 1;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 2;
+            min = 0x80;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3;
+            min = 0x800;
+            code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4;
+            min = 0x10000;
+            code = c & 0x07;
+        } else {
+            return 0;
+        }
+        if (s_.size() - at_ < n) {
+            return 0;
+        }
+        for (std::size_t i = 1; i < n; ++i) {
+            if ((b(i) & 0xC0) != 0x80) {
+                return 0;
+            }
+            code = (code << 6) | (b(i) & 0x3F);
+        }
+        return code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ? 0 : n;
+    }
+
+    bool string(std::string& out)
+    {
+        if (!take('"')) {
+            return false;
+        }
+        while (at_ < s_.size()) {
+            const char c = s_[at_];
+            if (c == '"') {
+                ++at_;
+                return true;
+            }
+            if (c == '\\') {
+                ++at_;
+                if (!escape(out)) {
+                    return false;
+                }
+                continue;
+            }
+            const std::size_t n = utf8_sequence();
+            if (n == 0) {
+                return false;
+            }
+            out.append(s_.substr(at_, n));
+            at_ += n;
+        }
+        return false;
+    }
+
+    bool number(double& out)
+    {
+        const std::size_t begin = at_;
+        take('-');
+        if (!take('0')) {
+            if (at_ >= s_.size() || s_[at_] < '1' || s_[at_] > '9') {
+                return false;
+            }
+            digits();
+        }
+        if (take('.') && !digits()) {
+            return false;
+        }
+        if (take('e') || take('E')) {
+            if (!take('+')) {
+                take('-');
+            }
+            if (!digits()) {
+                return false;
+            }
+        }
+#if defined(__cpp_lib_to_chars)
+        const auto [end, ec] = std::from_chars(s_.data() + begin, s_.data() + at_, out);
+        // Out of range: as large as a double goes, which no whole number here reaches.
+        if (ec == std::errc::result_out_of_range) {
+            // Beyond a double: no number a trace may hold.
+            out = std::numeric_limits<double>::quiet_NaN();
+        }
+        return end == s_.data() + at_ && (ec == std::errc() || ec == std::errc::result_out_of_range);
+#else
+        // A standard library without from_chars for doubles (emscripten's, for
+        // the browser page): the checked number is read in the C locale, and
+        // one beyond a double is no number a trace may hold.
+        std::istringstream in{std::string(s_.substr(begin, at_ - begin))};
+        in.imbue(std::locale::classic());
+        in >> out;
+        if (in.fail()) {
+            out = std::numeric_limits<double>::quiet_NaN();
+        }
+        return true;
+#endif
+    }
+
+    bool digits()
+    {
+        const std::size_t begin = at_;
+        while (at_ < s_.size() && s_[at_] >= '0' && s_[at_] <= '9') {
+            ++at_;
+        }
+        return at_ > begin;
+    }
+
+    std::string_view s_;
+    std::size_t at_ = 0;
+};
+
+std::optional<std::vector<std::uint8_t>> from_hex(const std::string& s)
 {
-    const QByteArray s = text.toLatin1();
-    if (s.size() % 2 != 0 || static_cast<std::size_t>(s.size()) / 2 > longest_report) {
+    if (s.size() % 2 != 0 || s.size() / 2 > longest_report) {
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(s.size()) / 2);
-    for (qsizetype i = 0; i < s.size(); i += 2) {
+    bytes.reserve(s.size() / 2);
+    for (std::size_t i = 0; i < s.size(); i += 2) {
         const int high = hex_digit(s[i]);
         const int low = hex_digit(s[i + 1]);
         if (high < 0 || low < 0) {
@@ -53,25 +427,49 @@ std::optional<std::vector<std::uint8_t>> from_hex(const QString& text)
 }
 
 // A whole number in [0, max]; JSON numbers are doubles, exact up to 2^53.
-std::optional<std::uint64_t> whole(const QJsonValue& v, double max)
+std::optional<std::uint64_t> whole(const json& v, double max)
 {
-    if (!v.isDouble()) {
+    if (!v.is_number()) {
         return std::nullopt;
     }
-    const double d = v.toDouble();
+    const double d = v.number;
     if (!(d >= 0 && d <= max) || d != static_cast<double>(static_cast<std::uint64_t>(d))) {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(d);
 }
 
-std::optional<identity> identity_of(const QJsonObject& o)
+// A version's part as a number: blanks around it and a sign allowed.
+std::optional<int> version_part(std::string_view s)
 {
-    identity id;
-    if (!o.value("path").isString()) {
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!s.empty() && blank(s.front())) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && blank(s.back())) {
+        s.remove_suffix(1);
+    }
+    if (s.starts_with('+')) {
+        s.remove_prefix(1);
+        if (s.starts_with('-')) {
+            return std::nullopt;
+        }
+    }
+    int v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) {
         return std::nullopt;
     }
-    id.path = o.value("path").toString().toStdString();
+    return v;
+}
+
+std::optional<identity> identity_of(const json& o)
+{
+    identity id;
+    if (!o.value("path").is_string()) {
+        return std::nullopt;
+    }
+    id.path = o.value("path").string();
     const auto vendor = whole(o.value("vendor"), 0xFFFF);
     const auto product = whole(o.value("product"), 0xFFFF);
     const auto version = whole(o.value("version"), 0xFFFF);
@@ -88,83 +486,79 @@ std::optional<identity> identity_of(const QJsonObject& o)
     return id;
 }
 
-// What a line that should be a header or an event is missing, in words: one
-// line each, translated in context "trace".
-QString trace_text(const char* text)
-{
-    return QCoreApplication::translate("trace", text);
-}
-
-// Why the header line is no header; the caller names the line. A newer
-// format is told apart: the file is a trace, only too new.
-struct header_problem {
-    QString why;
-    bool newer = false;
+// Why a line is no header or no event: a source text in context "trace" and
+// what fills it in.
+struct reason {
+    reason(const char* t, std::vector<std::string> a = {}, bool n = false) : text(t), arguments(std::move(a)), newer(n)
+    {
+    }
+    const char* text;
+    std::vector<std::string> arguments;
+    bool newer;  // the file is a trace, only in a newer format
 };
 
-std::optional<header_problem> read_header(const QJsonObject& o, header& h)
+std::optional<reason> read_header(const json& o, header& h)
 {
-    if (o.value("format").toString() != QString::fromLatin1(format_name.data(), format_name.size())) {
-        return header_problem{trace_text(QT_TRANSLATE_NOOP("trace", "no \"format\": \"zova3-trace\" field"))};
+    if (o.value("format").string() != format_name) {
+        return reason{QT_TRANSLATE_NOOP("trace", "no \"format\": \"zova3-trace\" field")};
     }
-    const QStringList version = o.value("version").toString().split('.');
-    bool major_ok = false;
-    bool minor_ok = false;
-    h.major = version.value(0).toInt(&major_ok);
-    h.minor = version.value(1).toInt(&minor_ok);
-    if (version.size() != 2 || !major_ok || !minor_ok) {
-        return header_problem{trace_text(QT_TRANSLATE_NOOP("trace", "its \"version\" field is not MAJOR.MINOR"))};
+    const std::string version = o.value("version").string();
+    const std::size_t dot = version.find('.');
+    const auto major = version_part(std::string_view(version).substr(0, dot));
+    const auto minor =
+        dot == std::string::npos ? std::nullopt : version_part(std::string_view(version).substr(dot + 1));
+    if (!major || !minor || version.find('.', dot + 1) != std::string::npos) {
+        return reason{QT_TRANSLATE_NOOP("trace", "its \"version\" field is not MAJOR.MINOR")};
     }
+    h.major = *major;
+    h.minor = *minor;
     if (h.major > format_major) {
-        return header_problem{
-            trace_text(QT_TRANSLATE_NOOP("trace",
-                                         "the trace is in format %1.%2, newer than this program reads (%3.x); a newer "
-                                         "zova3 reads it"))
-                .arg(h.major)
-                .arg(h.minor)
-                .arg(format_major),
-            true};
+        return reason{QT_TRANSLATE_NOOP("trace",
+                                        "the trace is in format %1.%2, newer than this program reads (%3.x); a newer "
+                                        "zova3 reads it"),
+                      {std::to_string(h.major), std::to_string(h.minor), std::to_string(format_major)},
+                      true};
     }
-    h.program = o.value("program").toString().toStdString();
-    h.program_version = o.value("program_version").toString().toStdString();
-    h.start = o.value("start").toString().toStdString();
-    if (o.value("interface").isObject()) {
-        h.unit = identity_of(o.value("interface").toObject());
+    h.program = o.value("program").string();
+    h.program_version = o.value("program_version").string();
+    h.start = o.value("start").string();
+    if (o.value("interface").is_object()) {
+        h.unit = identity_of(o.value("interface"));
         if (!h.unit) {
-            return header_problem{trace_text(QT_TRANSLATE_NOOP(
-                "trace", "its \"interface\" field lacks path, vendor, product, version or a length"))};
+            return reason{
+                QT_TRANSLATE_NOOP("trace", "its \"interface\" field lacks path, vendor, product, version or a length")};
         }
     }
-    for (const QJsonValue& w : o.value("command").toArray()) {
-        h.command.push_back(w.toString().toStdString());
+    for (const json& w : o.value("command").array()) {
+        h.command.push_back(w.string());
     }
     return std::nullopt;
 }
 
-std::optional<QString> read_event(const QJsonObject& o, event& e)
+std::optional<reason> read_event(const json& o, event& e)
 {
-    if (!o.value("e").isString()) {
-        return trace_text(QT_TRANSLATE_NOOP("trace", "no \"e\" field"));
+    if (!o.value("e").is_string()) {
+        return reason{QT_TRANSLATE_NOOP("trace", "no \"e\" field")};
     }
     const auto t = whole(o.value("t"), 9007199254740992.0);
     if (!t) {
-        return trace_text(QT_TRANSLATE_NOOP("trace", "no \"t\" field with its time in microseconds"));
+        return reason{QT_TRANSLATE_NOOP("trace", "no \"t\" field with its time in microseconds")};
     }
     e.t = *t;
-    const QString kind = o.value("e").toString();
+    const std::string kind = o.value("e").string();
     if (kind == "out" || kind == "in") {
         e.kind = kind == "out" ? event_kind::out : event_kind::in;
-        const auto bytes = from_hex(o.value("data").toString());
+        const auto bytes = from_hex(o.value("data").string());
         if (!bytes || bytes->empty()) {
-            return trace_text(QT_TRANSLATE_NOOP("trace", "its \"data\" field is not a report in hexadecimal"));
+            return reason{QT_TRANSLATE_NOOP("trace", "its \"data\" field is not a report in hexadecimal")};
         }
         e.bytes = *bytes;
         if (e.kind == event_kind::in) {
             const auto n = whole(o.value("n"), longest_report);
             const auto wait = whole(o.value("wait"), 9007199254740992.0);
             if (!n || *n < e.bytes.size() || !wait) {
-                return trace_text(
-                    QT_TRANSLATE_NOOP("trace", "an input report needs \"n\" (at least its bytes) and \"wait\""));
+                return reason{
+                    QT_TRANSLATE_NOOP("trace", "an input report needs \"n\" (at least its bytes) and \"wait\"")};
             }
             e.bytes.resize(*n, 0);
             e.wait = *wait;
@@ -175,15 +569,15 @@ std::optional<QString> read_event(const QJsonObject& o, event& e)
         e.kind = event_kind::timeout;
         const auto wait = whole(o.value("wait"), 9007199254740992.0);
         if (!wait) {
-            return trace_text(QT_TRANSLATE_NOOP("trace", "a timed-out read needs \"wait\""));
+            return reason{QT_TRANSLATE_NOOP("trace", "a timed-out read needs \"wait\"")};
         }
         e.wait = *wait;
         return std::nullopt;
     }
     if (kind == "discover") {
         e.kind = event_kind::discover;
-        for (const QJsonValue& p : o.value("paths").toArray()) {
-            e.paths.push_back(p.toString().toStdString());
+        for (const json& p : o.value("paths").array()) {
+            e.paths.push_back(p.string());
         }
         return std::nullopt;
     }
@@ -191,8 +585,8 @@ std::optional<QString> read_event(const QJsonObject& o, event& e)
         e.kind = event_kind::found;
         const auto id = identity_of(o);
         if (!id) {
-            return trace_text(
-                QT_TRANSLATE_NOOP("trace", "a found unit needs path, vendor, product, version and both lengths"));
+            return reason{
+                QT_TRANSLATE_NOOP("trace", "a found unit needs path, vendor, product, version and both lengths")};
         }
         e.unit = *id;
         return std::nullopt;
@@ -201,7 +595,32 @@ std::optional<QString> read_event(const QJsonObject& o, event& e)
         e.kind = event_kind::lost;
         return std::nullopt;
     }
-    return trace_text(QT_TRANSLATE_NOOP("trace", "unknown event \"%1\" in its \"e\" field")).arg(kind);
+    return reason{QT_TRANSLATE_NOOP("trace", "unknown event \"%1\" in its \"e\" field"), {kind}};
+}
+
+// text with %1 to %9 replaced by the arguments, in one pass.
+std::string filled(std::string_view text, const std::vector<std::string>& arguments)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+            const auto n = static_cast<std::size_t>(text[i + 1] - '1');
+            if (n < arguments.size()) {
+                out += arguments[n];
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+read_result refused(read_problem problem)
+{
+    read_result r{std::nullopt, {}, std::move(problem)};
+    r.error = problem_text(r.problem, [](const char* text) { return std::string(text); });
+    return r;
 }
 
 }  // namespace
@@ -242,27 +661,26 @@ read_result parse(std::string_view text)
         if (line.find_first_not_of(" \t\r") == std::string_view::npos) {
             continue;
         }
-        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(line.data(), static_cast<qsizetype>(line.size())));
+        const std::optional<json> doc = json_reader(line).document();
         // Each line is one JSON object: the first the header, the others events.
-        const auto fail = [&](const char* what, const QString& why) {
-            return read_result{std::nullopt, trace_text(what).arg(QString::number(line_number), why).toStdString()};
-        };
         const char* what = have_header ? QT_TRANSLATE_NOOP("trace", "line %1 is not a trace event: %2")
                                        : QT_TRANSLATE_NOOP("trace", "line %1 is not a trace header: %2");
-        if (!doc.isObject()) {
-            return fail(what, trace_text(QT_TRANSLATE_NOOP("trace", "not one JSON object")));
+        const auto fail = [&](const char* how, reason why) {
+            return refused({how, line_number, why.text, std::move(why.arguments), {}});
+        };
+        if (!doc || !doc->is_object()) {
+            return fail(what, reason(QT_TRANSLATE_NOOP("trace", "not one JSON object")));
         }
         if (!have_header) {
-            if (const auto problem = read_header(doc.object(), f.head)) {
-                return problem->newer ? fail(QT_TRANSLATE_NOOP("trace", "line %1: %2"), problem->why)
-                                      : fail(what, problem->why);
+            if (std::optional<reason> problem = read_header(*doc, f.head)) {
+                return fail(problem->newer ? QT_TRANSLATE_NOOP("trace", "line %1: %2") : what, std::move(*problem));
             }
             have_header = true;
             continue;
         }
         event e;
-        if (const auto why = read_event(doc.object(), e)) {
-            return fail(what, *why);
+        if (std::optional<reason> why = read_event(*doc, e)) {
+            return fail(what, std::move(*why));
         }
         if (e.kind == event_kind::found && !f.head.unit) {
             f.head.unit = e.unit;
@@ -270,7 +688,7 @@ read_result parse(std::string_view text)
         f.events.push_back(std::move(e));
     }
     if (!have_header) {
-        return {std::nullopt, trace_text(QT_TRANSLATE_NOOP("trace", "an empty trace: no header line")).toStdString()};
+        return refused({QT_TRANSLATE_NOOP("trace", "an empty trace: no header line"), 0, nullptr, {}, {}});
     }
     // Output reports are recorded without their zero fill.
     if (f.head.unit) {
@@ -280,24 +698,40 @@ read_result parse(std::string_view text)
             }
         }
     }
-    return {std::move(f), {}};
+    return {std::move(f), {}, {}};
 }
 
 read_result read(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        return {
-            std::nullopt,
-            trace_text(QT_TRANSLATE_NOOP("trace", "cannot read %1")).arg(QString::fromStdString(path)).toStdString()};
+        return refused({QT_TRANSLATE_NOOP("trace", "cannot read %1"), 0, nullptr, {}, path});
     }
     std::ostringstream text;
     text << in.rdbuf();
     read_result r = parse(text.str());
     if (!r.ok) {
+        r.problem.path = path;
         r.error = path + ": " + r.error;
     }
     return r;
+}
+
+std::string problem_text(const read_problem& problem, const std::function<std::string(const char*)>& translate)
+{
+    if (problem.what == nullptr) {
+        return {};
+    }
+    if (problem.why == nullptr) {
+        // A whole text: one that names the file has it as %1; another one
+        // follows the file's name.
+        const std::string text = filled(translate(problem.what), {problem.path});
+        const bool names_file = std::string_view(problem.what).find("%1") != std::string_view::npos;
+        return names_file || problem.path.empty() ? text : problem.path + ": " + text;
+    }
+    const std::string why = filled(translate(problem.why), problem.why_arguments);
+    const std::string line = filled(translate(problem.what), {std::to_string(problem.line), why});
+    return problem.path.empty() ? line : problem.path + ": " + line;
 }
 
 void append_hex(std::string& out, std::span<const std::uint8_t> bytes)

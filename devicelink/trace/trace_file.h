@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,13 +62,30 @@ struct file {
     std::vector<event> events;
 };
 
+// Why a text is no trace, as source texts in context "trace" (marked where
+// they are made) and what fills them in: the Qt edge translates them.
+struct read_problem {
+    // "line %1 is not a trace event: %2" and the like, %1 the line, %2 the
+    // reason; or a whole text with the file as %1.
+    const char* what = nullptr;
+    std::size_t line = 0;
+    const char* why = nullptr;  // the reason, with %1, %2, %3 from why_arguments
+    std::vector<std::string> why_arguments;
+    std::string path;  // the file it was read from, if any
+};
+
 struct read_result {
     std::optional<file> ok;
-    std::string error;  // one line, naming the line of the trace, when ok is empty
+    std::string error;  // one line in English, naming the line of the trace, when ok is empty
+    read_problem problem;
 };
 
 read_result parse(std::string_view text);
 read_result read(const std::string& path);
+
+// A problem as one line, each source text passed through translate first
+// (English: the texts as they are).
+std::string problem_text(const read_problem& problem, const std::function<std::string(const char*)>& translate);
 
 std::string_view kind_name(event_kind k);
 

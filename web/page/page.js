@@ -37,6 +37,17 @@
     return queue;
   }
 
+  // The page is busy until the cores are loaded and the controls drawn; a
+  // click on Connect meanwhile waits its turn instead of going unheard.
+  let loaded_now;
+  const loaded = new Promise((resolve) => {
+    loaded_now = resolve;
+  });
+  operation(() => loaded);
+  $('connect').addEventListener('click', () => {
+    loaded.then(connect_clicked);
+  });
+
   const zova = await zova3();
   zova.ccall('web_start', null, [], []);
   const tables = JSON.parse(zova.ccall('web_tables', 'string', [], []));
@@ -170,7 +181,8 @@
   const accepted = (device) =>
     tables.units.some((u) => u.vendor === device.vendorId && u.product === device.productId);
 
-  $('connect').addEventListener('click', () => {
+  function connect_clicked() {
+    if (!navigator.hid) return;
     // The chooser needs the click's activation: it is asked for at once, the
     // check waits its turn.
     const granted = navigator.hid.getDevices().then((devices) => {
@@ -188,7 +200,7 @@
       show_status(connected ? tr('vsadjust', 'ＺＯＶＡ－３  Ｃｏｎｎｅｃｔ') : tr('vsadjust', 'ＺＯＶＡ－３　No　Ｃｏｎｎｅｃｔ'));
       enable();
     });
-  });
+  }
 
   // ---- The timing window ----
 
@@ -298,8 +310,8 @@
   // The whole table, 257 bytes, under the name the window's dialog proposes
   // with its star filled in.
   $('timing-save').addEventListener('click', () => operation(() => {
-    const at = zova.ccall('web_timing_table', 'number', [], []);
-    const size = zova.ccall('web_timing_table_size', 'number', [], []);
+    const at = zova.ccall('web_timing_file_content', 'number', [], []);
+    const size = zova.ccall('web_timing_file_size', 'number', [], []);
     download(zova.HEAPU8.slice(at, at + size), `zova3_syc${stamp()}.bin`, 'application/octet-stream');
   }));
 
@@ -347,5 +359,5 @@
 
   if (!navigator.hid) show_status(page_text('no_webhid'));
   enable();
-  body.dataset.busy = '0';
+  loaded_now();
 })();
