@@ -263,7 +263,9 @@ async function checkReal(browser, origin, o) {
     await act(page, a, path.dirname(o.cases));
   }
   const s = (await statusText(page)).trim();
-  expect(s === texts[o.lang].connected, `the status says "${s}", not "${texts[o.lang].connected}"`);
+  if (!expect(s === texts[o.lang].connected, `the status says "${s}", not "${texts[o.lang].connected}"`)) {
+    console.log(`the page's console:\n${page.log.join('\n')}`);
+  }
   fs.writeFileSync(o.expect, c.frames.map((f) => f.toLowerCase()).join('\n') + '\n');
 }
 

@@ -33,7 +33,8 @@ POLICY
 
 start_unit web Z3-WEB --trace
 NODE_PATH=/usr/share/nodejs node "$ZOVA_SOURCE_DIR/tests/web/drive.js" real --site "$site" \
-    --port $port --cases "$cases" --expect expected.frames --limit 840 --idle-limit 300 || fail "the page did not run its case over WebHID"
+    --port $port --cases "$cases" --expect expected.frames --limit 840 --idle-limit 300 ||
+    { cat web.sim; fail "the page did not run its case over WebHID"; }
 stop_unit "$sim_pid"
 # The frames the unit received: the last eight bytes of each traced line.
 grep -v 'serving on\|frames received' web.sim |
