@@ -85,6 +85,7 @@ async function launch({ lang = 'en-US', chromium = process.env.CHROMIUM || '/usr
   ];
   const env = Object.assign({}, process.env, { LANGUAGE: lang.replace('-', '_'), LANG: 'C.UTF-8' });
   const proc = childProcess.spawn(chromium, args, { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  const exited = new Promise((r) => proc.once('exit', r));
   let stderr = '';
   proc.stderr.on('data', (d) => {
     stderr += d;
@@ -121,11 +122,18 @@ async function launch({ lang = 'en-US', chromium = process.env.CHROMIUM || '/usr
       // Already gone.
     }
     ws.close();
-    await Promise.race([new Promise((r) => proc.once('exit', r)), sleep(5000)]);
-    if (proc.exitCode === null) {
+    await Promise.race([exited, sleep(10000)]);
+    if (proc.exitCode === null && proc.signalCode === null) {
       proc.kill('SIGKILL');
+      await Promise.race([exited, sleep(10000)]);
     }
-    fs.rmSync(profile, { recursive: true, force: true });
+    // The browser's helpers may still be writing their last files: the
+    // profile goes when they are done, or is left in the temporary folder.
+    try {
+      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (e) {
+      console.error(`left the browser's profile ${profile}: ${e.message}`);
+    }
   };
   browser.stderr = () => stderr;
   return browser;
