@@ -9,7 +9,6 @@ site=$ZOVA_BUILD_DIR/tests/web/out/site
 [ -f "$site/index.html" ] || fail "no built page in $site (the test web_build builds it)"
 command -v chromium >/dev/null || fail "chromium is missing (apt-get install chromium)"
 cases=$ZOVA_SOURCE_DIR/tests/vectors/adjust_frames.json
-[ -f "$cases" ] || cases=$ZOVA_SOURCE_DIR/tests/web/local_cases.json
 port=8391
 # The page is served on localhost: the guest's loopback must be up.
 ip link set lo up || fail "cannot bring up the loopback interface"
