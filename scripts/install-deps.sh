@@ -21,11 +21,16 @@ set -euo pipefail
 # Debian's kernel in a virtual machine from an initramfs of busybox; inside it
 # strace (which nodes a command opens), udev (udevadm test of the rule) and
 # procps (pgrep) come from this machine's root, shared with the guest.
+# emscripten and node-acorn (its optimiser's parser) build the page and the
+# virtual unit's model to WebAssembly; chromium, driven headless through its
+# DevTools protocol by nodejs with node-ws, runs the page in the browser tests
+# and in the kernel tests' guest.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libicu-dev libgtest-dev fonts-noto-cjk umockdev libumockdev-dev
           dpkg-dev file desktop-file-utils appstream clang libclang-rt-14-dev
           qt6-qpa-plugins qt6-wayland weston xvfb xdotool zsh
           qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools clang-format dbus python3-dbusmock
-          qemu-system-x86 linux-image-amd64 busybox-static strace udev procps)
+          qemu-system-x86 linux-image-amd64 busybox-static strace udev procps
+          emscripten node-acorn nodejs node-ws chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,11 +1,8 @@
 #include "sim/flash.h"
 
-#include <QFile>
-
 #include <algorithm>
 
 #include "devicelink/commands.h"
-#include "files/input_file.h"
 #include "sim/unit.h"
 
 namespace sim {
@@ -144,41 +141,6 @@ bool flash_command(unit& u, std::span<const std::uint8_t, 8> f)
     default:
         return false;
     }
-}
-
-bool load_flash(unit& u, const std::string& path, QString& error)
-{
-    // A FIFO or a device would hold the start up, or never end.
-    const QString name = QString::fromStdString(path);
-    files::input_file file;
-    const files::open_failure failure = files::open_regular_file(file, path, flash_size);
-    if (failure == files::open_failure::too_large) {
-        error = QString("the flash file %1 is larger than 16 MiB").arg(name);
-        return false;
-    }
-    if (failure != files::open_failure::none) {
-        error = QString("cannot read the flash file %1: %2").arg(name, files::describe(failure));
-        return false;
-    }
-    // A read that fails leaves the flash erased, as an empty file does.
-    const std::vector<std::uint8_t> content = file.read_up_to(flash_size).value_or(std::vector<std::uint8_t>{});
-    auto& m = memory(u);
-    std::fill(m.begin(), m.end(), 0xFF);
-    std::copy(content.begin(), content.end(), m.begin());
-    return true;
-}
-
-bool save_flash(const unit& u, const std::string& path)
-{
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return false;
-    }
-    const auto& m = u.flash.memory;
-    // Trailing erased bytes are left out: loading fills them in again.
-    const auto last = std::find_if(m.rbegin(), m.rend(), [](std::uint8_t b) { return b != 0xFF; });
-    const auto length = static_cast<qint64>(m.rend() - last);
-    return file.write(reinterpret_cast<const char*>(m.data()), length) == length;
 }
 
 }  // namespace sim

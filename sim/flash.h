@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-class QString;
-
 namespace sim {
 
 struct unit;
@@ -61,10 +59,5 @@ void flash_write_start(unit& u, std::span<const std::uint8_t, 8> f);
 void flash_data(unit& u, std::span<const std::uint8_t, 8> f);
 // The other flash commands; returns false for a code that is not one of them.
 bool flash_command(unit& u, std::span<const std::uint8_t, 8> f);
-
-// Reads a flash image saved by save_flash: bytes from address 0 on, the rest erased.
-bool load_flash(unit& u, const std::string& path, QString& error);
-// Writes the flash from address 0 up to its last programmed byte.
-bool save_flash(const unit& u, const std::string& path);
 
 }  // namespace sim

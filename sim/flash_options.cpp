@@ -1,16 +1,52 @@
 #include "sim/flash_options.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 
+#include "files/qt/input_file.h"
 #include "sim/flash.h"
 #include "sim/options.h"
 #include "sim/unit.h"
 
 namespace sim {
+
+bool load_flash(unit& u, const std::string& path, QString& error)
+{
+    // A FIFO or a device would hold the start up, or never end.
+    const QString name = QString::fromStdString(path);
+    QFile file;
+    const files::open_failure failure = files::open_regular_file(file, name, flash_size);
+    if (failure == files::open_failure::too_large) {
+        error = QString("the flash file %1 is larger than 16 MiB").arg(name);
+        return false;
+    }
+    if (failure != files::open_failure::none) {
+        error = QString("cannot read the flash file %1: %2").arg(name, files::describe(failure));
+        return false;
+    }
+    const QByteArray content = file.read(flash_size);
+    u.flash.memory.assign(flash_size, 0xFF);
+    std::copy(content.begin(), content.end(), u.flash.memory.begin());
+    return true;
+}
+
+bool save_flash(const unit& u, const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    const auto& m = u.flash.memory;
+    // Trailing erased bytes are left out: loading fills them in again.
+    const auto last = std::find_if(m.rbegin(), m.rend(), [](std::uint8_t b) { return b != 0xFF; });
+    const auto length = static_cast<qint64>(m.rend() - last);
+    return file.write(reinterpret_cast<const char*>(m.data()), length) == length;
+}
 
 void add_flash_options(QCommandLineParser& parser)
 {

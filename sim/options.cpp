@@ -4,7 +4,9 @@
 
 #include "numbers/number.h"
 #include "sim/flash_options.h"
+#include "sim/picture_options.h"
 #include "sim/server.h"
+#include "sim/timing_options.h"
 
 namespace sim {
 

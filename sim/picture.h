@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-class QCommandLineParser;
-class QString;
-
 namespace sim {
 
 struct unit;
@@ -47,15 +44,7 @@ std::uint32_t picture_height(const picture_state& p);
 // to the right of the picture, black below it.
 rgb picture_pixel(const picture_state& p, std::uint32_t x, std::uint32_t y);
 
-// Replaces the picture with an image file (any format Qt reads); sets h and
-// v from its size. False, with the reason in error, when it cannot be used.
-bool load_picture_file(picture_state& p, const QString& path, QString& error);
-
 // Returns false for a code that is not a picture command.
 bool picture_command(unit& u, std::span<const std::uint8_t, 8> f);
-
-// zova3-sim's options for this part of the unit.
-void add_picture_options(QCommandLineParser& parser);
-bool apply_picture_options(const QCommandLineParser& parser, unit& u, QString& error);
 
 }  // namespace sim

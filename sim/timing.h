@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-class QCommandLineParser;
-class QString;
-
 namespace sim {
 
 struct unit;
@@ -52,9 +49,5 @@ void set_timing_value12(timing_state& t, std::size_t low_offset, unsigned value)
 
 // Returns false for a code that is not a timing or remote command.
 bool timing_command(unit& u, std::span<const std::uint8_t, 8> f);
-
-// zova3-sim's options for this part of the unit.
-void add_timing_options(QCommandLineParser& parser);
-bool apply_timing_options(const QCommandLineParser& parser, unit& u, QString& error);
 
 }  // namespace sim

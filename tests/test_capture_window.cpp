@@ -23,6 +23,7 @@
 #include "devicelink/link.h"
 #include "devicelink/transport/linux_platform.h"
 #include "sim/picture.h"
+#include "sim/picture_options.h"
 #include "support/doubles.h"
 #include "support/link_session.h"
 #include "support/socket_unit.h"

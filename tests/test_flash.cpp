@@ -13,6 +13,7 @@
 #include "devicelink/link.h"
 #include "flash_fixture.h"
 #include "sim/flash.h"
+#include "sim/flash_options.h"
 
 namespace {
 

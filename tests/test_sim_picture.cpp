@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/picture.h"
+#include "sim/picture_options.h"
 #include "sim/unit.h"
 #include "support/virtual_unit.h"
 

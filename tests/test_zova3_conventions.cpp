@@ -16,6 +16,7 @@
 
 #include "cli/arguments.h"
 #include "sim/flash.h"
+#include "sim/flash_options.h"
 #include "sim/unit.h"
 #include "support/zova3_bench.h"
 

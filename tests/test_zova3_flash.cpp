@@ -13,6 +13,7 @@
 #include "flash_fixture.h"
 #include "package/package.h"
 #include "sim/flash.h"
+#include "sim/flash_options.h"
 #include "support/doubles.h"
 #include "support/flash_images.h"
 #include "support/zova3_bench.h"

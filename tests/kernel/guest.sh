@@ -26,7 +26,9 @@ for name in $scenarios; do
     work=/tmp/scenario-$name
     mkdir -p "$work"
     start=$(date +%s)
-    (cd "$work" && ZOVA_WORK=$work timeout 300 sh -e "$ZOVA_SCENARIOS/$name.sh") \
+    # Five minutes, unless the scenario names its own limit ("# time limit: N s").
+    limit=$(sed -n 's/^# time limit: \([0-9]*\) s$/\1/p' "$ZOVA_SCENARIOS/$name.sh")
+    (cd "$work" && ZOVA_WORK=$work timeout "${limit:-300}" sh -e "$ZOVA_SCENARIOS/$name.sh") \
         >"$results/$name.log" 2>&1
     status=$?
     # Whatever a failed scenario left behind goes, so the next starts clean.

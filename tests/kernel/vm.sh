@@ -130,7 +130,7 @@ if [ -r /dev/kvm ] && [ -w /dev/kvm ] &&
 fi
 echo "kernel tests: booting $kernel with $accel"
 
-timeout 900 qemu-system-x86_64 -accel $accel -m 1536 -smp 2 -nodefaults -display none -serial stdio -no-reboot \
+timeout 2400 qemu-system-x86_64 -accel $accel -m 1536 -smp 2 -nodefaults -display none -serial stdio -no-reboot \
     -kernel "$kernel" -initrd "$job/initramfs.gz" \
     -append "console=ttyS0 panic=-1 loglevel=4" \
     -fsdev local,id=hostroot,path=/,security_model=none,readonly=on,multidevs=remap \

@@ -1,0 +1,14 @@
+#!/bin/sh
+# The page's per-exchange cost in the browser beside the native one, and the
+# size of the built page folder (bench/web_exchange.js says what each figure
+# holds). Builds the page and the virtual unit's model first, as the browser
+# tests do.
+# Usage: bench/web-exchange.sh [BUILD_DIR] [count]   (BUILD_DIR: a native build, default build)
+set -eu
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$src/build}
+count=${2:-2000}
+out=$build/tests/web/out
+sh "$src/tests/web/build.sh" "$src" "$out"
+NODE_PATH=/usr/share/nodejs exec node "$src/bench/web_exchange.js" "$out/site" "$out/unit-model.js" \
+    "$build/bench/bench_exchange" "$count"

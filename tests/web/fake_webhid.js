@@ -1,0 +1,200 @@
+// A stand-in for WebHID, run before any script of the page under test: one
+// ZOVA-3 behind navigator.hid, answered by the virtual unit's model in
+// WebAssembly (unit-model.js, evaluated just before this file). The page sees
+// the browser's API only; the tests reach the unit through window.zovaTestUnit.
+//
+// window.zovaTestUnitConfig may set vendorId, productId, productName and
+// granted (the unit is already among getDevices(), as a policy grants it) and
+// plugged (false: no unit to choose).
+(function () {
+  'use strict';
+  const config = Object.assign(
+    { vendorId: 0x17a7, productId: 0x0001, productName: 'ZOVA-3', granted: false, plugged: true },
+    window.zovaTestUnitConfig || {}
+  );
+  const model = createUnitModel();  // eslint-disable-line no-undef
+  let unit = null;  // the module once it is ready
+  const ready = model.then((m) => {
+    unit = m;
+    m._unit_reset(config.vendorId, config.productId);
+    return m;
+  });
+
+  // The unit's reports: report ID 0, 64 bytes each way.
+  const reportBytes = 64;
+  const reportInfo = () => ({
+    reportId: 0,
+    items: [{ reportSize: 8, reportCount: reportBytes, usages: [0xff000001], isArray: false }]
+  });
+  const collections = [{
+    usagePage: 0xff00,
+    usage: 0x01,
+    type: 0x01,
+    children: [],
+    inputReports: [reportInfo()],
+    outputReports: [reportInfo()],
+    featureReports: []
+  }];
+
+  let plugged = config.plugged !== false;
+  let granted = !!config.granted;
+  let pullAtFrame = 0;  // pull the unit when the log reaches this many frames (0: never)
+  const frameLog = [];  // what the page sent, as hex, whatever the model made of it
+
+  const tasks = [];
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => tasks.shift()();
+  const later = (task) => {
+    tasks.push(task);
+    channel.port2.postMessage(0);
+  };
+
+  const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+
+  class FakeHIDDevice extends EventTarget {
+    constructor() {
+      super();
+      this.vendorId = config.vendorId;
+      this.productId = config.productId;
+      this.productName = config.productName;
+      this.collections = collections;
+      this.oninputreport = null;
+      this._opened = false;
+    }
+    get opened() {
+      return this._opened;
+    }
+    async open() {
+      await ready;
+      if (!plugged) {
+        throw new DOMException('Failed to open the device.', 'NotAllowedError');
+      }
+      this._opened = true;
+    }
+    async close() {
+      this._opened = false;
+    }
+    async forget() {
+      this._opened = false;
+      granted = false;
+    }
+    async sendReport(reportId, data) {
+      await ready;
+      if (!plugged || !this._opened) {
+        throw new DOMException('Failed to write the report.', plugged ? 'InvalidStateError' : 'NotFoundError');
+      }
+      const bytes = new Uint8Array(data.buffer ? data.buffer.slice(data.byteOffset, data.byteOffset + data.byteLength) : data);
+      frameLog.push(hex(bytes.subarray(0, 8)));
+      const p = unit._malloc(Math.max(bytes.length, 1) + 80);
+      unit.HEAPU8.set(bytes, p);
+      unit._unit_output_report(reportId, p, bytes.length);
+      const answers = [];
+      const out = p;
+      for (let n = unit._unit_take_input_report(out); n > 0; n = unit._unit_take_input_report(out)) {
+        answers.push(unit.HEAPU8.slice(out, out + n));
+      }
+      unit._free(p);
+      if (pullAtFrame !== 0 && frameLog.length >= pullAtFrame) {
+        pullAtFrame = 0;
+        setTimeout(pull, 0);
+        return;
+      }
+      // Input reports arrive as the browser delivers them: after this call
+      // resolves, each in a task of its own (a message task: a timer's task
+      // would be clamped to a millisecond or more).
+      for (const a of answers) {
+        later(() => this._deliver(a));
+      }
+    }
+    async sendFeatureReport() {
+      throw new DOMException('The unit has no feature reports.', 'NotSupportedError');
+    }
+    async receiveFeatureReport() {
+      throw new DOMException('The unit has no feature reports.', 'NotSupportedError');
+    }
+    _deliver(report) {
+      if (!plugged || !this._opened) {
+        return;
+      }
+      const event = new Event('inputreport');
+      Object.defineProperties(event, {
+        device: { value: this },
+        reportId: { value: report[0] },
+        data: { value: new DataView(report.buffer, report.byteOffset + 1, report.byteLength - 1) }
+      });
+      this.dispatchEvent(event);
+      if (typeof this.oninputreport === 'function') {
+        this.oninputreport(event);
+      }
+    }
+  }
+
+  const device = new FakeHIDDevice();
+
+  class FakeHID extends EventTarget {
+    constructor() {
+      super();
+      this.onconnect = null;
+      this.ondisconnect = null;
+    }
+    async getDevices() {
+      return plugged && granted ? [device] : [];
+    }
+    async requestDevice(options) {
+      const filters = (options && options.filters) || [];
+      const matches = filters.length === 0 || filters.some((f) =>
+        (f.vendorId === undefined || f.vendorId === device.vendorId) &&
+        (f.productId === undefined || f.productId === device.productId));
+      // The chooser: the one unit is chosen when it is offered, else the
+      // person can only cancel, which gives an empty list.
+      if (!plugged || !matches) {
+        return [];
+      }
+      granted = true;
+      return [device];
+    }
+  }
+
+  const hid = new FakeHID();
+
+  function pull() {
+    if (!plugged) {
+      return;
+    }
+    plugged = false;
+    device._opened = false;
+    const event = new Event('disconnect');
+    Object.defineProperty(event, 'device', { value: device });
+    hid.dispatchEvent(event);
+    if (typeof hid.ondisconnect === 'function') {
+      hid.ondisconnect(event);
+    }
+  }
+
+  Object.defineProperty(Navigator.prototype, 'hid', { configurable: true, get: () => hid });
+
+  // What the tests read and switch.
+  window.zovaTestUnit = {
+    ready,
+    // Every output report's first eight bytes as the page sent them, in hex.
+    sent: () => frameLog.slice(),
+    // The frames the unit's model logged: {hex, data}.
+    frames: () => {
+      const out = [];
+      const p = unit._malloc(8);
+      for (let i = 0; i < unit._unit_log_count(); ++i) {
+        const data = unit._unit_log_frame(i, p);
+        out.push({ hex: hex(unit.HEAPU8.subarray(p, p + 8)), data: data === 1 });
+      }
+      unit._free(p);
+      return out;
+    },
+    state: () => JSON.parse(unit.UTF8ToString(unit._unit_state())),
+    pull,
+    // Pulls the unit as the n-th frame from now arrives, before it is answered.
+    pullAfterFrames: (n) => {
+      pullAtFrame = frameLog.length + n;
+    },
+    plugged: () => plugged
+  };
+})();
