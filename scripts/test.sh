@@ -28,8 +28,10 @@ scripts/check-package.sh build
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOVA_SANITIZE=ON -DZOVA_BUILD_TESTS=ON -DZOVA_WERROR=ON "${launcher[@]}"
 cmake --build build-san -j "$jobs"
 # The kernel tests (label kernel) ran above; under the sanitizers in an
-# emulated machine they would take several times as long again.
+# emulated machine they would take several times as long again. The browser
+# tests (web) and the cores-only build (cores) ran above too: they check the
+# page's WebAssembly and a build without Qt, where the sanitizers add nothing.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-san --no-tests=error --output-on-failure -j "$jobs" -LE kernel
+  ctest --test-dir build-san --no-tests=error --output-on-failure -j "$jobs" -LE 'kernel|web|cores'
 
 scripts/fuzz.sh 20
