@@ -10,5 +10,9 @@ build=${1:-$src/build}
 count=${2:-2000}
 out=$build/tests/web/out
 sh "$src/tests/web/build.sh" "$src" "$out"
-NODE_PATH=/usr/share/nodejs exec node "$src/bench/web_exchange.js" "$out/site" "$out/unit-model.js" \
-    "$build/bench/bench_exchange" "$count"
+# The link's exchange compiled as the page is, in the model's emscripten build.
+export NODE_PATH=/usr/share/nodejs
+cmake --build "$out/model-build" --target wasm-exchange >>"$out/model-build.log" 2>&1 ||
+    { tail -40 "$out/model-build.log" >&2; exit 1; }
+exec node "$src/bench/web_exchange.js" "$out/site" "$out/unit-model.js" \
+    "$build/bench/bench_exchange" "$count" "$out/model-build/bench/wasm-exchange.js"
