@@ -10,13 +10,12 @@
 // a USB gadget (bench/kernel-exchange.sh).
 #include <QCoreApplication>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "devicelink/commands.h"
+#include "bench/presence_queries.h"
 #include "devicelink/link.h"
 #include "devicelink/qt/event_loop.h"
 #include "devicelink/transport/linux_platform.h"
@@ -45,17 +44,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_exchange: no unit at %s\n", path.empty() ? "(in process)" : path.c_str());
         return 1;
     }
-    const devicelink::frame query{devicelink::code_presence_query, 0, 0, 0, 0, 0, 0, 0};
-    int answered = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < count; ++i) {
-        devicelink::write_report(query);
-        devicelink::read_report();
-        answered += devicelink::reply_byte(1) == 'Z' ? 1 : 0;
-    }
-    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    const bench::exchange_figure figure = bench::time_presence_queries(count);
     std::printf("%-28s %10.1f us per exchange (%d exchanges, %d answered)\n",
-                path.empty() ? "in-process unit" : devicelink::device_path.c_str(), 1000.0 * took.count() / count,
-                count, answered);
-    return answered == count ? 0 : 1;
+                path.empty() ? "in-process unit" : devicelink::device_path.c_str(), figure.us_per_exchange, count,
+                figure.answered);
+    return figure.answered == count ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "devicelink/trace/trace_file.h"
+#include "devicelink/trace/utf8.h"
 
 namespace devicelink {
 
@@ -43,46 +44,6 @@ const char* recording_program()
 #endif
 }
 
-// The length of the well-formed UTF-8 sequence at the start of s, 0 when it
-// is not one (a stray or missing continuation byte, an overlong form, a
-// surrogate, beyond U+10FFFF).
-std::size_t utf8_sequence(std::string_view s)
-{
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char c = b(0);
-    std::size_t n = 0;
-    std::uint32_t min = 0;
-    std::uint32_t code = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-        min = 0x80;
-        code = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        min = 0x800;
-        code = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        min = 0x10000;
-        code = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (s.size() < n) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((b(i) & 0xC0) != 0x80) {
-            return 0;
-        }
-        code = (code << 6) | (b(i) & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return 0;
-    }
-    return n;
-}
-
 // A JSON string as the trace has always written them: the control characters,
 // the quote and the backslash escaped, the rest as UTF-8, each byte of a
 // malformed sequence as U+FFFD.
@@ -94,7 +55,7 @@ void append_json_string(std::string& out, std::string_view s)
     while (i < s.size()) {
         const auto c = static_cast<unsigned char>(s[i]);
         if (c >= 0x80) {
-            const std::size_t n = utf8_sequence(s.substr(i));
+            const std::size_t n = trace::utf8_sequence(s.substr(i));
             if (n == 0) {
                 out += "\xEF\xBF\xBD";
                 ++i;
