@@ -1,6 +1,4 @@
 // The timing-file reader on any file, and the table taking what it accepts.
-#include <QFile>
-
 #include <cstdlib>
 
 #include "fuzz/scratch_file.h"
@@ -8,8 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const timing::timing_file file =
-        timing::read_timing_file(QFile::encodeName(fuzzing::scratch_file(data, size, "timing.dat")).toStdString());
+    const timing::timing_file file = timing::read_timing_file(fuzzing::scratch_file(data, size, "timing.dat"));
     (void)timing::describe(file);
     if (file.problem != timing::timing_file_problem::none) {
         return 0;
