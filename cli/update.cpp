@@ -49,7 +49,7 @@ QString describe(package::package_fault fault)
 // the package adds the entry being written.
 class package_lines final : public package::package_reporter {
 public:
-    explicit package_lines(const console& c) : console_(c), lines_(c) {}
+    explicit package_lines(const console& c) : lines_(c) {}
 
     void stage(flash::stage reached, const std::string& path) override { lines_.stage(reached, path); }
     void progress(std::uint32_t n, std::uint32_t length) override { lines_.progress(n, length); }
@@ -88,7 +88,6 @@ public:
     bool microcontroller_image = false;
 
 private:
-    const console& console_;
     flash_lines lines_;
 };
 
