@@ -12,7 +12,7 @@
 #include "desktop/desktop.h"
 #include "desktop/flash_screen.h"
 #include "files/qt/input_file.h"
-#include "flash/flash.h"
+#include "flash/command_file.h"
 #include "inhibit/inhibit.h"
 
 namespace adjust {
@@ -70,7 +70,7 @@ private:
     bool pending_ = false;
 };
 
-// A file chosen by the user into the unit's flash at flash_address; the
+// A file chosen by the user into the unit's flash at the command-file address; the
 // verification line replaces the status line.
 void download(Form1& form)
 {
@@ -80,16 +80,13 @@ void download(Form1& form)
     if (file_path.isEmpty()) {
         return;
     }
-    // A HEX file written as it is would put its text into the command area.
     // A file that cannot be opened is left to the download, which says why.
-    files::input_file file;
-    if (files::open_regular_file(file, files::encode_path(file_path)) == files::open_failure::none &&
-        files::looks_like_intel_hex(file)) {
+    const std::string path = files::encode_path(file_path);
+    if (flash::check_command_file(path, false).refusal == flash::command_file_refusal::intel_hex) {
         form.Text1->setText(
             QCoreApplication::translate("vsadjust", "Intel HEX形式のファイルです。何も書き込んでいません。"));
         return;
     }
-    file.close();
     const auto held = take_unit();
     if (!held) {
         return;
@@ -98,7 +95,7 @@ void download(Form1& form)
     const inhibit::hold awake =
         inhibit::hold_for_write(QCoreApplication::translate("vsadjust", "ZOVA-3のフラッシュへの書き込み：%1")
                                     .arg(QFileInfo(file_path).fileName()));
-    flash::download_f(screen, files::encode_path(file_path));
+    flash::load_command_file(screen, path);
 }
 
 }  // namespace
@@ -109,8 +106,6 @@ void command_file_load()
     if (form == nullptr || download_running()) {
         return;
     }
-    flash::flash_address = flash::command_file_address;
-
     // The download pumps events after every frame: no second download and no
     // other window's command may start meanwhile.
     const std::array<QPushButton*, 4> buttons{form->Command1, form->Command2, form->Command3, form->Command10};

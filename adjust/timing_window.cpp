@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <numeric>
 
 #include "adjust/busy.h"
 #include "adjust/windows.h"
@@ -23,7 +22,7 @@
 #include "desktop/link_pump.h"
 #include "desktop/single_window.h"
 #include "desktop/twips.h"
-#include "devicelink/link.h"
+#include "timing/session.h"
 
 namespace adjust {
 
@@ -33,67 +32,35 @@ QPointer<Form6> the_form6;
 // The opening pumps events; a second click meanwhile must not open a second window.
 bool opening = false;
 
-struct group_box {
-    const char* caption;
-    int left, top, width, height;
+// The designer's names of each parameter's scroll bar and value box.
+struct designer_names {
+    const char* name;
+    QScrollBar* Form6::*bar;
+    QLineEdit* Form6::*text;
 };
 
-constexpr std::array<group_box, 4> group_boxes{{
-    {QT_TRANSLATE_NOOP("timing", "入力信号タイミング"), 120, 120, 3855, 2295},
-    {QT_TRANSLATE_NOOP("timing", "入力信号Clamp"), 4320, 240, 3735, 1455},
-    {QT_TRANSLATE_NOOP("timing", "出力同期タイミング"), 4320, 1920, 3855, 2295},
-    {QT_TRANSLATE_NOOP("timing", "出力信号タイミング"), 120, 2520, 3855, 2295},
+constexpr std::array<designer_names, 14> designer_members{{
+    {"h2pos", &Form6::h2pos, &Form6::h2pos_txt},
+    {"v2pos", &Form6::v2pos, &Form6::v2pos_txt},
+    {"h2size", &Form6::h2size, &Form6::h2size_txt},
+    {"v2size", &Form6::v2size, &Form6::v2size_txt},
+    {"clamp_start", &Form6::clamp_start, &Form6::clamp_start_txt},
+    {"clamp_width", &Form6::clamp_width, &Form6::clamp_width_txt},
+    {"hst", &Form6::hst, &Form6::hst_txt},
+    {"vst", &Form6::vst, &Form6::vst_txt},
+    {"hsw", &Form6::hsw, &Form6::hsw_txt},
+    {"vsw", &Form6::vsw, &Form6::vsw_txt},
+    {"ph1pos", &Form6::ph1pos, &Form6::ph1pos_txt},
+    {"ph1size", &Form6::ph1size, &Form6::ph1size_txt},
+    {"pv1pos", &Form6::pv1pos, &Form6::pv1pos_txt},
+    {"pv1size", &Form6::pv1size, &Form6::pv1size_txt},
 }};
-
-// Where each parameter's row sits, in the order of timing_parameters: its
-// group box and, in twips within it, the row's top and the label's span.
-struct parameter_place {
-    int group;  // 0 to 3, in the order of group_boxes
-    int row_top;
-    int label_left;
-    int label_width;
-};
-
-constexpr std::array<parameter_place, timing::timing_parameters.size()> parameter_places{{
-    {0, 360, 120, 615},   // h2pos
-    {0, 840, 120, 615},   // v2pos
-    {0, 1320, 120, 615},  // h2size
-    {0, 1800, 120, 615},  // v2size
-    {1, 240, 480, 975},   // clamp_start
-    {1, 720, 480, 975},   // clamp_width
-    {2, 360, 240, 615},   // hst
-    {2, 840, 240, 615},   // vst
-    {2, 1320, 960, 615},  // hsw
-    {2, 1800, 960, 615},  // vsw
-    {3, 360, 120, 615},   // ph1pos
-    {3, 1320, 120, 615},  // ph1size
-    {3, 840, 120, 615},   // pv1pos
-    {3, 1800, 120, 615},  // pv1size
-}};
-
-constexpr std::array<QScrollBar * Form6::*, timing::timing_parameters.size()> bar_members{
-    &Form6::h2pos,       &Form6::v2pos,   &Form6::h2size, &Form6::v2size,  &Form6::clamp_start,
-    &Form6::clamp_width, &Form6::hst,     &Form6::vst,    &Form6::hsw,     &Form6::vsw,
-    &Form6::ph1pos,      &Form6::ph1size, &Form6::pv1pos, &Form6::pv1size,
-};
-
-constexpr std::array<QLineEdit * Form6::*, timing::timing_parameters.size()> text_members{
-    &Form6::h2pos_txt,       &Form6::v2pos_txt,   &Form6::h2size_txt, &Form6::v2size_txt,  &Form6::clamp_start_txt,
-    &Form6::clamp_width_txt, &Form6::hst_txt,     &Form6::vst_txt,    &Form6::hsw_txt,     &Form6::vsw_txt,
-    &Form6::ph1pos_txt,      &Form6::ph1size_txt, &Form6::pv1pos_txt, &Form6::pv1size_txt,
-};
 
 // Tab goes through the groups in order and down the rows of each, then to the
 // two file buttons.
 void tab_in_reading_order(Form6& form)
 {
-    std::array<std::size_t, timing::timing_parameters.size()> order{};
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) {
-        const parameter_place& p = parameter_places[a];
-        const parameter_place& q = parameter_places[b];
-        return p.group != q.group ? p.group < q.group : p.row_top < q.row_top;
-    });
+    constexpr auto order = timing::timing_reading_order();
     QWidget* previous = form.bars[order[0]];
     for (std::size_t k = 1; k < order.size(); ++k) {
         QWidget::setTabOrder(previous, form.bars[order[k]]);
@@ -115,7 +82,7 @@ using session_hold = std::shared_ptr<devicelink::unit_lock>;
 // goes out to a unit that is still there.
 void leave_and_release(session_hold& hold)
 {
-    timing::leave_timing_access();
+    timing::close_timing_session();
     hold.reset();
 }
 
@@ -185,11 +152,7 @@ void timing_changed(Form6& form, std::size_t parameter, int value)
             put_back(*window, parameter);
             return;
         }
-        const int before = timing::timing_value(timing::timing_parameters[parameter]);
-        const devicelink::loss_watch watch;
-        timing::set_timing_value(parameter, value);
-        if (watch.lost()) {
-            timing::store_timing_value(parameter, before);
+        if (timing::change_timing_value(parameter, value) == timing::session_result::lost_unit) {
             window->lose_unit();
             put_back(*window, parameter);
         }
@@ -263,15 +226,15 @@ void load_timing_file(Form6& form)
                                       folder,
                                       form.dialog_file_name,
                                       {}});
+    // Checked before anything changes: a bad file leaves the table, the unit
+    // and the controls as they were. A cancelled dialog sends the table as it is.
+    timing::timing_file file;
     if (!path.isEmpty()) {
         form.dialog_file_name = path;
-        // Checked before anything changes: a bad file leaves the table, the
-        // unit and the controls as they were.
-        const timing::timing_file file = timing::read_timing_file(QFile::encodeName(path).toStdString());
+        file = timing::read_timing_file(QFile::encodeName(path).toStdString());
         if (file.problem != timing::timing_file_problem::none) {
             return;
         }
-        timing::take_timing_file(file);
     }
     const auto held = take_unit();
     if (!held) {
@@ -279,15 +242,12 @@ void load_timing_file(Form6& form)
     }
     // The pauses pump events: the user may close the window meanwhile.
     const QPointer<Form6> window(&form);
-    const timing::timing_end end = timing::send_timing_blocks([&window] { return still_open(window); });
-    if (end == timing::timing_end::lost_unit && !window.isNull()) {
+    const timing::session_result end = timing::load_timing_data(
+        path.isEmpty() ? nullptr : &file, [&window] { return still_open(window); },
+        [&form] { refresh_timing_controls(form); });
+    if (end == timing::session_result::lost_unit && !window.isNull()) {
         window->lose_unit();
     }
-    if (end != timing::timing_end::done) {
-        return;
-    }
-    refresh_timing_controls(form);
-    timing::apply_timing_block();
 }
 
 Form6::Form6(QWidget* parent) : QWidget(parent)
@@ -299,9 +259,9 @@ Form6::Form6(QWidget* parent) : QWidget(parent)
     desktop::fix_size(*this, 8280, 5100);
     setFont(desktop::japanese_font(QStringLiteral("ＭＳ Ｐゴシック"), 9));
 
-    std::array<QGroupBox*, group_boxes.size()> frames{};
-    for (std::size_t g = 0; g < group_boxes.size(); ++g) {
-        const group_box& b = group_boxes[g];
+    std::array<QGroupBox*, timing::timing_groups.size()> frames{};
+    for (std::size_t g = 0; g < timing::timing_groups.size(); ++g) {
+        const timing::timing_group& b = timing::timing_groups[g];
         frames[g] = new QGroupBox(QCoreApplication::translate("timing", b.caption), this);
         frames[g]->setObjectName(QStringLiteral("Frame%1").arg(g + 1));
         frames[g]->setGeometry(twips_rect(b.left, b.top, b.width, b.height));
@@ -313,8 +273,7 @@ Form6::Form6(QWidget* parent) : QWidget(parent)
 
     for (std::size_t i = 0; i < timing::timing_parameters.size(); ++i) {
         const timing::timing_parameter& p = timing::timing_parameters[i];
-        const parameter_place& place = parameter_places[i];
-        QGroupBox* frame = frames[static_cast<std::size_t>(place.group)];
+        QGroupBox* frame = frames[static_cast<std::size_t>(p.group)];
         const QString name = QString::fromUtf8(p.name);
 
         auto* bar = new QScrollBar(Qt::Horizontal, frame);
@@ -325,16 +284,15 @@ Form6::Form6(QWidget* parent) : QWidget(parent)
         bar->setValue(0);
         // A drag reports one change, when the thumb is released.
         bar->setTracking(false);
-        bar->setGeometry(p.bits == 12 ? twips_rect(720, place.row_top, 2175, 375)
-                                      : twips_rect(1440, place.row_top, 1455, 375));
+        bar->setGeometry(p.bits == 12 ? twips_rect(720, p.row_top, 2175, 375) : twips_rect(1440, p.row_top, 1455, 375));
 
         auto* text = new QLineEdit(QStringLiteral("000"), frame);
         text->setObjectName(name + QStringLiteral("_txt"));
-        text->setGeometry(twips_rect(3000, place.row_top, 615, 375));
+        text->setGeometry(twips_rect(3000, p.row_top, 615, 375));
 
         auto* label = new QLabel(QString::fromUtf8(p.label), frame);
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-        label->setGeometry(twips_rect(place.label_left, place.row_top, place.label_width, 255));
+        label->setGeometry(twips_rect(p.label_left, p.row_top, p.label_width, 255));
 
         // Keyboard and screen readers: the bar takes focus and the arrow keys
         // step it; bar and value box are named after their parameter. A value
@@ -349,8 +307,12 @@ Form6::Form6(QWidget* parent) : QWidget(parent)
         bars[i] = bar;
         texts[i] = text;
         labels[i] = label;
-        this->*bar_members[i] = bar;
-        this->*text_members[i] = text;
+        for (const designer_names& d : designer_members) {
+            if (name == QLatin1String(d.name)) {
+                this->*d.bar = bar;
+                this->*d.text = text;
+            }
+        }
         QObject::connect(bar, &QScrollBar::valueChanged, this,
                          [this, i](int value) { timing_changed(*this, i, value); });
         QObject::connect(text, &QLineEdit::returnPressed, this, [this, i] { timing_typed(*this, i); });
@@ -379,7 +341,7 @@ Form6::Form6(QWidget* parent) : QWidget(parent)
 
 void Form6::load()
 {
-    if (timing::read_timing_area() == timing::timing_end::lost_unit) {
+    if (timing::open_timing_session(timing::answer_check::none) == timing::session_result::lost_unit) {
         lose_unit();
         return;
     }

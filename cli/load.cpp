@@ -9,7 +9,7 @@
 #include "cli/interrupts.h"
 #include "cli/keep_awake.h"
 #include "files/qt/input_file.h"
-#include "flash/flash.h"
+#include "flash/command_file.h"
 
 namespace cli {
 
@@ -33,27 +33,25 @@ std::optional<QString> parse_load(const words& w, request& r)
 
 int run_load(const request& r, const console& c)
 {
-    // A file that cannot be opened is refused before the unit is asked anything.
-    {
-        files::input_file file;
-        const files::open_failure f = files::open_regular_file(file, files::encode_path(r.file));
-        if (f != files::open_failure::none) {
-            fail(c, QString("%1: %2").arg(r.file, QCoreApplication::translate("input files", files::describe(f))));
-            return exit_failed;
-        }
-        if (!r.has("--raw") && files::looks_like_intel_hex(file)) {
-            fail(c, QCoreApplication::translate("zova3",
-                                                "%1 looks like an Intel HEX file: loading it would write its "
-                                                "text into flash. Write HEX images with an update package "
-                                                "(zova3 update), or give --raw to load the file as it is")
-                        .arg(r.file));
-            return exit_failed;
-        }
+    // A file that cannot be used is refused before the unit is asked anything.
+    const std::string path = files::encode_path(r.file);
+    const flash::command_file_check check = flash::check_command_file(path, r.has("--raw"));
+    if (check.refusal == flash::command_file_refusal::cannot_open) {
+        fail(c, QString("%1: %2").arg(r.file,
+                                      QCoreApplication::translate("input files", files::describe(check.open_failure))));
+        return exit_failed;
+    }
+    if (check.refusal == flash::command_file_refusal::intel_hex) {
+        fail(c, QCoreApplication::translate("zova3",
+                                            "%1 looks like an Intel HEX file: loading it would write its "
+                                            "text into flash. Write HEX images with an update package "
+                                            "(zova3 update), or give --raw to load the file as it is")
+                    .arg(r.file));
+        return exit_failed;
     }
     if (const int status = unit_present(c); status != exit_ok) {
         return status;
     }
-    flash::flash_address = static_cast<std::int32_t>(r.address);
     const interrupt_guard guard(interrupt_guard::kind::flash_write);
     flash_lines lines(c);
     lines.about_to_write(r.file);
@@ -61,7 +59,7 @@ int run_load(const request& r, const console& c)
     {
         const inhibit::hold awake =
             keep_awake(r, c, QCoreApplication::translate("zova3", "writing %1 into the ZOVA-3's flash").arg(r.file));
-        ok = flash::download_f(lines, files::encode_path(r.file)).ok;
+        ok = flash::load_command_file(lines, path, r.address).ok;
     }
     if (r.json) {
         report(c, QJsonObject{

@@ -12,7 +12,7 @@
 
 #include "cli/arguments.h"
 #include "cli/common.h"
-#include "devicelink/link.h"
+#include "timing/session.h"
 
 namespace cli {
 
@@ -23,69 +23,37 @@ QString name_of(const timing::timing_parameter& p)
     return QString::fromLatin1(p.name);
 }
 
-// How the opening went. A read that got no reply would leave zeros that look
-// like the unit's values (or its base, for the enter frame's reply), so it
-// ends the command instead.
-enum class opening { done, lost_unit, no_answer };
-
-opening open_timing_access()
+// Ends the session: the leave frame, unless the unit went away meanwhile.
+int leave(const console& c, int code)
 {
-    bool silent = false;
-    const timing::timing_end end = timing::read_timing_area([&silent] {
-        silent = devicelink::last_read_timed_out();
-        return !silent;
-    });
-    if (end == timing::timing_end::lost_unit) {
-        return opening::lost_unit;
-    }
-    if (silent) {
-        return opening::no_answer;
-    }
-    return opening::done;
-}
-
-// Reports an opening that failed; returns the exit code.
-int opening_failed(const console& c, opening o)
-{
-    if (o == opening::lost_unit) {
-        return lost(c);
-    }
-    fail(c, QCoreApplication::translate("zova3", "the ZOVA-3 stopped answering while its timing area was read"));
-    return exit_failed;
-}
-
-// Ends the timing access unless the unit went away meanwhile.
-int leave(const console& c, const devicelink::loss_watch& watch, int code)
-{
-    if (watch.lost()) {
-        return lost(c);
-    }
-    timing::leave_timing_access();
-    if (watch.lost()) {
+    if (timing::close_timing_session() == timing::session_result::lost_unit) {
         return lost(c);
     }
     return code;
 }
 
-// Opens the timing access as the window does; the exit code when that failed.
-std::optional<int> open_or_exit(const console& c, const devicelink::loss_watch& watch)
+// Opens the session, stopping at a read that got no reply; the exit code when that failed.
+std::optional<int> open_or_exit(const console& c)
 {
-    const opening o = open_timing_access();
-    if (o == opening::done) {
+    switch (timing::open_timing_session(timing::answer_check::stop)) {
+    case timing::session_result::lost_unit:
+        return lost(c);
+    case timing::session_result::no_answer:
+        fail(c, QCoreApplication::translate("zova3", "the ZOVA-3 stopped answering while its timing area was read"));
+        return leave(c, exit_failed);
+    default:
         return std::nullopt;
     }
-    return o == opening::no_answer ? leave(c, watch, opening_failed(c, o)) : opening_failed(c, o);
 }
 
 // Reads the unit's timing area and leaves the access at once, for the
 // commands that only need its values.
 int read_and_leave(const console& c)
 {
-    const devicelink::loss_watch watch;
-    if (const auto failed = open_or_exit(c, watch)) {
+    if (const auto failed = open_or_exit(c)) {
         return *failed;
     }
-    return leave(c, watch, exit_ok);
+    return leave(c, exit_ok);
 }
 
 // The fourteen parameters of an image of the timing area (the table, or a
@@ -186,36 +154,32 @@ int save(const request& r, const console& c)
 
 int load(const timing::timing_file& file, const console& c)
 {
-    const devicelink::loss_watch watch;
-    if (const auto failed = open_or_exit(c, watch)) {
+    if (const auto failed = open_or_exit(c)) {
         return *failed;
     }
-    timing::take_timing_file(file);
-    if (timing::send_timing_blocks() == timing::timing_end::lost_unit) {
+    if (timing::load_timing_data(&file) == timing::session_result::lost_unit) {
         return lost(c);
     }
-    timing::apply_timing_block();
-    return leave(c, watch, exit_ok);
+    return leave(c, exit_ok);
 }
 
 int set(const request& r, const console& c)
 {
-    const devicelink::loss_watch watch;
-    if (const auto failed = open_or_exit(c, watch)) {
+    if (const auto failed = open_or_exit(c)) {
         return *failed;
     }
     for (const timing_setting& s : r.settings) {
         const std::size_t index = *timing::timing_parameter_index(s.name.toStdString());
-        const timing::timing_parameter& p = timing::timing_parameters[index];
-        const int before = timing::timing_value(p);
-        const bool sent = timing::set_timing_value(index, static_cast<int>(s.value));
-        if (watch.lost()) {
+        const int before = timing::timing_value(timing::timing_parameters[index]);
+        const timing::session_result result = timing::change_timing_value(index, static_cast<int>(s.value));
+        if (result == timing::session_result::lost_unit) {
             return lost(c);
         }
+        const bool sent = result == timing::session_result::done;
         say(c, sent ? QString("%1: %2 -> %3").arg(s.name).arg(before).arg(s.value)
                     : QCoreApplication::translate("zova3", "%1: %2, unchanged").arg(s.name).arg(s.value));
     }
-    return leave(c, watch, exit_ok);
+    return leave(c, exit_ok);
 }
 
 // NAME=VALUE of timing set into out (the name in the timing table's case);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "devicelink/texts.h"
 #include "files/input_file.h"
 
 namespace timing {
@@ -25,30 +26,85 @@ extern std::array<std::uint8_t, timing_table_size> timing_table;
 // The unit's address of entry 0, low byte first, as reported at the last opening.
 extern std::array<std::uint8_t, 2> timing_base;
 
+// A group box of the timing window: its caption (a text of the windows) and
+// where it sits, in twips. The window's layout is kept beside the parameters
+// so that a new parameter is one row here and every front end follows it.
+struct timing_group {
+    const char* caption;
+    int left, top, width, height;
+};
+
+inline constexpr std::array<timing_group, 4> timing_groups{{
+    {QT_TRANSLATE_NOOP("timing", "入力信号タイミング"), 120, 120, 3855, 2295},
+    {QT_TRANSLATE_NOOP("timing", "入力信号Clamp"), 4320, 240, 3735, 1455},
+    {QT_TRANSLATE_NOOP("timing", "出力同期タイミング"), 4320, 1920, 3855, 2295},
+    {QT_TRANSLATE_NOOP("timing", "出力信号タイミング"), 120, 2520, 3855, 2295},
+}};
+
 struct timing_parameter {
     const char* name;   // of its scroll bar (its text box adds "_txt"), and on the command line
     const char* label;  // caption of the label left of the scroll bar
     int bits;           // 12: low byte at low_entry, high byte two entries on; 8: one byte
     int low_entry;
+    // Its row: the group (an index of timing_groups) and, in twips within the
+    // group, the row's top and the label's span. Rows are read top to bottom.
+    int group;
+    int row_top;
+    int label_left;
+    int label_width;
 };
 
 // In the order of their entries, which is also the order the controls are refreshed in.
 inline constexpr std::array<timing_parameter, 14> timing_parameters{{
-    {"h2pos", "h2pos", 12, 2},
-    {"v2pos", "v2pos", 12, 6},
-    {"h2size", "h2size", 12, 10},
-    {"v2size", "v2size", 12, 14},
-    {"clamp_start", "clamp_start", 8, 18},
-    {"clamp_width", "clamp width", 8, 20},
-    {"hst", "hst", 12, 40},
-    {"vst", "vst", 12, 44},
-    {"hsw", "hsw", 8, 48},
-    {"vsw", "vsw", 8, 50},
-    {"ph1pos", "ph1pos", 12, 54},
-    {"ph1size", "ph1size", 12, 58},
-    {"pv1pos", "pv1pos", 12, 62},
-    {"pv1size", "pv1size", 12, 66},
+    {"h2pos", "h2pos", 12, 2, 0, 360, 120, 615},
+    {"v2pos", "v2pos", 12, 6, 0, 840, 120, 615},
+    {"h2size", "h2size", 12, 10, 0, 1320, 120, 615},
+    {"v2size", "v2size", 12, 14, 0, 1800, 120, 615},
+    {"clamp_start", "clamp_start", 8, 18, 1, 240, 480, 975},
+    {"clamp_width", "clamp width", 8, 20, 1, 720, 480, 975},
+    {"hst", "hst", 12, 40, 2, 360, 240, 615},
+    {"vst", "vst", 12, 44, 2, 840, 240, 615},
+    {"hsw", "hsw", 8, 48, 2, 1320, 960, 615},
+    {"vsw", "vsw", 8, 50, 2, 1800, 960, 615},
+    {"ph1pos", "ph1pos", 12, 54, 3, 360, 120, 615},
+    {"ph1size", "ph1size", 12, 58, 3, 1320, 120, 615},
+    {"pv1pos", "pv1pos", 12, 62, 3, 840, 120, 615},
+    {"pv1size", "pv1size", 12, 66, 3, 1800, 120, 615},
 }};
+
+// The parameters in reading order: group by group, each top to bottom. Tab
+// follows it in the window, and the page lists its rows in it.
+constexpr std::array<std::size_t, timing_parameters.size()> timing_reading_order()
+{
+    std::array<std::size_t, timing_parameters.size()> order{};
+    std::size_t n = 0;
+    for (int g = 0; g < static_cast<int>(timing_groups.size()); ++g) {
+        const std::size_t first = n;
+        for (std::size_t i = 0; i < timing_parameters.size(); ++i) {
+            if (timing_parameters[i].group != g) {
+                continue;
+            }
+            std::size_t at = n++;
+            // Insertion by row_top keeps equal rows in table order.
+            while (at > first && timing_parameters[order[at - 1]].row_top > timing_parameters[i].row_top) {
+                order[at] = order[at - 1];
+                --at;
+            }
+            order[at] = i;
+        }
+    }
+    return order;
+}
+static_assert(
+    [] {
+        for (const timing_parameter& p : timing_parameters) {
+            if (p.group < 0 || p.group >= static_cast<int>(timing_groups.size())) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "every timing parameter sits in one of the window's groups");
 
 // A timing data file holds the whole table; a load takes the first 256 bytes.
 inline constexpr std::size_t timing_file_loaded_bytes = 256;

@@ -15,6 +15,7 @@
 #include "devicelink/tick_clock.h"
 #include "devicelink/trace/recording_platform.h"
 #include "remote/keys.h"
+#include "timing/session.h"
 #include "timing/timing.h"
 #include "web/browser_pump.h"
 #include "web/page_texts.h"
@@ -31,6 +32,12 @@ std::unique_ptr<devicelink::recording_platform> recorder;
 
 // What an entry point returns when the unit went away during its operation.
 constexpr int lost = -1;
+
+// A session step's result as the page takes it: lost when the unit went away.
+int result_code(timing::session_result r, int otherwise)
+{
+    return r == timing::session_result::lost_unit ? lost : otherwise;
+}
 
 void append_json_string(std::string& out, std::string_view text)
 {
@@ -73,7 +80,18 @@ EMSCRIPTEN_KEEPALIVE const char* web_tables()
         append_json_string(json, p.name);
         json += ",\"label\":";
         append_json_string(json, p.label);
-        json += ",\"maximum\":" + std::to_string(timing::timing_maximum(p)) + "}";
+        json += ",\"maximum\":" + std::to_string(timing::timing_maximum(p));
+        json += ",\"group\":" + std::to_string(p.group) + "}";
+    }
+    // The window's groups, and the rows in reading order.
+    json += "],\"groups\":[";
+    for (const timing::timing_group& g : timing::timing_groups) {
+        json += &g == timing::timing_groups.data() ? "" : ",";
+        append_json_string(json, g.caption);
+    }
+    json += "],\"reading_order\":[";
+    for (const std::size_t i : timing::timing_reading_order()) {
+        json += (json.back() == '[' ? "" : ",") + std::to_string(i);
     }
     json += "],\"keys\":[";
     for (const remote::remote_key& k : remote::remote_keys) {
@@ -114,13 +132,13 @@ EMSCRIPTEN_KEEPALIVE int web_connect()
 // done, lost when the unit went away.
 EMSCRIPTEN_KEEPALIVE int web_timing_open()
 {
-    return timing::read_timing_area() == timing::timing_end::lost_unit ? lost : 0;
+    return result_code(timing::open_timing_session(timing::answer_check::none), 0);
 }
 
 // Closing the timing window: leaves timing access.
 EMSCRIPTEN_KEEPALIVE void web_timing_close()
 {
-    timing::leave_timing_access();
+    timing::close_timing_session();
 }
 
 // The value the control of a parameter shows; above its maximum when the unit
@@ -135,15 +153,8 @@ EMSCRIPTEN_KEEPALIVE int web_timing_value(int parameter)
 // table then keeps what the unit last received).
 EMSCRIPTEN_KEEPALIVE int web_timing_set(int parameter, int value)
 {
-    const auto index = static_cast<std::size_t>(parameter);
-    const int before = timing::timing_value(timing::timing_parameters[index]);
-    const devicelink::loss_watch watch;
-    const bool sent = timing::set_timing_value(index, value);
-    if (watch.lost()) {
-        timing::store_timing_value(index, before);
-        return lost;
-    }
-    return sent ? 1 : 0;
+    const timing::session_result r = timing::change_timing_value(static_cast<std::size_t>(parameter), value);
+    return result_code(r, r == timing::session_result::done ? 1 : 0);
 }
 
 // The data load of a chosen file's bytes: 0 when done, 1 when the file was
@@ -153,19 +164,14 @@ EMSCRIPTEN_KEEPALIVE int web_timing_set(int parameter, int value)
 EMSCRIPTEN_KEEPALIVE int web_timing_load(const std::uint8_t* bytes, int length)
 {
     const timing::timing_file file = timing::timing_file_from_bytes(std::span(bytes, static_cast<std::size_t>(length)));
-    if (file.problem != timing::timing_file_problem::none) {
-        return 1;
-    }
-    timing::take_timing_file(file);
-    return timing::send_timing_blocks() == timing::timing_end::lost_unit ? lost : 0;
+    const timing::session_result r = timing::send_timing_data(&file);
+    return result_code(r, r == timing::session_result::refused ? 1 : 0);
 }
 
 // The load's last frame: the unit applies the blocks.
 EMSCRIPTEN_KEEPALIVE int web_timing_apply()
 {
-    const devicelink::loss_watch watch;
-    timing::apply_timing_block();
-    return watch.lost() ? lost : 0;
+    return result_code(timing::apply_timing_data(), 0);
 }
 
 // What a save writes: the whole table, as a timing data file holds it.

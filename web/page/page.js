@@ -76,24 +76,17 @@
   $('remote-heading').textContent = tr('remote', 'ZOVA-3　リモコン');
   $('remote-keys').setAttribute('aria-label', page_text('remote_keys'));
 
-  // The timing window's four groups and the rows in each.
-  const timing_groups = [
-    [tr('timing', '入力信号タイミング'), ['h2pos', 'v2pos', 'h2size', 'v2size']],
-    [tr('timing', '入力信号Clamp'), ['clamp_start', 'clamp_width']],
-    [tr('timing', '出力同期タイミング'), ['hst', 'vst', 'hsw', 'vsw']],
-    [tr('timing', '出力信号タイミング'), ['ph1pos', 'pv1pos', 'ph1size', 'pv1size']],
-  ];
-  const ranges = [];
-  const numbers = [];
-  const index_of = new Map(tables.parameters.map((p, i) => [p.name, i]));
-  for (const [caption, names] of timing_groups) {
+  // The timing window's groups, each with its rows in reading order.
+  const timing_groups = tables.groups.map((caption, g) =>
+    [tr('timing', caption), tables.reading_order.filter((i) => tables.parameters[i].group === g)]);
+  for (const [caption, rows] of timing_groups) {
     const group = document.createElement('fieldset');
     const legend = document.createElement('legend');
     legend.textContent = caption;
     group.append(legend);
-    for (const name of names) {
-      const i = index_of.get(name);
+    for (const i of rows) {
       const p = tables.parameters[i];
+      const name = p.name;
       const row = document.createElement('div');
       row.className = 'parameter';
       const label = document.createElement('label');
