@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
+#include <tuple>
 
 #include "adjust/busy.h"
 #include "adjust/windows.h"
@@ -32,29 +34,32 @@ QPointer<Form6> the_form6;
 // The opening pumps events; a second click meanwhile must not open a second window.
 bool opening = false;
 
-// The designer's names of each parameter's scroll bar and value box.
-struct designer_names {
-    const char* name;
-    QScrollBar* Form6::*bar;
-    QLineEdit* Form6::*text;
-};
-
-constexpr std::array<designer_names, 14> designer_members{{
-    {"h2pos", &Form6::h2pos, &Form6::h2pos_txt},
-    {"v2pos", &Form6::v2pos, &Form6::v2pos_txt},
-    {"h2size", &Form6::h2size, &Form6::h2size_txt},
-    {"v2size", &Form6::v2size, &Form6::v2size_txt},
-    {"clamp_start", &Form6::clamp_start, &Form6::clamp_start_txt},
-    {"clamp_width", &Form6::clamp_width, &Form6::clamp_width_txt},
-    {"hst", &Form6::hst, &Form6::hst_txt},
-    {"vst", &Form6::vst, &Form6::vst_txt},
-    {"hsw", &Form6::hsw, &Form6::hsw_txt},
-    {"vsw", &Form6::vsw, &Form6::vsw_txt},
-    {"ph1pos", &Form6::ph1pos, &Form6::ph1pos_txt},
-    {"ph1size", &Form6::ph1size, &Form6::ph1size_txt},
-    {"pv1pos", &Form6::pv1pos, &Form6::pv1pos_txt},
-    {"pv1size", &Form6::pv1size, &Form6::pv1size_txt},
-}};
+// The designer's names of a parameter's scroll bar and value box.
+void give_designer_names(Form6& f, std::string_view name, QScrollBar* bar, QLineEdit* text)
+{
+    const std::array<std::tuple<std::string_view, QScrollBar**, QLineEdit**>, 14> members{{
+        {"h2pos", &f.h2pos, &f.h2pos_txt},
+        {"v2pos", &f.v2pos, &f.v2pos_txt},
+        {"h2size", &f.h2size, &f.h2size_txt},
+        {"v2size", &f.v2size, &f.v2size_txt},
+        {"clamp_start", &f.clamp_start, &f.clamp_start_txt},
+        {"clamp_width", &f.clamp_width, &f.clamp_width_txt},
+        {"hst", &f.hst, &f.hst_txt},
+        {"vst", &f.vst, &f.vst_txt},
+        {"hsw", &f.hsw, &f.hsw_txt},
+        {"vsw", &f.vsw, &f.vsw_txt},
+        {"ph1pos", &f.ph1pos, &f.ph1pos_txt},
+        {"ph1size", &f.ph1size, &f.ph1size_txt},
+        {"pv1pos", &f.pv1pos, &f.pv1pos_txt},
+        {"pv1size", &f.pv1size, &f.pv1size_txt},
+    }};
+    for (const auto& [member_name, bar_member, text_member] : members) {
+        if (member_name == name) {
+            *bar_member = bar;
+            *text_member = text;
+        }
+    }
+}
 
 // Tab goes through the groups in order and down the rows of each, then to the
 // two file buttons.
@@ -307,12 +312,7 @@ Form6::Form6(QWidget* parent) : QWidget(parent)
         bars[i] = bar;
         texts[i] = text;
         labels[i] = label;
-        for (const designer_names& d : designer_members) {
-            if (name == QLatin1String(d.name)) {
-                this->*d.bar = bar;
-                this->*d.text = text;
-            }
-        }
+        give_designer_names(*this, p.name, bar, text);
         QObject::connect(bar, &QScrollBar::valueChanged, this,
                          [this, i](int value) { timing_changed(*this, i, value); });
         QObject::connect(text, &QLineEdit::returnPressed, this, [this, i] { timing_typed(*this, i); });

@@ -15,6 +15,11 @@ namespace {
 
 using timing::session_result;
 
+int h2pos()
+{
+    return timing::timing_value(timing::timing_parameters[0]);
+}
+
 class timing_session : public testing_support::virtual_unit_test {
 protected:
     void SetUp() override
@@ -45,15 +50,15 @@ TEST_F(timing_session, a_change_the_unit_never_took_is_put_back_and_the_session_
     };
     const timing::timing_file file = timing::timing_file_from_bytes(std::vector<std::uint8_t>(256, 1));
     const std::vector<step_case> cases{
-        {"a change, at its block", 1, [] { return timing::change_timing_value(0, 700); }},
-        {"a change, at its apply", 2, [] { return timing::change_timing_value(0, 700); }},
+        {"a change, at its block", 1, [] { return timing::change_timing_value(0, h2pos() + 1); }},
+        {"a change, at its apply", 2, [] { return timing::change_timing_value(0, h2pos() + 1); }},
         {"a data load, at its tenth block", 10, [&file] { return timing::load_timing_data(&file); }},
         {"a data load, at its apply", 20, [&file] { return timing::load_timing_data(&file); }},
     };
     for (const step_case& c : cases) {
         SCOPED_TRACE(c.step);
         ASSERT_EQ(timing::open_timing_session(timing::answer_check::stop), session_result::done);
-        const int before = timing::timing_value(timing::timing_parameters[0]);
+        const int before = h2pos();
         unit.log.clear();
         pull_at(c.pulled_at);
         EXPECT_EQ(c.run(), session_result::lost_unit);
@@ -61,7 +66,7 @@ TEST_F(timing_session, a_change_the_unit_never_took_is_put_back_and_the_session_
         EXPECT_EQ(unit.log.size(), c.pulled_at);
         EXPECT_TRUE(timing::timing_session_lost());
         if (c.pulled_at <= 2) {
-            EXPECT_EQ(timing::timing_value(timing::timing_parameters[0]), before);
+            EXPECT_EQ(h2pos(), before);
         }
 
         // The unit that came back is not in timing access: nothing reaches it.

@@ -79,6 +79,8 @@
   // The timing window's groups, each with its rows in reading order.
   const timing_groups = tables.groups.map((caption, g) =>
     [tr('timing', caption), tables.reading_order.filter((i) => tables.parameters[i].group === g)]);
+  const ranges = [];
+  const numbers = [];
   for (const [caption, rows] of timing_groups) {
     const group = document.createElement('fieldset');
     const legend = document.createElement('legend');
