@@ -83,8 +83,8 @@ void download(Form1& form)
     // A HEX file written as it is would put its text into the command area.
     // A file that cannot be opened is left to the download, which says why.
     files::input_file file;
-    if (files::open_regular_file(file, files::encode_path(file_path)) == files::open_failure::none &&
-        files::looks_like_intel_hex(file)) {
+    if (files::open_regular_file(file, files::encode_path(file_path)) == files::file_fault::none &&
+        flash::looks_like_intel_hex(file)) {
         form.Text1->setText(
             QCoreApplication::translate("vsadjust", "Intel HEX形式のファイルです。何も書き込んでいません。"));
         return;

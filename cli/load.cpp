@@ -36,12 +36,12 @@ int run_load(const request& r, const console& c)
     // A file that cannot be opened is refused before the unit is asked anything.
     {
         files::input_file file;
-        const files::open_failure f = files::open_regular_file(file, files::encode_path(r.file));
-        if (f != files::open_failure::none) {
+        const files::file_fault f = files::open_regular_file(file, files::encode_path(r.file));
+        if (f != files::file_fault::none) {
             fail(c, QString("%1: %2").arg(r.file, QCoreApplication::translate("input files", files::describe(f))));
             return exit_failed;
         }
-        if (!r.has("--raw") && files::looks_like_intel_hex(file)) {
+        if (!r.has("--raw") && flash::looks_like_intel_hex(file)) {
             fail(c, QCoreApplication::translate("zova3",
                                                 "%1 looks like an Intel HEX file: loading it would write its "
                                                 "text into flash. Write HEX images with an update package "
