@@ -13,6 +13,7 @@
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
+#include "devicelink/trace/json_writer.h"
 #include "devicelink/trace/recording_platform.h"
 #include "remote/keys.h"
 #include "timing/timing.h"
@@ -32,17 +33,7 @@ std::unique_ptr<devicelink::recording_platform> recorder;
 // What an entry point returns when the unit went away during its operation.
 constexpr int lost = -1;
 
-void append_json_string(std::string& out, std::string_view text)
-{
-    out += '"';
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-        }
-        out += c;
-    }
-    out += '"';
-}
+using devicelink::trace::append_json_string;
 
 }  // namespace
 
