@@ -27,13 +27,12 @@ QString compact(const QJsonDocument& document)
 }
 
 // The document of the run under way, for run to print at its end:
-// whether one is being held at all (a run with --json), the command's report,
-// its failure lines and what it added to its error.
+// whether one is being held at all (a run with --json), the command's report
+// and its failure lines.
 struct json_run {
     bool holding = false;
     std::optional<QJsonDocument> reported;
     QStringList failures;
-    QJsonObject members;
 };
 json_run current;
 
@@ -109,11 +108,6 @@ void note(const console& c, const QString& text)
     line(c.err, "zova3: " + text);
 }
 
-void add_error_member(const QString& name, const QJsonValue& value)
-{
-    current.members.insert(name, value);
-}
-
 QJsonObject error_document(int code)
 {
     QJsonObject error;
@@ -123,9 +117,6 @@ QJsonObject error_document(int code)
         error = current.reported->object();
     } else if (current.reported) {
         error.insert("report", current.reported->array());
-    }
-    for (auto m = current.members.begin(); m != current.members.end(); ++m) {
-        error.insert(m.key(), m.value());
     }
     error.insert("code", code);
     error.insert("kind", kind_of(code));

@@ -27,10 +27,6 @@ void note(const console& c, const QString& text);
 void report(const console& c, const QJsonObject& document);
 void report(const console& c, const QJsonArray& document);
 
-// A member of the error document of this run ("entries", ...), for a command
-// that has more to say about its failure than its lines.
-void add_error_member(const QString& name, const QJsonValue& value);
-
 // With --json, zova3 prints one JSON document whatever happens: the
 // command's report, or on failure
 //   {"error": {"code": N, "kind": "...", "message": "...", ...}}

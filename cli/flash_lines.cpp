@@ -10,27 +10,9 @@
 
 namespace cli {
 
-QString describe(flash::file_fault cause)
+QString describe(files::file_fault cause)
 {
-    switch (cause) {
-    case flash::file_fault::none:
-        return QCoreApplication::translate("zova3", "no fault");
-    case flash::file_fault::missing:
-        return QCoreApplication::translate("zova3", "no such file");
-    case flash::file_fault::not_regular:
-        return QCoreApplication::translate("zova3", "not a regular file");
-    case flash::file_fault::too_large:
-        return QCoreApplication::translate("zova3", "too large");
-    case flash::file_fault::unreadable:
-        return QCoreApplication::translate("zova3", "cannot be read");
-    case flash::file_fault::empty:
-        return QCoreApplication::translate("zova3", "empty");
-    case flash::file_fault::malformed:
-        return QCoreApplication::translate("zova3", "not an Intel HEX file");
-    case flash::file_fault::changed:
-        return QCoreApplication::translate("zova3", "changed while it was being written");
-    }
-    return QCoreApplication::translate("zova3", "cannot be used");
+    return QCoreApplication::translate("input files", files::describe(cause));
 }
 
 flash_lines::flash_lines(const console& c) : console_(c), bar_(c.progress_out(), c.terminal) {}
@@ -71,7 +53,7 @@ void flash_lines::finished(const flash::outcome& result)
         fail(console_, QString("%1: %2").arg(name, flash::verification_line(result)));
         return;
     case flash::failure::file:
-        fail(console_, QString("%1: %2").arg(name, describe(result.cause)));
+        fail(console_, QString("%1: %2").arg(name, cli::describe(result.cause)));
         return;
     case flash::failure::lost_unit:
         fail(console_, QCoreApplication::translate("zova3", "the connection to the ZOVA-3 was lost"));

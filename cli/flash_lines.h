@@ -33,7 +33,7 @@ private:
     QString path_;  // of the download being shown
 };
 
-// A short English cause of a refused file.
-QString describe(flash::file_fault cause);
+// A refused file's cause (files::describe), translated.
+QString describe(files::file_fault cause);
 
 }  // namespace cli

@@ -37,8 +37,8 @@ int run_load(const request& r, const console& c)
     const std::string path = files::encode_path(r.file);
     const flash::command_file_check check = flash::check_command_file(path, r.has("--raw"));
     if (check.refusal == flash::command_file_refusal::cannot_open) {
-        fail(c, QString("%1: %2").arg(r.file,
-                                      QCoreApplication::translate("input files", files::describe(check.open_failure))));
+        fail(c,
+             QString("%1: %2").arg(r.file, QCoreApplication::translate("input files", files::describe(check.fault))));
         return exit_failed;
     }
     if (check.refusal == flash::command_file_refusal::intel_hex) {

@@ -25,24 +25,21 @@ namespace {
 QString describe(package::package_fault fault)
 {
     switch (fault) {
-    case package::package_fault::none:
-        return QCoreApplication::translate("zova3", "no fault");
-    case package::package_fault::missing:
-        return QCoreApplication::translate("zova3", "no such file");
-    case package::package_fault::not_regular:
-        return QCoreApplication::translate("zova3", "not a regular file");
     case package::package_fault::too_large:
         return QCoreApplication::translate("zova3", "too large for an update package");
-    case package::package_fault::unreadable:
-        return QCoreApplication::translate("zova3", "cannot be read");
     case package::package_fault::not_text:
         return QCoreApplication::translate("zova3", "not a text file");
     case package::package_fault::unterminated_quote:
         return QCoreApplication::translate("zova3", "a quoted field has no closing quote");
     case package::package_fault::nothing_to_write:
         return QCoreApplication::translate("zova3", "nothing to write");
+    case package::package_fault::none:
+    case package::package_fault::missing:
+    case package::package_fault::not_regular:
+    case package::package_fault::unreadable:
+        break;
     }
-    return QCoreApplication::translate("zova3", "cannot be used");
+    return cli::describe(package::file_fault_of(fault).value_or(files::file_fault::unreadable));
 }
 
 // The flash procedures' reports go to the same lines as a command-file load;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <type_traits>
 
 #include "devicelink/tick_clock.h"
 
@@ -196,14 +197,64 @@ struct field_value {
     field_value(std::span<const std::uint8_t> b) : bytes(b) {}  // NOLINT
 };
 
+// Whether a frame field is written from one of the builder's values; the
+// cleared fields are written as zeros.
+constexpr bool takes_value(const field& f)
+{
+    return width_of(f.kind) != 0 && f.kind != field_kind::cleared && f.kind != field_kind::cleared24;
+}
+
+// The place of a code's row in command_table; its size for a code without one.
+constexpr std::size_t row_index(command_code code)
+{
+    std::size_t i = 0;
+    while (i < command_table.size() && command_table[i].code != code) {
+        ++i;
+    }
+    return i;
+}
+
+// How many values a code's frame takes.
+constexpr std::size_t value_count(command_code code)
+{
+    std::size_t n = 0;
+    for (const field& f : command_table[row_index(code)].frame_fields) {
+        n += takes_value(f) ? 1 : 0;
+    }
+    return n;
+}
+
+// Whether value n of a code's frame is bytes (bytes4, bytes8) rather than a number.
+constexpr bool takes_bytes(command_code code, std::size_t n)
+{
+    for (const field& f : command_table[row_index(code)].frame_fields) {
+        if (takes_value(f) && n-- == 0) {
+            return f.kind == field_kind::bytes4 || f.kind == field_kind::bytes8;
+        }
+    }
+    return false;
+}
+
+template <typename T>
+constexpr bool is_bytes = std::is_convertible_v<T, std::span<const std::uint8_t>>;
+
+// Whether the values are bytes exactly where the code's frame takes bytes.
+template <command_code code, typename... Values>
+constexpr bool bytes_where_bytes_go()
+{
+    std::size_t n = 0;
+    bool all = true;
+    ((all &= takes_bytes(code, n++) == is_bytes<Values>), ...);
+    return all;
+}
+
 // Writes the command's code and every byte its row defines, low byte first;
 // the bytes it does not define keep what the previous command left.
-void put_frame(command_code code, std::initializer_list<field_value> values)
+void write_frame(const command_layout& row, std::initializer_list<field_value> values)
 {
-    const command_layout* row = find_command(code);
-    command_frame[0] = code;
+    command_frame[0] = row.code;
     const field_value* next = values.begin();
-    for (const field& f : row->frame_fields) {
+    for (const field& f : row.frame_fields) {
         const std::size_t width = width_of(f.kind);
         if (f.kind == field_kind::cleared || f.kind == field_kind::cleared24) {
             std::fill_n(command_frame.begin() + f.first, width, std::uint8_t{0});
@@ -222,6 +273,19 @@ void put_frame(command_code code, std::initializer_list<field_value> values)
             command_frame[f.first + k] = static_cast<std::uint8_t>((n >> (8 * k)) & 0xFF);
         }
     }
+}
+
+// The frame of code from its row. A builder that gives its row too few or
+// too many values, or bytes where the row takes a number (or the other way
+// round), does not compile.
+template <command_code code, typename... Values>
+void put_frame(const Values&... values)
+{
+    constexpr std::size_t row = row_index(code);
+    static_assert(row < command_table.size(), "a command without a row in command_table");
+    static_assert(sizeof...(Values) == value_count(code), "one value for each field the row's frame takes");
+    static_assert(bytes_where_bytes_go<code, Values...>(), "bytes for the row's bytes fields, numbers for the others");
+    write_frame(command_table[row], {field_value(values)...});
 }
 
 constexpr std::uint32_t erase_pattern = 0x55AA55;  // bytes 55 AA 55 in frame order
@@ -252,72 +316,72 @@ namespace build {
 
 void presence_query()
 {
-    put_frame(code_presence_query, {});
+    put_frame<code_presence_query>();
 }
 
 void write_start(std::uint32_t address, std::uint32_t length)
 {
-    put_frame(code_write_start, {address, length});
+    put_frame<code_write_start>(address, length);
 }
 
 void erase_sector(std::uint32_t address)
 {
-    put_frame(code_erase_sector, {address, erase_pattern});
+    put_frame<code_erase_sector>(address, erase_pattern);
 }
 
 void erase_block(std::uint32_t address)
 {
-    put_frame(code_erase_block, {address, erase_pattern});
+    put_frame<code_erase_block>(address, erase_pattern);
 }
 
 void checksum_request(std::uint32_t address, std::uint32_t count)
 {
-    put_frame(code_checksum_request, {address, count});
+    put_frame<code_checksum_request>(address, count);
 }
 
 void mcu_write()
 {
-    put_frame(code_mcu_write, {});
+    put_frame<code_mcu_write>();
 }
 
 void timing_mode(bool enter)
 {
-    put_frame(code_timing_mode, {enter ? 1U : 0U});
+    put_frame<code_timing_mode>(enter ? 1U : 0U);
 }
 
 void timing_read(std::uint8_t address_low, std::uint8_t address_high)
 {
-    put_frame(code_timing_read, {address16(address_low, address_high)});
+    put_frame<code_timing_read>(address16(address_low, address_high));
 }
 
 void timing_write(std::uint8_t address_low, std::uint8_t address_high, std::span<const std::uint8_t, 4> data)
 {
-    put_frame(code_timing_write, {address16(address_low, address_high), std::span<const std::uint8_t>(data)});
+    put_frame<code_timing_write>(address16(address_low, address_high), std::span<const std::uint8_t>(data));
 }
 
 void timing_apply()
 {
-    put_frame(code_timing_apply, {});
+    put_frame<code_timing_apply>();
 }
 
 void remote_key(std::uint8_t key_code)
 {
-    put_frame(code_remote_key, {key_code});
+    put_frame<code_remote_key>(key_code);
 }
 
 void picture_info()
 {
-    put_frame(code_picture_info, {});
+    put_frame<code_picture_info>();
 }
 
 void line_read(std::uint8_t reports)
 {
-    put_frame(code_line_read, {reports});
+    put_frame<code_line_read>(reports);
 }
 
 void set_freeze(bool freeze)
 {
-    put_frame(code_set_freeze, {freeze ? 1U : 0U});
+    put_frame<code_set_freeze>(freeze ? 1U : 0U);
 }
 
 void data(std::span<const std::uint8_t, 8> bytes)

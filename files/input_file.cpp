@@ -15,16 +15,6 @@ namespace {
 
 constexpr std::size_t buffer_size = 0x10000;
 
-bool blank(std::uint8_t c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool hex_digit(std::uint8_t c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 // read(2) until count bytes came or the file ended.
 std::int64_t read_fully(int fd, std::uint8_t* data, std::size_t count)
 {
@@ -196,88 +186,60 @@ bool input_file::at_end()
     return !fill() && !failed_;
 }
 
-open_failure open_regular_file(input_file& file, const std::string& path, std::int64_t size_limit)
+file_fault open_regular_file(input_file& file, const std::string& path, std::int64_t size_limit)
 {
     file.close();
     if (path.empty()) {
-        return open_failure::missing;
+        return file_fault::missing;
     }
     // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        return errno == ENOENT || errno == ENOTDIR ? open_failure::missing : open_failure::unreadable;
+        return errno == ENOENT || errno == ENOTDIR ? file_fault::missing : file_fault::unreadable;
     }
     struct stat st {};
-    open_failure failure = open_failure::none;
+    file_fault failure = file_fault::none;
     if (::fstat(fd, &st) != 0) {
-        failure = open_failure::unreadable;
+        failure = file_fault::unreadable;
     } else if (!S_ISREG(st.st_mode)) {
-        failure = open_failure::not_regular;
+        failure = file_fault::not_regular;
     } else if (st.st_size > size_limit) {
-        failure = open_failure::too_large;
+        failure = file_fault::too_large;
     } else {
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-            failure = open_failure::unreadable;
+            failure = file_fault::unreadable;
         }
     }
-    if (failure != open_failure::none) {
+    if (failure != file_fault::none) {
         ::close(fd);
         return failure;
     }
     file.fd_ = fd;
-    return open_failure::none;
+    return file_fault::none;
 }
 
-const char* describe(open_failure failure)
+const char* describe(file_fault fault)
 {
-    switch (failure) {
-    case open_failure::none:
+    switch (fault) {
+    case file_fault::none:
         return QT_TRANSLATE_NOOP("input files", "ok");
-    case open_failure::missing:
+    case file_fault::missing:
         return QT_TRANSLATE_NOOP("input files", "no such file");
-    case open_failure::not_regular:
+    case file_fault::not_regular:
         return QT_TRANSLATE_NOOP("input files", "not a regular file");
-    case open_failure::too_large:
-        return QT_TRANSLATE_NOOP("input files", "file too large");
-    case open_failure::unreadable:
+    case file_fault::too_large:
+        return QT_TRANSLATE_NOOP("input files", "too large");
+    case file_fault::unreadable:
         return QT_TRANSLATE_NOOP("input files", "cannot be read");
+    case file_fault::empty:
+        return QT_TRANSLATE_NOOP("input files", "empty");
+    case file_fault::malformed:
+        return QT_TRANSLATE_NOOP("input files", "not an Intel HEX file");
+    case file_fault::changed:
+        return QT_TRANSLATE_NOOP("input files", "changed while it was being written");
     }
     return QT_TRANSLATE_NOOP("input files", "cannot be read");
-}
-
-namespace {
-
-constexpr std::size_t first_line_limit = 1024;
-
-}  // namespace
-
-bool looks_like_intel_hex(std::span<const std::uint8_t> first_bytes)
-{
-    auto line = first_bytes.first(std::min(first_bytes.size(), first_line_limit));
-    if (const auto end = std::find(line.begin(), line.end(), std::uint8_t{'\n'}); end != line.end()) {
-        line = line.first(static_cast<std::size_t>(end - line.begin()) + 1);
-    }
-    while (!line.empty() && blank(line.front())) {
-        line = line.subspan(1);
-    }
-    while (!line.empty() && blank(line.back())) {
-        line = line.first(line.size() - 1);
-    }
-    // A colon, then five or more bytes as pairs of digits.
-    if (line.size() < 11 || line.front() != ':' || (line.size() - 1) % 2 != 0) {
-        return false;
-    }
-    return std::all_of(line.begin() + 1, line.end(), hex_digit);
-}
-
-bool looks_like_intel_hex(input_file& file)
-{
-    const std::optional<std::string> first = file.read_line(first_line_limit);
-    if (!first) {
-        return false;
-    }
-    return looks_like_intel_hex(std::span(reinterpret_cast<const std::uint8_t*>(first->data()), first->size()));
 }
 
 }  // namespace files

@@ -13,12 +13,18 @@
 
 namespace files {
 
-enum class open_failure {
+// Why a file a user named could not be used: the programs' one list of file
+// faults. Opening gives the first five; the readers of a file's content add
+// the rest, and keep what is wrong with one kind of file in results of their own.
+enum class file_fault {
     none,
     missing,      // no such file
     not_regular,  // a FIFO, a device, a directory, a socket
     too_large,    // larger than the reader's limit; nothing was read
     unreadable,   // permission or another error of the system
+    empty,        // nothing in it where something must be
+    malformed,    // not Intel HEX, where an Intel HEX image must be
+    changed,      // shrank or failed while it was being sent
 };
 
 // A file opened for reading; its descriptor is closed when it goes.
@@ -51,7 +57,7 @@ public:
     bool at_end();
 
 private:
-    friend open_failure open_regular_file(input_file&, const std::string&, std::int64_t);
+    friend file_fault open_regular_file(input_file&, const std::string&, std::int64_t);
     // Fills the buffer when it is used up: false at the end or on an error.
     bool fill();
 
@@ -62,23 +68,16 @@ private:
 };
 
 // Opens path (a file name in the system's encoding) read-only into file when
-// it is a regular file of at most size_limit bytes. The check and the open are
+// it is a regular file of at most size_limit bytes: none, or the fault found
+// (missing, not_regular, too_large or unreadable). The check and the open are
 // one step (the descriptor that was checked is the one read), so the file
 // cannot be swapped in between.
-open_failure open_regular_file(input_file& file, const std::string& path,
-                               std::int64_t size_limit = std::numeric_limits<std::int64_t>::max());
+file_fault open_regular_file(input_file& file, const std::string& path,
+                             std::int64_t size_limit = std::numeric_limits<std::int64_t>::max());
 
-// Whether an opened file begins as Intel HEX does: a first line that is one
-// whole record (a colon, then at least the count, address, type and check sum
-// in hexadecimal digits). Such a file written into flash as it is would put
-// its text there; what the user meant is an update package entry. Reads from
-// the file's current position.
-bool looks_like_intel_hex(input_file& file);
-// The same test on a file's first bytes.
-bool looks_like_intel_hex(std::span<const std::uint8_t> first_bytes);
-
-// A short English cause, for messages that name the file ("not a regular file").
-// A short English text, translated in context "input files".
-const char* describe(open_failure failure);
+// A short English cause, for messages that name the file ("not a regular
+// file"), translated in context "input files": the words of every program for
+// a file fault.
+const char* describe(file_fault fault);
 
 }  // namespace files

@@ -6,10 +6,10 @@ command_file_check check_command_file(const std::string& path, bool raw)
 {
     command_file_check check;
     files::input_file file;
-    check.open_failure = files::open_regular_file(file, path);
-    if (check.open_failure != files::open_failure::none) {
+    check.fault = files::open_regular_file(file, path);
+    if (check.fault != files::file_fault::none) {
         check.refusal = command_file_refusal::cannot_open;
-    } else if (!raw && files::looks_like_intel_hex(file)) {
+    } else if (!raw && looks_like_intel_hex(file)) {
         check.refusal = command_file_refusal::intel_hex;
     }
     return check;

@@ -14,13 +14,13 @@ namespace flash {
 // Why a command file is refused before anything is sent.
 enum class command_file_refusal {
     none,
-    cannot_open,  // see open_failure
+    cannot_open,  // see fault
     intel_hex,    // written as it is, its text would land in the command area
 };
 
 struct command_file_check {
     command_file_refusal refusal = command_file_refusal::none;
-    files::open_failure open_failure = files::open_failure::none;
+    files::file_fault fault = files::file_fault::none;
 };
 
 // Looks at a command file before the unit is asked anything (path in the

@@ -140,8 +140,8 @@ outcome download_f(reporter& r, const std::string& path)
     const auto address = static_cast<std::uint32_t>(flash_address);
 
     files::input_file file;
-    if (const files::open_failure opened = files::open_regular_file(file, path); opened != files::open_failure::none) {
-        return refuse(r, fault_of(opened));
+    if (const file_fault opened = files::open_regular_file(file, path); opened != file_fault::none) {
+        return refuse(r, opened);
     }
     std::uint32_t file_length = limited_length(file);
     if (file_length == 0) {
@@ -181,8 +181,8 @@ outcome download_f(reporter& r, const std::string& path)
     // The sum is taken from a second reading, so it describes the file as it
     // is on disk when the check starts.
     files::input_file again;
-    if (const files::open_failure opened = files::open_regular_file(again, path); opened != files::open_failure::none) {
-        return refuse(r, fault_of(opened));
+    if (const file_fault opened = files::open_regular_file(again, path); opened != file_fault::none) {
+        return refuse(r, opened);
     }
     file_length = limited_length(again);
     r.stage(stage::checksum_start, path);
@@ -213,23 +213,6 @@ outcome bindownload(reporter& r, const std::string& path)
 outcome bindownload_short(reporter& r, const std::string& path)
 {
     return image_download(r, path, short_image_length);
-}
-
-file_fault fault_of(files::open_failure failure)
-{
-    switch (failure) {
-    case files::open_failure::none:
-        return file_fault::none;
-    case files::open_failure::missing:
-        return file_fault::missing;
-    case files::open_failure::not_regular:
-        return file_fault::not_regular;
-    case files::open_failure::too_large:
-        return file_fault::too_large;
-    case files::open_failure::unreadable:
-        return file_fault::unreadable;
-    }
-    return file_fault::unreadable;
 }
 
 }  // namespace flash

@@ -100,20 +100,8 @@ enum class failure {
     mismatch,   // the unit's sum differs from the file's
 };
 
-// Why a file could not be used.
-enum class file_fault {
-    none,
-    missing,
-    not_regular,  // a FIFO, a device, a directory
-    too_large,    // refused before reading
-    unreadable,
-    empty,
-    malformed,  // not Intel HEX
-    changed,    // shrank or failed while it was being sent
-};
-
-// The file fault that a refused open stands for.
-file_fault fault_of(files::open_failure failure);
+// Why a file could not be used: the programs' one list (files/input_file.h).
+using files::file_fault;
 
 struct outcome {
     bool ok = false;
@@ -158,5 +146,14 @@ outcome hex_f_short(reporter& r, const std::string& path);
 // The HEX loader of hex_f (short_image false) and hex_f_short (true), without
 // a download: reads path into image, which is left alone on failure.
 file_fault load_hex(const std::string& path, bool short_image, std::array<std::uint8_t, image_buffer_size>& image);
+
+// Whether an opened file begins as Intel HEX does: a first line shaped as one
+// whole record (a colon, then at least the count, address, type and check sum
+// in hexadecimal digits), judged as the HEX loaders judge a record's form.
+// Such a file written into flash as it is would put its text there; what the
+// user meant is an update package entry. Reads from the file's current position.
+bool looks_like_intel_hex(files::input_file& file);
+// The same test on a file's first bytes.
+bool looks_like_intel_hex(std::span<const std::uint8_t> first_bytes);
 
 }  // namespace flash

@@ -21,14 +21,20 @@ int byte_at(std::string_view line, std::size_t i)
     return static_cast<int>(*numbers::read(line.substr(i, 2), two_hex_digits));
 }
 
-// A record: ":" LL AAAA TT data CC, hexadecimal digits only, LL data bytes,
-// and all bytes summing to 0 modulo 256.
-bool well_formed(std::string_view line)
+// A record's form: a colon, then five or more bytes as pairs of hexadecimal
+// digits (":" LL AAAA TT data CC).
+bool record_shaped(std::string_view line)
 {
     if (line.size() < 11 || line[0] != ':' || (line.size() - 1) % 2 != 0) {
         return false;
     }
-    if (!std::all_of(line.begin() + 1, line.end(), [](char c) { return numbers::hex_digit(c) >= 0; })) {
+    return std::all_of(line.begin() + 1, line.end(), [](char c) { return numbers::hex_digit(c) >= 0; });
+}
+
+// A record: shaped as one, LL data bytes, and all bytes summing to 0 modulo 256.
+bool well_formed(std::string_view line)
+{
+    if (!record_shaped(line)) {
         return false;
     }
     if (line.size() != static_cast<std::size_t>(11 + 2 * byte_at(line, 1))) {
@@ -39,6 +45,11 @@ bool well_formed(std::string_view line)
         sum += byte_at(line, i);
     }
     return sum % 256 == 0;
+}
+
+bool blank(char c)
+{
+    return std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos;
 }
 
 // Longer than any record can be (255 data bytes); a longer line is not HEX.
@@ -70,9 +81,8 @@ void take_record(std::string_view line, int& section, bool take_14_byte_records,
 file_fault load_hex(const std::string& path, bool short_image, std::array<std::uint8_t, image_buffer_size>& image)
 {
     files::input_file file;
-    if (const files::open_failure opened = files::open_regular_file(file, path, hex_file_limit);
-        opened != files::open_failure::none) {
-        return fault_of(opened);
+    if (const file_fault opened = files::open_regular_file(file, path, hex_file_limit); opened != file_fault::none) {
+        return opened;
     }
     // Every image starts from zeros, never from the bytes of an earlier one.
     std::array<std::uint8_t, image_buffer_size> loaded{};
@@ -89,8 +99,7 @@ file_fault load_hex(const std::string& path, bool short_image, std::array<std::u
         while (line.ends_with('\n') || line.ends_with('\r')) {
             line.remove_suffix(1);
         }
-        if (std::all_of(line.begin(), line.end(),
-                        [](char c) { return std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos; })) {
+        if (std::all_of(line.begin(), line.end(), blank)) {
             continue;
         }
         if (!well_formed(line)) {
@@ -100,6 +109,38 @@ file_fault load_hex(const std::string& path, bool short_image, std::array<std::u
     }
     image = loaded;
     return file_fault::none;
+}
+
+namespace {
+
+// Only the first line counts, and no record is longer than this.
+constexpr std::size_t first_line_limit = 1024;
+
+}  // namespace
+
+bool looks_like_intel_hex(std::span<const std::uint8_t> first_bytes)
+{
+    std::string_view line(reinterpret_cast<const char*>(first_bytes.data()),
+                          std::min(first_bytes.size(), first_line_limit));
+    if (const std::size_t end = line.find('\n'); end != std::string_view::npos) {
+        line = line.substr(0, end + 1);
+    }
+    while (!line.empty() && blank(line.front())) {
+        line.remove_prefix(1);
+    }
+    while (!line.empty() && blank(line.back())) {
+        line.remove_suffix(1);
+    }
+    return record_shaped(line);
+}
+
+bool looks_like_intel_hex(files::input_file& file)
+{
+    const std::optional<std::string> first = file.read_line(first_line_limit);
+    if (!first) {
+        return false;
+    }
+    return looks_like_intel_hex(std::span(reinterpret_cast<const std::uint8_t*>(first->data()), first->size()));
 }
 
 namespace {

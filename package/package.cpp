@@ -313,20 +313,53 @@ package_contents parse_package(std::span<const std::uint8_t> content)
     return parse_package(std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
 }
 
+package_fault package_fault_of(files::file_fault fault)
+{
+    switch (fault) {
+    case files::file_fault::none:
+        return package_fault::none;
+    case files::file_fault::missing:
+        return package_fault::missing;
+    case files::file_fault::not_regular:
+        return package_fault::not_regular;
+    case files::file_fault::too_large:
+        return package_fault::too_large;
+    case files::file_fault::unreadable:
+    case files::file_fault::empty:
+    case files::file_fault::malformed:
+    case files::file_fault::changed:
+        break;
+    }
+    return package_fault::unreadable;
+}
+
+std::optional<files::file_fault> file_fault_of(package_fault fault)
+{
+    switch (fault) {
+    case package_fault::none:
+        return files::file_fault::none;
+    case package_fault::missing:
+        return files::file_fault::missing;
+    case package_fault::not_regular:
+        return files::file_fault::not_regular;
+    case package_fault::too_large:
+        return files::file_fault::too_large;
+    case package_fault::unreadable:
+        return files::file_fault::unreadable;
+    case package_fault::not_text:
+    case package_fault::unterminated_quote:
+    case package_fault::nothing_to_write:
+        break;
+    }
+    return std::nullopt;
+}
+
 package_contents read_package(const std::string& path)
 {
     files::input_file file;
-    switch (files::open_regular_file(file, path, package_size_limit)) {
-    case files::open_failure::none:
-        break;
-    case files::open_failure::missing:
-        return {package_fault::missing, {}, {}};
-    case files::open_failure::not_regular:
-        return {package_fault::not_regular, {}, {}};
-    case files::open_failure::too_large:
-        return {package_fault::too_large, {}, {}};
-    case files::open_failure::unreadable:
-        return {package_fault::unreadable, {}, {}};
+    if (const files::file_fault opened = files::open_regular_file(file, path, package_size_limit);
+        opened != files::file_fault::none) {
+        return {package_fault_of(opened), {}, {}};
     }
     // The limit was checked on the open file; read no more than it either way,
     // in case the file grows meanwhile.

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/input_file.h"
+
 namespace package {
 
 // A package is a short list of file names; anything larger is not one.
@@ -20,6 +22,8 @@ struct entry {
     std::string address;  // as written in the package
 };
 
+// What is wrong with a package: the file faults an open finds, then what is
+// wrong with a package's content.
 enum class package_fault {
     none,
     missing,
@@ -30,6 +34,11 @@ enum class package_fault {
     unterminated_quote,  // a quoted field without its closing quote
     nothing_to_write,    // not one entry (found by the whole-package check)
 };
+
+// The package fault of a refused open; the file fault a package fault is,
+// nothing for a fault of the content.
+package_fault package_fault_of(files::file_fault fault);
+std::optional<files::file_fault> file_fault_of(package_fault fault);
 
 struct package_contents {
     package_fault fault = package_fault::none;

@@ -104,9 +104,9 @@ std::optional<entry_failure> check_entry(const std::string& folder, planned_entr
             return f;
         }
         files::input_file file;
-        if (const files::open_failure opened = files::open_regular_file(file, p.path);
-            opened != files::open_failure::none) {
-            f.cause = flash::fault_of(opened);
+        if (const files::file_fault opened = files::open_regular_file(file, p.path);
+            opened != files::file_fault::none) {
+            f.cause = opened;
             return f;
         }
         const auto size =

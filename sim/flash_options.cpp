@@ -20,12 +20,12 @@ bool load_flash(unit& u, const std::string& path, QString& error)
     // A FIFO or a device would hold the start up, or never end.
     const QString name = QString::fromStdString(path);
     QFile file;
-    const files::open_failure failure = files::open_regular_file(file, name, flash_size);
-    if (failure == files::open_failure::too_large) {
+    const files::file_fault failure = files::open_regular_file(file, name, flash_size);
+    if (failure == files::file_fault::too_large) {
         error = QString("the flash file %1 is larger than 16 MiB").arg(name);
         return false;
     }
-    if (failure != files::open_failure::none) {
+    if (failure != files::file_fault::none) {
         error = QString("cannot read the flash file %1: %2").arg(name, files::describe(failure));
         return false;
     }

@@ -17,8 +17,7 @@ namespace sim {
 bool load_picture_file(picture_state& p, const QString& path, QString& error)
 {
     QFile file;
-    if (const files::open_failure failure = files::open_regular_file(file, path);
-        failure != files::open_failure::none) {
+    if (const files::file_fault failure = files::open_regular_file(file, path); failure != files::file_fault::none) {
         error = QString("cannot read a picture from %1: %2").arg(path, files::describe(failure));
         return false;
     }

@@ -7,13 +7,16 @@
 #include <sys/types.h>
 
 #include <array>
+#include <set>
+#include <string_view>
 
 #include "files/input_file.h"
 #include "files/qt/input_file.h"
+#include "flash/flash.h"
 
 namespace {
 
-using files::open_failure;
+using files::file_fault;
 
 std::span<const std::uint8_t> bytes_of(std::string_view text)
 {
@@ -38,27 +41,27 @@ TEST(InputFile, RefusesWhatIsNotARegularFileWithoutBlocking)
     struct row {
         QString path;
         std::int64_t limit;
-        open_failure expected;
+        file_fault expected;
     };
     const row rows[] = {
-        {fifo, 1 << 20, open_failure::not_regular},  // a FIFO with no writer: must not wait for one
-        {dir.path(), 1 << 20, open_failure::not_regular},
-        {"/dev/null", 1 << 20, open_failure::not_regular},
-        {dir.filePath("missing"), 1 << 20, open_failure::missing},
-        {QString(), 1 << 20, open_failure::missing},
-        {regular, 7, open_failure::too_large},
-        {regular, 8, open_failure::none},
-        {dir.filePath("link"), 8, open_failure::none},  // a link to a regular file is that file
+        {fifo, 1 << 20, file_fault::not_regular},  // a FIFO with no writer: must not wait for one
+        {dir.path(), 1 << 20, file_fault::not_regular},
+        {"/dev/null", 1 << 20, file_fault::not_regular},
+        {dir.filePath("missing"), 1 << 20, file_fault::missing},
+        {QString(), 1 << 20, file_fault::missing},
+        {regular, 7, file_fault::too_large},
+        {regular, 8, file_fault::none},
+        {dir.filePath("link"), 8, file_fault::none},  // a link to a regular file is that file
     };
     for (const row& r : rows) {
         files::input_file file;
         EXPECT_EQ(files::open_regular_file(file, files::encode_path(r.path), r.limit), r.expected)
             << r.path.toStdString();
-        EXPECT_EQ(file.is_open(), r.expected == open_failure::none) << r.path.toStdString();
+        EXPECT_EQ(file.is_open(), r.expected == file_fault::none) << r.path.toStdString();
 
         QFile qfile;
         EXPECT_EQ(files::open_regular_file(qfile, r.path, r.limit), r.expected) << r.path.toStdString();
-        EXPECT_EQ(qfile.isOpen(), r.expected == open_failure::none) << r.path.toStdString();
+        EXPECT_EQ(qfile.isOpen(), r.expected == file_fault::none) << r.path.toStdString();
     }
 }
 
@@ -72,7 +75,7 @@ TEST(InputFile, AnOpenedFileReadsNormally)
         f.write("abc\ndefghij\nk");
     }
     files::input_file file;
-    ASSERT_EQ(files::open_regular_file(file, files::encode_path(path)), open_failure::none);
+    ASSERT_EQ(files::open_regular_file(file, files::encode_path(path)), file_fault::none);
     EXPECT_EQ(file.size(), 13);
     EXPECT_EQ(file.read_line(100), "abc\n");
     // A line longer than the limit comes in pieces; a read takes up after a line.
@@ -86,7 +89,7 @@ TEST(InputFile, AnOpenedFileReadsNormally)
     EXPECT_EQ(file.read_line(100), "");
 
     QFile qfile;
-    ASSERT_EQ(files::open_regular_file(qfile, path), open_failure::none);
+    ASSERT_EQ(files::open_regular_file(qfile, path), file_fault::none);
     EXPECT_EQ(qfile.readLine(), QByteArray("abc\n"));
     EXPECT_EQ(qfile.readAll(), QByteArray("defghij\nk"));
 }
@@ -109,7 +112,7 @@ TEST(InputFile, IntelHexIsKnownByAWholeFirstRecord)
         {"", false},
     };
     for (const row& r : rows) {
-        EXPECT_EQ(files::looks_like_intel_hex(bytes_of(r.first_bytes)), r.hex) << r.first_bytes;
+        EXPECT_EQ(flash::looks_like_intel_hex(bytes_of(r.first_bytes)), r.hex) << r.first_bytes;
     }
 
     QTemporaryDir dir;
@@ -120,8 +123,23 @@ TEST(InputFile, IntelHexIsKnownByAWholeFirstRecord)
         f.write(":00000001FF\r\n");
     }
     files::input_file file;
-    ASSERT_EQ(files::open_regular_file(file, files::encode_path(path)), open_failure::none);
-    EXPECT_TRUE(files::looks_like_intel_hex(file));
+    ASSERT_EQ(files::open_regular_file(file, files::encode_path(path)), file_fault::none);
+    EXPECT_TRUE(flash::looks_like_intel_hex(file));
+}
+
+// Every program words a file fault from the one list: each fault has words of
+// its own, so that no two causes read alike.
+TEST(InputFile, EveryFileFaultHasWordsOfItsOwn)
+{
+    const file_fault faults[] = {file_fault::none,      file_fault::missing,    file_fault::not_regular,
+                                 file_fault::too_large, file_fault::unreadable, file_fault::empty,
+                                 file_fault::malformed, file_fault::changed};
+    std::set<std::string_view> words;
+    for (const file_fault f : faults) {
+        const std::string_view text = files::describe(f);
+        EXPECT_FALSE(text.empty()) << static_cast<int>(f);
+        EXPECT_TRUE(words.insert(text).second) << text;
+    }
 }
 
 }  // namespace

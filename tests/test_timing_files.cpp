@@ -84,16 +84,16 @@ TEST(timing_file_check, files_a_load_refuses_and_the_256_bytes_it_takes)
     struct file_case {
         QString path;
         timing_file_problem problem;
-        files::open_failure open;
+        files::file_fault open;
     };
     for (const file_case& c : {
              // A FIFO with no writer: refused at once instead of blocking the program.
-             file_case{fifo, timing_file_problem::cannot_open, files::open_failure::not_regular},
-             file_case{dir.path(), timing_file_problem::cannot_open, files::open_failure::not_regular},
-             file_case{dir.filePath("missing.bin"), timing_file_problem::cannot_open, files::open_failure::missing},
-             file_case{dir.filePath("short.bin"), timing_file_problem::too_short, files::open_failure::none},
-             file_case{dir.filePath("high.bin"), timing_file_problem::out_of_range, files::open_failure::none},
-             file_case{dir.filePath("long.bin"), timing_file_problem::none, files::open_failure::none},
+             file_case{fifo, timing_file_problem::cannot_open, files::file_fault::not_regular},
+             file_case{dir.path(), timing_file_problem::cannot_open, files::file_fault::not_regular},
+             file_case{dir.filePath("missing.bin"), timing_file_problem::cannot_open, files::file_fault::missing},
+             file_case{dir.filePath("short.bin"), timing_file_problem::too_short, files::file_fault::none},
+             file_case{dir.filePath("high.bin"), timing_file_problem::out_of_range, files::file_fault::none},
+             file_case{dir.filePath("long.bin"), timing_file_problem::none, files::file_fault::none},
          }) {
         const timing::timing_file file = timing::read_timing_file(path_of(c.path));
         EXPECT_EQ(file.problem, c.problem) << c.path.toStdString();

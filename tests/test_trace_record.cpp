@@ -13,6 +13,8 @@
 #include "desktop/startup.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
+#include "devicelink/trace/json_reader.h"
+#include "devicelink/trace/json_writer.h"
 #include "devicelink/trace/qt/recording.h"
 #include "devicelink/trace/recording_platform.h"
 #include "devicelink/trace/trace_file.h"
@@ -254,6 +256,48 @@ TEST(trace_read, a_newer_minor_version_is_read_and_its_new_keys_are_passed_over)
     EXPECT_EQ(r.ok->head.minor, 7);
     ASSERT_EQ(r.ok->events.size(), 1U);
     EXPECT_EQ(r.ok->events[0].bytes, report_of({0x00, 0x02}, 9));
+}
+
+// The one JSON string writer: what needs escaping is escaped, UTF-8 passes
+// through, a malformed byte becomes U+FFFD; the strict reader takes every
+// string it writes back as what was written (with U+FFFD for a malformed byte).
+TEST(json_writer, escapes_what_json_needs_and_passes_utf8_through)
+{
+    struct row {
+        const char* name;
+        std::string text;
+        std::string written;
+        std::string read_back;
+    };
+    const std::string replacement = "\xEF\xBF\xBD";
+    const row rows[] = {
+        {"plain", "abc 123", "\"abc 123\"", "abc 123"},
+        {"empty", "", "\"\"", ""},
+        {"quote", "say \"hi\"", "\"say \\\"hi\\\"\"", "say \"hi\""},
+        {"backslash", "C:\\dir\\", "\"C:\\\\dir\\\\\"", "C:\\dir\\"},
+        {"slash stays", "a/b", "\"a/b\"", "a/b"},
+        {"short escapes", "\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\"", "\b\f\n\r\t"},
+        {"NUL", std::string("a\0b", 3), "\"a\\u0000b\"", std::string("a\0b", 3)},
+        {"other controls", "\x01\x1F\x0B", "\"\\u0001\\u001f\\u000b\"", "\x01\x1F\x0B"},
+        {"DEL stays", "\x7F", "\"\x7F\"", "\x7F"},
+        {"two-byte UTF-8", "caf\xC3\xA9", "\"caf\xC3\xA9\"", "caf\xC3\xA9"},
+        {"Japanese", "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88", "\"\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88\"",
+         "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88"},
+        {"four-byte UTF-8", "\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\"", "\xF0\x9F\x98\x80"},
+        {"stray continuation", "a\x80z", "\"a" + replacement + "z\"", "a" + replacement + "z"},
+        {"cut-off sequence", "\xE3\x83", "\"" + replacement + replacement + "\"", replacement + replacement},
+        {"overlong slash", "\xC0\xAF", "\"" + replacement + replacement + "\"", replacement + replacement},
+        {"surrogate", "\xED\xA0\x80", "\"" + replacement + replacement + replacement + "\"",
+         replacement + replacement + replacement},
+    };
+    for (const row& r : rows) {
+        std::string out = "[";
+        trace::append_json_string(out, r.text);
+        EXPECT_EQ(out, "[" + r.written) << r.name;
+        const std::optional<trace::json> back = trace::read_json(out.substr(1));
+        ASSERT_TRUE(back && back->is_string()) << r.name;
+        EXPECT_EQ(back->text, r.read_back) << r.name;
+    }
 }
 
 // zova3 end to end: --device takes the unit named, and a path that is no

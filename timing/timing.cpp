@@ -181,8 +181,7 @@ timing_file read_timing_file(const std::string& path)
 {
     timing_file result;
     files::input_file file;
-    if (const files::open_failure failure = files::open_regular_file(file, path);
-        failure != files::open_failure::none) {
+    if (const files::file_fault failure = files::open_regular_file(file, path); failure != files::file_fault::none) {
         result.open_failure = failure;
         result.problem = timing_file_problem::cannot_open;
         return result;

@@ -156,13 +156,13 @@ void store_timing_value(std::size_t parameter, int value);
 // What is wrong with a timing data file, if anything.
 enum class timing_file_problem {
     none,
-    cannot_open,   // see open_failure
+    cannot_open,   // open_failure says why
     too_short,     // fewer than 256 bytes
     out_of_range,  // a 12-bit parameter above 4095
 };
 struct timing_file {
     timing_file_problem problem = timing_file_problem::none;
-    files::open_failure open_failure = files::open_failure::none;
+    files::file_fault open_failure = files::file_fault::none;
     std::vector<std::uint8_t> bytes;  // the first 256 bytes when there is no problem
 };
 // Checks the first 256 bytes of a file's content.

@@ -65,10 +65,6 @@
         <translation>通常のファイルではありません</translation>
     </message>
     <message>
-        <source>file too large</source>
-        <translation>ファイルが大きすぎます</translation>
-    </message>
-    <message>
         <source>cannot be read</source>
         <translation>読み込めません</translation>
     </message>
@@ -83,6 +79,22 @@
     <message>
         <source>unknown</source>
         <translation>不明</translation>
+    </message>
+    <message>
+        <source>too large</source>
+        <translation>大きすぎます</translation>
+    </message>
+    <message>
+        <source>empty</source>
+        <translation>空です</translation>
+    </message>
+    <message>
+        <source>not an Intel HEX file</source>
+        <translation>Intel HEX ファイルではありません</translation>
+    </message>
+    <message>
+        <source>changed while it was being written</source>
+        <translation>書き込み中に変わりました</translation>
     </message>
 </context>
 <context>
@@ -428,38 +440,6 @@ Remote keys (name, code, face on the remote):
     <message>
         <source>the connection to the ZOVA-3 was lost</source>
         <translation>ZOVA-3 との接続が切れました</translation>
-    </message>
-    <message>
-        <source>no fault</source>
-        <translation>問題なし</translation>
-    </message>
-    <message>
-        <source>no such file</source>
-        <translation>ファイルが見つかりません</translation>
-    </message>
-    <message>
-        <source>too large</source>
-        <translation>大きすぎます</translation>
-    </message>
-    <message>
-        <source>cannot be read</source>
-        <translation>読み込めません</translation>
-    </message>
-    <message>
-        <source>empty</source>
-        <translation>空です</translation>
-    </message>
-    <message>
-        <source>not an Intel HEX file</source>
-        <translation>Intel HEX ファイルではありません</translation>
-    </message>
-    <message>
-        <source>changed while it was being written</source>
-        <translation>書き込み中に変わりました</translation>
-    </message>
-    <message>
-        <source>cannot be used</source>
-        <translation>使えません</translation>
     </message>
     <message>
         <source>%1: the ZOVA-3 never reported its check sum ready</source>

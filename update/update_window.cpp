@@ -34,23 +34,23 @@ namespace {
 Form1* the_main_window = nullptr;
 bool update_writing = false;
 
-QString file_cause(flash::file_fault fault)
+QString file_cause(files::file_fault fault)
 {
     switch (fault) {
-    case flash::file_fault::missing:
+    case files::file_fault::missing:
         return QCoreApplication::translate("vsupdate", "ファイルが見つかりません。");
-    case flash::file_fault::not_regular:
+    case files::file_fault::not_regular:
         return QCoreApplication::translate("vsupdate", "通常のファイルではありません。");
-    case flash::file_fault::too_large:
+    case files::file_fault::too_large:
         return QCoreApplication::translate("vsupdate", "ファイルが大きすぎます。");
-    case flash::file_fault::empty:
+    case files::file_fault::empty:
         return QCoreApplication::translate("vsupdate", "ファイルが空です。");
-    case flash::file_fault::malformed:
+    case files::file_fault::malformed:
         return QCoreApplication::translate("vsupdate", "ファイルの形式が正しくありません。");
-    case flash::file_fault::changed:
+    case files::file_fault::changed:
         return QCoreApplication::translate("vsupdate", "書き込み中にファイルが変わりました。");
-    case flash::file_fault::none:
-    case flash::file_fault::unreadable:
+    case files::file_fault::none:
+    case files::file_fault::unreadable:
         break;
     }
     return QCoreApplication::translate("vsupdate", "ファイルを読み込めません。");
@@ -59,12 +59,6 @@ QString file_cause(flash::file_fault fault)
 QString package_cause(package::package_fault fault)
 {
     switch (fault) {
-    case package::package_fault::missing:
-        return file_cause(flash::file_fault::missing);
-    case package::package_fault::not_regular:
-        return file_cause(flash::file_fault::not_regular);
-    case package::package_fault::too_large:
-        return file_cause(flash::file_fault::too_large);
     case package::package_fault::not_text:
         return QCoreApplication::translate("vsupdate", "テキストファイルではありません。");
     case package::package_fault::unterminated_quote:
@@ -72,10 +66,13 @@ QString package_cause(package::package_fault fault)
     case package::package_fault::nothing_to_write:
         return QCoreApplication::translate("vsupdate", "書き込むものがありません。");
     case package::package_fault::none:
+    case package::package_fault::missing:
+    case package::package_fault::not_regular:
+    case package::package_fault::too_large:
     case package::package_fault::unreadable:
         break;
     }
-    return file_cause(flash::file_fault::unreadable);
+    return file_cause(package::file_fault_of(fault).value_or(files::file_fault::unreadable));
 }
 
 QString refusal_cause(const package::entry_failure& f)

@@ -13,6 +13,7 @@
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
+#include "devicelink/trace/json_writer.h"
 #include "devicelink/trace/recording_platform.h"
 #include "remote/keys.h"
 #include "timing/session.h"
@@ -39,17 +40,7 @@ int result_code(timing::session_result r, int otherwise)
     return r == timing::session_result::lost_unit ? lost : otherwise;
 }
 
-void append_json_string(std::string& out, std::string_view text)
-{
-    out += '"';
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-        }
-        out += c;
-    }
-    out += '"';
-}
+using devicelink::trace::append_json_string;
 
 }  // namespace
 

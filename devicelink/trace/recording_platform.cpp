@@ -10,12 +10,14 @@
 #include <ctime>
 #include <string_view>
 
+#include "devicelink/trace/json_writer.h"
 #include "devicelink/trace/trace_file.h"
-#include "devicelink/trace/utf8.h"
 
 namespace devicelink {
 
 namespace {
+
+using trace::append_json_string;
 
 constexpr auto flush_period = std::chrono::seconds(1);
 
@@ -42,63 +44,6 @@ const char* recording_program()
 #else
     return "";
 #endif
-}
-
-// A JSON string as the trace has always written them: the control characters,
-// the quote and the backslash escaped, the rest as UTF-8, each byte of a
-// malformed sequence as U+FFFD.
-void append_json_string(std::string& out, std::string_view s)
-{
-    static constexpr char digits[] = "0123456789abcdef";
-    out += '"';
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x80) {
-            const std::size_t n = trace::utf8_sequence(s.substr(i));
-            if (n == 0) {
-                out += "\xEF\xBF\xBD";
-                ++i;
-            } else {
-                out.append(s.substr(i, n));
-                i += n;
-            }
-            continue;
-        }
-        ++i;
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += digits[c >> 4];
-                out += digits[c & 0x0F];
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    out += '"';
 }
 
 // "name":, the comma before it when it is not the object's first member.

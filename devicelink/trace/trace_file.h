@@ -87,8 +87,6 @@ read_result read(const std::string& path);
 // (English: the texts as they are).
 std::string problem_text(const read_problem& problem, const std::function<std::string(const char*)>& translate);
 
-std::string_view kind_name(event_kind k);
-
 // Hexadecimal of a report with its trailing zero bytes left out (a report is
 // mostly zero fill); at least one byte is kept.
 void append_hex(std::string& out, std::span<const std::uint8_t> bytes);

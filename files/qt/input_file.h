@@ -20,7 +20,7 @@ QString decode_path(const std::string& path);
 
 // open_regular_file into a QFile: the same checks, the same refusals. The
 // opened QFile has no file name of its own: callers keep path for messages.
-open_failure open_regular_file(QFile& file, const QString& path,
-                               std::int64_t size_limit = std::numeric_limits<std::int64_t>::max());
+file_fault open_regular_file(QFile& file, const QString& path,
+                             std::int64_t size_limit = std::numeric_limits<std::int64_t>::max());
 
 }  // namespace files
