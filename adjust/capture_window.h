@@ -36,13 +36,13 @@ class Form5 : public QWidget {
 public:
     explicit Form5(QWidget* parent = nullptr);
 
-    picture_box* Picture1;
-    QPushButton* Command1;
-    QPushButton* Command2;
-    QPushButton* Command3;
-    QPushButton* Command4;
-    QPushButton* Command5;
-    QPlainTextEdit* Text1;
+    picture_box* Picture1;  // the picture, no caption; accessible name "キャプチャー画像"
+    QPushButton* Command1;  // "静止"; "静止中" while the picture is frozen
+    QPushButton* Command2;  // "キャプチャー"
+    QPushButton* Command3;  // "停止"
+    QPushButton* Command4;  // "BMP保存"
+    QPushButton* Command5;  // "終了"
+    QPlainTextEdit* Text1;  // the messages, no caption; accessible name "メッセージ"
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -28,12 +28,12 @@ public:
     // The connection check, run once when the window loads.
     void connect_check();
 
-    QLineEdit* Text1;
-    QPushButton* Command10;
-    QPushButton* Command1;
-    QPushButton* Command2;
-    QPushButton* Command3;
-    QTimer* Timer1;
+    QLineEdit* Text1;        // the status line, no caption; accessible name "接続状態"
+    QPushButton* Command10;  // "zova cmd　load"
+    QPushButton* Command1;   // "入出力映像信号調整"
+    QPushButton* Command2;   // "リモートコントロール"
+    QPushButton* Command3;   // "キャプチャー"
+    QTimer* Timer1;          // the tick clock, no control
 
 protected:
     void closeEvent(QCloseEvent* event) override;

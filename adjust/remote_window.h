@@ -109,8 +109,8 @@ public:
     explicit Form2(QWidget* parent = nullptr);
 
     QGroupBox* Frame1;  // "入力切替"
-    QGroupBox* Frame2;  // the cursor pad
-    QGroupBox* Frame3;  // the headphone keys
+    QGroupBox* Frame2;  // the cursor pad, no caption; accessible name "カーソル"
+    QGroupBox* Frame3;  // the headphone keys, no caption; accessible name "ヘッドホン"
     QLabel* Label1;     // "サイズ"
     QLabel* Label2;     // "ヘッドホン"
     QLabel* Label3;     // "音量"

@@ -19,10 +19,10 @@ public:
     // While an update is writing, the microcontroller write must wait.
     void set_update_writing(bool writing);
 
-    QPlainTextEdit* Text1;
-    QPushButton* Command1;
-    QPushButton* Command3;
-    QPushButton* Command2;
+    QPlainTextEdit* Text1;  // the instructions, no caption; accessible name "案内"
+    QPushButton* Command1;  // "マイコン　書き込み"
+    QPushButton* Command3;  // "終了"
+    QPushButton* Command2;  // "キャンセル"
 
 private:
     bool written_ = false;

@@ -31,13 +31,13 @@ public:
     // "アップデート": choose a package and write its images.
     void run_update();
 
-    QLineEdit* Text1;
-    QLineEdit* Text2;
-    QFrame* Picture1;
-    QFrame* Shape1;
-    QPushButton* Command21;
-    QPushButton* Command1;
-    QTimer* Timer1;
+    QLineEdit* Text1;        // the status line, no caption; accessible name "状態"
+    QLineEdit* Text2;        // the message line, no caption; accessible name "メッセージ"
+    QFrame* Picture1;        // the progress frame, no caption; accessible name "進行状況"
+    QFrame* Shape1;          // the progress bar inside Picture1, no caption
+    QPushButton* Command21;  // "アップデート"
+    QPushButton* Command1;   // "終了"
+    QTimer* Timer1;          // the tick clock, no control
 
 protected:
     void closeEvent(QCloseEvent* event) override;
