@@ -13,7 +13,8 @@ set -euo pipefail
 # converter, the one Qt uses, so that the reader needs no Qt.
 # zsh runs zova3's zsh completion in its test.
 # clang-format and shellcheck hold the C++ sources and the shell scripts to the
-# house style (scripts/check-format.sh).
+# house style (scripts/check-format.sh); npm installs the pinned ESLint and
+# Prettier that hold the JavaScript, HTML and CSS to it (tools/lint/).
 # qt6-tools-dev, qt6-l10n-tools and qt6-tools-dev-tools: lrelease and lupdate
 # for the translations.
 # dbus and python3-dbusmock: the sleep inhibitor's tests run a mocked logind
@@ -36,6 +37,8 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# A nodejs from elsewhere brings its own npm, which Debian's package would clash with.
+command -v npm >/dev/null || missing+=(npm)
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive

@@ -30,10 +30,13 @@
   function operation(work) {
     pending += 1;
     body.dataset.busy = '1';
-    queue = queue.then(work).catch((error) => console.error(error)).finally(() => {
-      pending -= 1;
-      if (pending === 0) body.dataset.busy = '0';
-    });
+    queue = queue
+      .then(work)
+      .catch((error) => console.error(error))
+      .finally(() => {
+        pending -= 1;
+        if (pending === 0) body.dataset.busy = '0';
+      });
     return queue;
   }
 
@@ -53,7 +56,13 @@
   const tables = JSON.parse(zova.ccall('web_tables', 'string', [], []));
   const page_text = (id) => tr('web', tables.texts[id]);
   const call = (name, args = []) =>
-    zova.ccall(name, 'number', args.map(() => 'number'), args, {async: true});
+    zova.ccall(
+      name,
+      'number',
+      args.map(() => 'number'),
+      args,
+      { async: true }
+    );
 
   // The state the windows keep: whether the check found the unit, whether the
   // timing window is open, and what the timing table holds per parameter.
@@ -77,8 +86,12 @@
   $('remote-keys').setAttribute('aria-label', page_text('remote_keys'));
 
   // The timing window's groups, each with its rows in reading order.
-  const timing_groups = tables.groups.map((caption, g) =>
-    [tr('timing', caption), tables.reading_order.filter((i) => tables.parameters[i].group === g)]);
+  const ranges = [];
+  const numbers = [];
+  const timing_groups = tables.groups.map((caption, g) => [
+    tr('timing', caption),
+    tables.reading_order.filter((i) => tables.parameters[i].group === g),
+  ]);
   for (const [caption, rows] of timing_groups) {
     const group = document.createElement('fieldset');
     const legend = document.createElement('legend');
@@ -120,9 +133,16 @@
   // The remote's keys in the panel's order, by the faces the remote window
   // shows; an arrow is named in words for a screen reader.
   const spoken_arrows = {
-    '↖': tr('remote', '左上'), '↗': tr('remote', '右上'), '↙': tr('remote', '左下'), '↘': tr('remote', '右下'),
-    '▲': tr('remote', '上'), '◀': tr('remote', '左'), '▶': tr('remote', '右'), '▼': tr('remote', '下'),
-    '▲/◀': tr('remote', '上/左'), '▼/▶': tr('remote', '下/右'),
+    '↖': tr('remote', '左上'),
+    '↗': tr('remote', '右上'),
+    '↙': tr('remote', '左下'),
+    '↘': tr('remote', '右下'),
+    '▲': tr('remote', '上'),
+    '◀': tr('remote', '左'),
+    '▶': tr('remote', '右'),
+    '▼': tr('remote', '下'),
+    '▲/◀': tr('remote', '上/左'),
+    '▼/▶': tr('remote', '下/右'),
   };
   const keys = [];
   for (const key of tables.keys) {
@@ -171,26 +191,30 @@
 
   // ---- The start-up check ----
 
-  const accepted = (device) =>
-    tables.units.some((u) => u.vendor === device.vendorId && u.product === device.productId);
+  const accepted = (device) => tables.units.some((u) => u.vendor === device.vendorId && u.product === device.productId);
 
   function connect_clicked() {
     if (!navigator.hid) return;
     // The chooser needs the click's activation: it is asked for at once, the
     // check waits its turn.
-    const granted = navigator.hid.getDevices().then((devices) => {
-      const units = devices.filter(accepted);
-      if (units.length > 0) return units;
-      return navigator.hid.requestDevice({
-        filters: tables.units.map((u) => ({vendorId: u.vendor, productId: u.product})),
-      });
-    }).catch(() => []);
+    const granted = navigator.hid
+      .getDevices()
+      .then((devices) => {
+        const units = devices.filter(accepted);
+        if (units.length > 0) return units;
+        return navigator.hid.requestDevice({
+          filters: tables.units.map((u) => ({ vendorId: u.vendor, productId: u.product })),
+        });
+      })
+      .catch(() => []);
     operation(async () => {
       const devices = await granted;
       if (devices.length > 0) zova.webhid.use(devices[0]);
       connected = (await call('web_connect')) === 1;
       timing_open = false;
-      show_status(connected ? tr('vsadjust', 'ＺＯＶＡ－３  Ｃｏｎｎｅｃｔ') : tr('vsadjust', 'ＺＯＶＡ－３　No　Ｃｏｎｎｅｃｔ'));
+      show_status(
+        connected ? tr('vsadjust', 'ＺＯＶＡ－３  Ｃｏｎｎｅｃｔ') : tr('vsadjust', 'ＺＯＶＡ－３　No　Ｃｏｎｎｅｃｔ')
+      );
       enable();
     });
   }
@@ -214,28 +238,32 @@
     });
   }
 
-  $('timing-open').addEventListener('click', () => operation(async () => {
-    if (!connected) return;
-    if (timing_open) {
-      // An open window is only brought forward: nothing is read again.
-      ranges[0].focus();
-      return;
-    }
-    if ((await call('web_timing_open')) < 0) {
-      lose_unit();
-      return;
-    }
-    timing_open = true;
-    refresh_timing_controls();
-    enable();
-  }));
+  $('timing-open').addEventListener('click', () =>
+    operation(async () => {
+      if (!connected) return;
+      if (timing_open) {
+        // An open window is only brought forward: nothing is read again.
+        ranges[0].focus();
+        return;
+      }
+      if ((await call('web_timing_open')) < 0) {
+        lose_unit();
+        return;
+      }
+      timing_open = true;
+      refresh_timing_controls();
+      enable();
+    })
+  );
 
-  $('timing-close').addEventListener('click', () => operation(async () => {
-    if (!connected || !timing_open) return;
-    timing_open = false;
-    enable();
-    await call('web_timing_close');
-  }));
+  $('timing-close').addEventListener('click', () =>
+    operation(async () => {
+      if (!connected || !timing_open) return;
+      timing_open = false;
+      enable();
+      await call('web_timing_close');
+    })
+  );
 
   function timing_changed(i) {
     const value = Number(ranges[i].value);
@@ -260,8 +288,13 @@
     const text = numbers[i].value.trim();
     const value = /^[+-]?[0-9]+$/.test(text) ? Number(text) : NaN;
     const p = tables.parameters[i];
-    if (!Number.isInteger(value) || value < 0 || value > p.maximum || ranges[i].disabled ||
-        value === Number(ranges[i].value)) {
+    if (
+      !Number.isInteger(value) ||
+      value < 0 ||
+      value > p.maximum ||
+      ranges[i].disabled ||
+      value === Number(ranges[i].value)
+    ) {
       numbers[i].value = String(shown[i]);
       return;
     }
@@ -288,7 +321,7 @@
   });
 
   function download(bytes, name, type) {
-    const url = URL.createObjectURL(new Blob([bytes], {type}));
+    const url = URL.createObjectURL(new Blob([bytes], { type }));
     const link = document.createElement('a');
     link.href = url;
     link.download = name;
@@ -302,11 +335,13 @@
 
   // The whole table, 257 bytes, under the name the window's dialog proposes
   // with its star filled in.
-  $('timing-save').addEventListener('click', () => operation(() => {
-    const at = zova.ccall('web_timing_file_content', 'number', [], []);
-    const size = zova.ccall('web_timing_file_size', 'number', [], []);
-    download(zova.HEAPU8.slice(at, at + size), `zova3_syc${stamp()}.bin`, 'application/octet-stream');
-  }));
+  $('timing-save').addEventListener('click', () =>
+    operation(() => {
+      const at = zova.ccall('web_timing_file_content', 'number', [], []);
+      const size = zova.ccall('web_timing_file_size', 'number', [], []);
+      download(zova.HEAPU8.slice(at, at + size), `zova3_syc${stamp()}.bin`, 'application/octet-stream');
+    })
+  );
 
   // The data load: a file that is refused changes nothing and sends nothing;
   // otherwise the blocks go out, the controls follow the table and the unit
@@ -345,10 +380,12 @@
 
   // ---- The trace ----
 
-  $('trace-download').addEventListener('click', () => operation(() => {
-    zova.ccall('web_trace_flush', null, [], []);
-    download(zova.FS.readFile(tables.trace), `zova3-web-${stamp()}.jsonl`, 'application/x-ndjson');
-  }));
+  $('trace-download').addEventListener('click', () =>
+    operation(() => {
+      zova.ccall('web_trace_flush', null, [], []);
+      download(zova.FS.readFile(tables.trace), `zova3-web-${stamp()}.jsonl`, 'application/x-ndjson');
+    })
+  );
 
   if (!navigator.hid) show_status(page_text('no_webhid'));
   enable();
