@@ -40,7 +40,7 @@ module.exports = [
   {
     files: ['web/page/*.js'],
     languageOptions: {
-      sourceType: 'script',
+      sourceType: 'module',
       globals: { ...browser, zova3: 'readonly', zova_texts: 'readonly' },
     },
   },
