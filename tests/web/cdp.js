@@ -267,7 +267,7 @@ class Page {
     const ok = await this.eval(`new Promise((resolve) => {
       const end = Date.now() + ${ms};
       (function poll() {
-        if (document.body && document.body.dataset.busy === '0') resolve(true);
+        if (document.body && document.body.getAttribute('aria-busy') === 'false') resolve(true);
         else if (Date.now() > end) resolve(false);
         else setTimeout(poll, 10);
       })();

@@ -34,13 +34,13 @@ let pending = 0;
 let queue = Promise.resolve();
 export function operation(work) {
   pending += 1;
-  document.body.dataset.busy = '1';
+  document.body.setAttribute('aria-busy', 'true');
   queue = queue
     .then(work)
     .catch((error) => console.error(error))
     .finally(() => {
       pending -= 1;
-      if (pending === 0) document.body.dataset.busy = '0';
+      if (pending === 0) document.body.setAttribute('aria-busy', 'false');
     });
   return queue;
 }
