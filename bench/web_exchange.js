@@ -112,7 +112,9 @@ async function main() {
   row('wasm link, in-process unit (node)', wasmLinkUs);
   row('wasm unit model alone (node)', modelUs);
   row('WebHID path in Chromium', webhidUs);
-  console.log(`${'ratio wasm link / native'.padEnd(34)} ${(wasmLinkUs / nativeUs).toFixed(1).padStart(10)} x   (goal: within 3x)`);
+  console.log(
+    `${'ratio wasm link / native'.padEnd(34)} ${(wasmLinkUs / nativeUs).toFixed(1).padStart(10)} x   (goal: within 3x)`
+  );
   console.log(`${'ratio WebHID path / native'.padEnd(34)} ${(webhidUs / nativeUs).toFixed(1).padStart(10)} x`);
   console.log(`${'built page folder'.padEnd(34)} ${(size / 1024).toFixed(0).padStart(10)} KiB (goal: under 2048 KiB)`);
 }

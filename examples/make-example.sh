@@ -70,11 +70,11 @@ for ((i = 0; i < 40003; i++)); do
   pattern 5 "$i"
   printf -v chunk '%s\\x%02x' "$chunk" "$byte"
   if (( (i + 1) % 1000 == 0 )); then
-    printf "$chunk" >> app.bin
+    printf '%b' "$chunk" >> app.bin
     chunk=
   fi
 done
-printf "$chunk" >> app.bin
+printf '%b' "$chunk" >> app.bin
 
 printf '%s\r\n' \
   'download,app.bin,&HE8000' \

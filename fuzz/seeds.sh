@@ -15,7 +15,7 @@ done
 bytes() {
   local hex=${2//[$' \n']/} escaped=
   for ((i = 0; i < ${#hex}; i += 2)); do escaped+="\\x${hex:i:2}"; done
-  printf "$escaped" >"$1"
+  printf '%b' "$escaped" >"$1"
 }
 # n zero bytes as hexadecimal pairs.
 zeros() { printf '00%.0s' $(seq "$1"); }

@@ -36,6 +36,7 @@ pyatspi.Registry.start()
 PY
 
 export DISPLAY=$display
+# shellcheck disable=SC2016 # expanded by the inner bash
 dbus-run-session -- bash -c '
   /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
   sleep 1

@@ -18,7 +18,7 @@ fi
 rm -f "$build"/zova3-tools_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 debs=("$build"/zova3-tools_*_amd64.deb)
-((${#debs[@]} == 1)) && [[ -f ${debs[0]} ]] || fail "cpack wrote no zova3-tools_<version>_amd64.deb"
+[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "cpack wrote no zova3-tools_<version>_amd64.deb"
 deb=$(realpath "${debs[0]}")
 version=$(dpkg-deb -f "$deb" Version)
 [[ $(basename "$deb") == "zova3-tools_${version}_amd64.deb" ]] || fail "unexpected name $(basename "$deb")"

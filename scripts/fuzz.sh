@@ -10,8 +10,10 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 jobs=$(nproc)
 
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOVA_FUZZ=ON \
-  -DZOVA_BUILD_TESTS=OFF -DZOVA_WERROR=ON $(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  -DZOVA_BUILD_TESTS=OFF -DZOVA_WERROR=ON "${launcher[@]}"
 cmake --build build-fuzz -j "$jobs" --target zova_fuzzers
 
 fuzz/seeds.sh build-fuzz/corpus

@@ -70,7 +70,7 @@ function_node() {
 create() {
     name=$1
     shift
-    udc= serial=0001 pair=1 keyboard= product=ZOVA-3
+    udc='' serial=0001 pair=1 keyboard='' product=ZOVA-3
     while [ $# -gt 0 ]; do
         case $1 in
         --udc) udc=$2; shift ;;
@@ -94,6 +94,8 @@ create() {
     else
         ids=$(unit_ids "$pair")
         [ -n "$ids" ] || die "no pair $pair in $units_list"
+        # The vendor's and the product's identifiers, as $1 and $2.
+        # shellcheck disable=SC2086
         set -- $ids
         vendor=0x$1 device=0x$2 protocol=0 subclass=0 length=64
         descriptor=$unit_descriptor
@@ -115,6 +117,9 @@ create() {
     echo $protocol >"$f/protocol"
     echo $subclass >"$f/subclass"
     echo $length >"$f/report_length"
+    # The descriptor is octal escapes, which every sh's printf decodes in its
+    # format but not all in an argument.
+    # shellcheck disable=SC2059
     printf "$descriptor" >"$f/report_desc"
     ln -s "$f" "$g/configs/c.1/"
     echo "$udc" >"$g/UDC"

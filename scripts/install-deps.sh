@@ -12,7 +12,9 @@ set -euo pipefail
 # libicu-dev: the package reader decodes Shift-JIS packages with ICU's
 # converter, the one Qt uses, so that the reader needs no Qt.
 # zsh runs zova3's zsh completion in its test.
-# clang-format holds the tree to the house style (scripts/check-format.sh).
+# clang-format and shellcheck hold the C++ sources and the shell scripts to the
+# house style (scripts/check-format.sh); npm installs the pinned ESLint and
+# Prettier that hold the JavaScript, HTML and CSS to it (tools/lint/).
 # qt6-tools-dev, qt6-l10n-tools and qt6-tools-dev-tools: lrelease and lupdate
 # for the translations.
 # dbus and python3-dbusmock: the sleep inhibitor's tests run a mocked logind
@@ -28,13 +30,15 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libicu-dev libgtest-dev fonts-noto-cjk umockdev libumockdev-dev
           dpkg-dev file desktop-file-utils appstream clang libclang-rt-14-dev
           qt6-qpa-plugins qt6-wayland weston xvfb xdotool zsh
-          qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools clang-format dbus python3-dbusmock
+          qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools clang-format shellcheck dbus python3-dbusmock
           qemu-system-x86 linux-image-amd64 busybox-static strace udev procps
           emscripten node-acorn nodejs node-ws chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# A nodejs from elsewhere brings its own npm, which Debian's package would clash with.
+command -v npm >/dev/null || missing+=(npm)
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive

@@ -26,6 +26,7 @@ for _ in $(seq 50); do [[ -S "$XDG_RUNTIME_DIR/zova3/zova3-sim.sock" ]] && break
 
 mkdir -p docs/screenshots
 for lang in "LC_ALL=C.UTF-8" "LANG=en_US.UTF-8 LANGUAGE=en"; do
+  # shellcheck disable=SC2086 # each word of $lang is one setting
   env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG $lang DISPLAY=$display QT_QPA_PLATFORM=xcb \
     build/tools/window_shots docs/screenshots "$PWD/examples/example.z3b"
 done

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that draw on an X server without a screen: a scratch
 # folder and background processes that end with the script, and start_xvfb,
 # which starts Xvfb on a free display and sets $display once it is up.

@@ -6,12 +6,12 @@ and its translation. The page looks a text up by its context and source text,
 as the programs do, and gets it in the page's language. Only the contexts the
 page shows are taken.
 
-The page's script asks for the windows' texts by their source text; every
-such literal tr('context', 'source') in it must be in the table in both
+The page's scripts ask for the windows' texts by their source text; every
+such literal tr('context', 'source') in them must be in the table in both
 languages, or the build fails here rather than the page showing a Japanese
 text in English.
 
-Usage: page_texts.py OUT.js SCRIPT.js CATALOGUE.ts...
+Usage: page_texts.py OUT.js SCRIPT.js... CATALOGUE.ts...
 """
 import json
 import re
@@ -44,7 +44,7 @@ def missing_texts(script_path, table):
     ]
 
 
-def main(out_path, script_path, catalogues):
+def main(out_path, scripts, catalogues):
     table = {language: {} for language in LANGUAGES}
     for path in catalogues:
         root = ElementTree.parse(path).getroot()
@@ -64,7 +64,7 @@ def main(out_path, script_path, catalogues):
                 key = name + "\u0004" + source
                 table[source_language][key] = source
                 table[language][key] = text_of(translation)
-    problems = missing_texts(script_path, table)
+    problems = [problem for script in scripts for problem in missing_texts(script, table)]
     if problems:
         print("\n".join(problems), file=sys.stderr)
         return 1
@@ -77,4 +77,5 @@ def main(out_path, script_path, catalogues):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3:]))
+    inputs = sys.argv[2:]
+    sys.exit(main(sys.argv[1], [i for i in inputs if i.endswith(".js")], [i for i in inputs if not i.endswith(".js")]))

@@ -8,7 +8,7 @@ Module.webhid = (() => {
   let device = null;
   let gone = false;
   let queue = [];
-  let waiter = null;  // resolves the read that waits: a report, null (time-out) or undefined (gone)
+  let waiter = null; // resolves the read that waits: a report, null (time-out) or undefined (gone)
   const lost_listeners = [];
 
   function arrived(event) {
@@ -60,8 +60,12 @@ Module.webhid = (() => {
       queue = [];
       device.addEventListener('inputreport', arrived);
     },
-    on_lost(listener) { lost_listeners.push(listener); },
-    present() { return device !== null && !gone; },
+    on_lost(listener) {
+      lost_listeners.push(listener);
+    },
+    present() {
+      return device !== null && !gone;
+    },
     identity() {
       if (!device || gone) return null;
       // A unit whose descriptor the browser does not show is taken as a unit
@@ -89,7 +93,7 @@ Module.webhid = (() => {
       try {
         await device.sendReport(report[0], report.subarray(1));
         return 1;
-      } catch (error) {
+      } catch {
         return gone || !device.opened ? 0 : 1;
       }
     },
@@ -110,6 +114,8 @@ Module.webhid = (() => {
         };
       });
     },
-    discard() { queue = []; },
+    discard() {
+      queue = [];
+    },
   };
 })();

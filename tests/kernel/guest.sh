@@ -6,6 +6,8 @@ set -u
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin
 export HOME=/tmp/home LANG=C LC_ALL=C QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME"
+# Both folders are named, so both get the mode.
+# shellcheck disable=SC2174
 mkdir -p -m 700 /run/user/0 /run/user/0/zova3
 export XDG_RUNTIME_DIR=/run/user/0
 results=$ZOVA_JOB/results
@@ -21,7 +23,12 @@ for m in "dummy_hcd num=3" libcomposite usb_f_hid usbhid hid_generic; do
 done
 
 scenarios=$*
-[ -n "$scenarios" ] || scenarios=$(cd "$ZOVA_SCENARIOS" && ls *.sh | sed 's/\.sh$//')
+if [ -z "$scenarios" ]; then
+    for file in "$ZOVA_SCENARIOS"/*.sh; do
+        file=${file##*/}
+        scenarios="$scenarios ${file%.sh}"
+    done
+fi
 for name in $scenarios; do
     work=/tmp/scenario-$name
     mkdir -p "$work"

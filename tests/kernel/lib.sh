@@ -1,3 +1,6 @@
+# shellcheck shell=sh
+# Some of the variables set here are read only by the scenarios that source it.
+# shellcheck disable=SC2034
 # Helpers of the kernel scenarios (sourced). The programs come from the build
 # directory over the shared root; units are gadgets on dummy_hcd served by
 # zova3-sim --gadget.

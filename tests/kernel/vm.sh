@@ -38,7 +38,7 @@ busybox=/bin/busybox
 
 # The newest kernel in /boot whose modules include dummy_hcd.
 kernel=
-for image in $(ls -v /boot/vmlinuz-* 2>/dev/null | sort -r -V); do
+for image in $(printf '%s\n' /boot/vmlinuz-* | sort -r -V); do
     version=${image#/boot/vmlinuz-}
     if [ -r "$image" ] && [ -n "$(find "/lib/modules/$version" -name 'dummy_hcd.ko*' 2>/dev/null)" ]; then
         kernel=$image
@@ -51,6 +51,8 @@ modules=/lib/modules/$version
 # The modules that mount the root over 9p, each after those it needs.
 loaded=
 add_module() {
+    # Debian's sh, dash, has local.
+    # shellcheck disable=SC3043
     local path needed
     path=$(grep "/$1.ko[.a-z]*:" "$modules/modules.dep" | head -1 | cut -d: -f1)
     if [ -z "$path" ]; then
@@ -59,6 +61,8 @@ add_module() {
         fail "module $1 not found for $version"
     fi
     case " $loaded " in *" $path "*) return 0 ;; esac
+    # modules.dep names a module's dependencies as words on its one line.
+    # shellcheck disable=SC2013
     for needed in $(grep "^$path:" "$modules/modules.dep" | cut -d: -f2); do
         add_module "$(basename "$needed" | sed 's/\.ko.*//')"
     done

@@ -118,7 +118,7 @@ async function launch({ lang = 'en-US', chromium = process.env.CHROMIUM || '/usr
   browser.close = async () => {
     try {
       await Promise.race([browser.send('Browser.close'), sleep(5000)]);
-    } catch (e) {
+    } catch {
       // Already gone.
     }
     ws.close();
@@ -249,7 +249,12 @@ class Page {
   async eval(expression) {
     // As a person's action: what the page does may need a user activation
     // (requestDevice does).
-    const r = await this.send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true, userGesture: true });
+    const r = await this.send('Runtime.evaluate', {
+      expression,
+      awaitPromise: true,
+      returnByValue: true,
+      userGesture: true,
+    });
     if (r.exceptionDetails) {
       const d = r.exceptionDetails;
       throw new Error(`in page: ${d.exception ? d.exception.description : d.text} (${expression.slice(0, 200)})`);
@@ -262,7 +267,7 @@ class Page {
     const ok = await this.eval(`new Promise((resolve) => {
       const end = Date.now() + ${ms};
       (function poll() {
-        if (document.body && document.body.dataset.busy === '0') resolve(true);
+        if (document.body && document.body.getAttribute('aria-busy') === 'false') resolve(true);
         else if (Date.now() > end) resolve(false);
         else setTimeout(poll, 10);
       })();
@@ -274,14 +279,19 @@ class Page {
   async key(name, modifiers = 0) {
     const k = keyCodes[name] || { code: `Key${name.toUpperCase()}`, vk: name.toUpperCase().charCodeAt(0), text: name };
     const base = { key: name, code: k.code, windowsVirtualKeyCode: k.vk, nativeVirtualKeyCode: k.vk, modifiers };
-    await this.send('Input.dispatchKeyEvent', Object.assign({ type: k.text ? 'keyDown' : 'rawKeyDown', text: k.text }, base));
+    await this.send(
+      'Input.dispatchKeyEvent',
+      Object.assign({ type: k.text ? 'keyDown' : 'rawKeyDown', text: k.text }, base)
+    );
     await this.send('Input.dispatchKeyEvent', Object.assign({ type: 'keyUp' }, base));
   }
   async typeText(text) {
     await this.send('Input.insertText', { text });
   }
   async setFile(selector, file) {
-    const r = await this.send('Runtime.evaluate', { expression: `document.querySelector(${JSON.stringify(selector)})` });
+    const r = await this.send('Runtime.evaluate', {
+      expression: `document.querySelector(${JSON.stringify(selector)})`,
+    });
     if (!r.result.objectId) {
       throw new Error(`no element ${selector}`);
     }

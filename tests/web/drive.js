@@ -47,7 +47,8 @@ async function openPage(browser, origin, model, unitConfig = {}) {
   const page = await browser.page();
   const stand_in = fs.readFileSync(path.join(__dirname, 'fake_webhid.js'), 'utf8');
   await page.addScript(
-    `window.zovaTestUnitConfig = ${JSON.stringify(unitConfig)};\n${fs.readFileSync(model, 'utf8')}\n${stand_in}`);
+    `window.zovaTestUnitConfig = ${JSON.stringify(unitConfig)};\n${fs.readFileSync(model, 'utf8')}\n${stand_in}`
+  );
   await page.goto(`${origin}/index.html`);
   await page.eval('window.zovaTestUnit.ready.then(() => true)');
   // The page's controls work once its own module is loaded: it says so by idling.
@@ -61,36 +62,36 @@ const click = (page, id) =>
 
 async function act(page, a, vectors) {
   switch (a.do) {
-  case 'connect':
-  case 'timing-open':
-    await click(page, a.do);
-    break;
-  case 'key':
-    await click(page, `key-${a.name}`);
-    break;
-  case 'set':
-    // As a slider moved by a person: the value, then input and change.
-    await page.eval(`(() => { const e = document.getElementById('range-${a.name}');
+    case 'connect':
+    case 'timing-open':
+      await click(page, a.do);
+      break;
+    case 'key':
+      await click(page, `key-${a.name}`);
+      break;
+    case 'set':
+      // As a slider moved by a person: the value, then input and change.
+      await page.eval(`(() => { const e = document.getElementById('range-${a.name}');
       if (!e) throw new Error('no element #range-${a.name}');
       e.value = ${JSON.stringify(String(a.value))};
       e.dispatchEvent(new Event('input', { bubbles: true }));
       e.dispatchEvent(new Event('change', { bubbles: true }));
       return true; })()`);
-    break;
-  case 'type':
-    // Typed into the number box and applied with Enter, keys and all.
-    await page.eval(`(() => { const e = document.getElementById('number-${a.name}');
+      break;
+    case 'type':
+      // Typed into the number box and applied with Enter, keys and all.
+      await page.eval(`(() => { const e = document.getElementById('number-${a.name}');
       if (!e) throw new Error('no element #number-${a.name}');
       e.focus(); e.select && e.select(); return true; })()`);
-    await page.eval(`document.getElementById('number-${a.name}').value = ''`);
-    await page.typeText(String(a.value));
-    await page.key('Enter');
-    break;
-  case 'timing-load':
-    await page.setFile('#timing-load', path.resolve(vectors, a.file));
-    break;
-  default:
-    throw new Error(`unknown action ${JSON.stringify(a)}`);
+      await page.eval(`document.getElementById('number-${a.name}').value = ''`);
+      await page.typeText(String(a.value));
+      await page.key('Enter');
+      break;
+    case 'timing-load':
+      await page.setFile('#timing-load', path.resolve(vectors, a.file));
+      break;
+    default:
+      throw new Error(`unknown action ${JSON.stringify(a)}`);
   }
   await page.idle();
 }
@@ -130,8 +131,10 @@ async function checkStartup(browser, origin, o) {
   await act(page, { do: 'connect' });
   let s = await statusText(page);
   expect(s.trim() === t.connected, `after connect with a unit the status says "${s}", not "${t.connected}"`);
-  expect(JSON.stringify(await commandFrames(page)) === JSON.stringify(['0200000000000000']),
-    'the start-up check sent other frames than one presence query');
+  expect(
+    JSON.stringify(await commandFrames(page)) === JSON.stringify(['0200000000000000']),
+    'the start-up check sent other frames than one presence query'
+  );
   // No unit to choose: nothing is sent and the status says so.
   page = await openPage(browser, origin, o.model, { plugged: false });
   await act(page, { do: 'connect' });
@@ -192,8 +195,10 @@ async function checkKeyboard(browser, origin, o) {
     await page.key(' ');
     await page.idle();
     const after = await commandFrames(page);
-    expect(after.length === before + 1 && after[after.length - 1].startsWith('13'),
-      `Space on #${keyButton.id} did not send one remote key frame`);
+    expect(
+      after.length === before + 1 && after[after.length - 1].startsWith('13'),
+      `Space on #${keyButton.id} did not send one remote key frame`
+    );
   }
   if (controls.some((c) => c.id === 'range-h2pos')) {
     const before = (await commandFrames(page)).length;
@@ -219,7 +224,11 @@ async function checkPull(browser, origin, o) {
 async function checkTrace(browser, origin, o) {
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'zova3-trace-'));
   try {
-    await browser.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true });
+    await browser.send('Browser.setDownloadBehavior', {
+      behavior: 'allowAndName',
+      downloadPath: downloads,
+      eventsEnabled: true,
+    });
     const page = await openPage(browser, origin, o.model);
     await act(page, { do: 'connect' });
     await act(page, { do: 'key', name: 'menu' });
@@ -227,7 +236,10 @@ async function checkTrace(browser, origin, o) {
     await click(page, 'trace-download');
     const { guid } = await done;
     const file = path.join(downloads, guid);
-    const r = childProcess.spawnSync(o.zova3, ['trace', file], { encoding: 'utf8', env: Object.assign({}, process.env, { LANGUAGE: 'en', LC_ALL: 'C.UTF-8' }) });
+    const r = childProcess.spawnSync(o.zova3, ['trace', file], {
+      encoding: 'utf8',
+      env: Object.assign({}, process.env, { LANGUAGE: 'en', LC_ALL: 'C.UTF-8' }),
+    });
     if (!expect(r.status === 0, `zova3 trace refuses the download (exit ${r.status}): ${r.stderr}`)) {
       console.log(fs.readFileSync(file, 'utf8'));
     }
@@ -269,12 +281,21 @@ async function checkReal(browser, origin, o) {
   fs.writeFileSync(o.expect, c.frames.map((f) => f.toLowerCase()).join('\n') + '\n');
 }
 
-const checks = { real: checkReal, frames: checkFrames, startup: checkStartup, keyboard: checkKeyboard, pull: checkPull, trace: checkTrace };
+const checks = {
+  real: checkReal,
+  frames: checkFrames,
+  startup: checkStartup,
+  keyboard: checkKeyboard,
+  pull: checkPull,
+  trace: checkTrace,
+};
 
 async function main() {
   const o = options(process.argv.slice(2));
   if (!checks[o.check]) {
-    console.error(`usage: drive.js ${Object.keys(checks).join('|')} --site DIR --model FILE [--cases FILE] [--lang en|ja] [--zova3 PATH]`);
+    console.error(
+      `usage: drive.js ${Object.keys(checks).join('|')} --site DIR --model FILE [--cases FILE] [--lang en|ja] [--zova3 PATH]`
+    );
     return 2;
   }
   for (const f of o.check === 'real' ? [o.site] : [o.site, o.model]) {

@@ -12,8 +12,8 @@
     { vendorId: 0x17a7, productId: 0x0001, productName: 'ZOVA-3', granted: false, plugged: true },
     window.zovaTestUnitConfig || {}
   );
-  const model = createUnitModel();  // eslint-disable-line no-undef
-  let unit = null;  // the module once it is ready
+  const model = createUnitModel();
+  let unit = null; // the module once it is ready
   const ready = model.then((m) => {
     unit = m;
     m._unit_reset(config.vendorId, config.productId);
@@ -24,22 +24,24 @@
   const reportBytes = 64;
   const reportInfo = () => ({
     reportId: 0,
-    items: [{ reportSize: 8, reportCount: reportBytes, usages: [0xff000001], isArray: false }]
+    items: [{ reportSize: 8, reportCount: reportBytes, usages: [0xff000001], isArray: false }],
   });
-  const collections = [{
-    usagePage: 0xff00,
-    usage: 0x01,
-    type: 0x01,
-    children: [],
-    inputReports: [reportInfo()],
-    outputReports: [reportInfo()],
-    featureReports: []
-  }];
+  const collections = [
+    {
+      usagePage: 0xff00,
+      usage: 0x01,
+      type: 0x01,
+      children: [],
+      inputReports: [reportInfo()],
+      outputReports: [reportInfo()],
+      featureReports: [],
+    },
+  ];
 
   let plugged = config.plugged !== false;
   let granted = !!config.granted;
-  let pullAtFrame = 0;  // pull the unit when the log reaches this many frames (0: never)
-  const frameLog = [];  // what the page sent, as hex, whatever the model made of it
+  let pullAtFrame = 0; // pull the unit when the log reaches this many frames (0: never)
+  const frameLog = []; // what the page sent, as hex, whatever the model made of it
 
   const tasks = [];
   const channel = new MessageChannel();
@@ -83,7 +85,9 @@
       if (!plugged || !this._opened) {
         throw new DOMException('Failed to write the report.', plugged ? 'InvalidStateError' : 'NotFoundError');
       }
-      const bytes = new Uint8Array(data.buffer ? data.buffer.slice(data.byteOffset, data.byteOffset + data.byteLength) : data);
+      const bytes = new Uint8Array(
+        data.buffer ? data.buffer.slice(data.byteOffset, data.byteOffset + data.byteLength) : data
+      );
       frameLog.push(hex(bytes.subarray(0, 8)));
       const p = unit._malloc(Math.max(bytes.length, 1) + 80);
       unit.HEAPU8.set(bytes, p);
@@ -120,7 +124,7 @@
       Object.defineProperties(event, {
         device: { value: this },
         reportId: { value: report[0] },
-        data: { value: new DataView(report.buffer, report.byteOffset + 1, report.byteLength - 1) }
+        data: { value: new DataView(report.buffer, report.byteOffset + 1, report.byteLength - 1) },
       });
       this.dispatchEvent(event);
       if (typeof this.oninputreport === 'function') {
@@ -142,9 +146,13 @@
     }
     async requestDevice(options) {
       const filters = (options && options.filters) || [];
-      const matches = filters.length === 0 || filters.some((f) =>
-        (f.vendorId === undefined || f.vendorId === device.vendorId) &&
-        (f.productId === undefined || f.productId === device.productId));
+      const matches =
+        filters.length === 0 ||
+        filters.some(
+          (f) =>
+            (f.vendorId === undefined || f.vendorId === device.vendorId) &&
+            (f.productId === undefined || f.productId === device.productId)
+        );
       // The chooser: the one unit is chosen when it is offered, else the
       // person can only cancel, which gives an empty list.
       if (!plugged || !matches) {
@@ -195,6 +203,6 @@
     pullAfterFrames: (n) => {
       pullAtFrame = frameLog.length + n;
     },
-    plugged: () => plugged
+    plugged: () => plugged,
   };
 })();

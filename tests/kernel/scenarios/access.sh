@@ -1,5 +1,7 @@
+# shellcheck shell=sh
 # The project's udev rule tags the real node uaccess (and nothing else does);
 # an account without access to the node gets the permission message, exit 3.
+# shellcheck source=tests/kernel/lib.sh
 . "$ZOVA_SOURCE_DIR/tests/kernel/lib.sh"
 start_unit unit1 Z3-ACCESS
 sys=/sys/class/hidraw/${node##*/}

@@ -1,5 +1,7 @@
+# shellcheck shell=sh
 # zova3 list shows each unit with its serial; a foreign HID device (a
 # keyboard) is listed, and no command opens it for writing.
+# shellcheck source=tests/kernel/lib.sh
 . "$ZOVA_SOURCE_DIR/tests/kernel/lib.sh"
 sh "$gadget_sh" create kbd --keyboard --serial KBD1 >/dev/null
 wait_for hidraw_of KBD1 || fail "no keyboard node"

@@ -1,13 +1,15 @@
+# shellcheck shell=sh
 # Every operation through the real node: the same commands against the unit
 # behind the gadget and against a reference unit on a socket; the frames each
 # unit received, its flash afterwards, the capture and zova3's words agree,
 # and the command file lies in the unit's flash where it was loaded.
+# shellcheck source=tests/kernel/lib.sh
 . "$ZOVA_SOURCE_DIR/tests/kernel/lib.sh"
 printf 'command file of the kernel test\r\n' >commands.txt
 # operations FOLDER: the commands, their files in FOLDER.
-operations() {
+operations() (
     mkdir -p "$1"
-    cd "$1"
+    cd "$1" || return 1
     "$zova3" update "$examples/example.z3b" || return 1
     "$zova3" capture -o picture.bmp || return 1
     "$zova3" timing show || return 1
@@ -19,8 +21,7 @@ operations() {
     "$zova3" timing show || return 1
     "$zova3" key menu ok 0x4B || return 1
     "$zova3" load ../commands.txt || return 1
-    cd ..
-}
+)
 start_unit unit1 Z3-OPS --trace --flash "$ZOVA_WORK/gadget.flash"
 start_reference --trace --flash "$ZOVA_WORK/ref.flash"
 began=$(now)
@@ -42,8 +43,12 @@ cmp ref/picture.bmp gadget/picture.bmp || fail "the capture differs"
 cmp ref/saved.timing gadget/saved.timing || fail "the saved timing differs"
 # 640x480: width and height at bytes 18 and 22 of the header (a height below
 # zero for rows stored top down).
+# shellcheck disable=SC2046 # the two numbers, as $1 and $2
 set -- $(od -An -td4 -j18 -N8 gadget/picture.bmp)
-[ "$1" = 640 ] && { [ "$2" = 480 ] || [ "$2" = -480 ]; } || fail "the capture is $1 by $2, not 640x480"
+case "$1 $2" in
+"640 480" | "640 -480") ;;
+*) fail "the capture is $1 by $2, not 640x480" ;;
+esac
 size=$(stat -c %s commands.txt)
 cmp -n "$size" commands.txt gadget.flash "0" "$((0xE8000))" || fail "the command file is not at 0xE8000"
 expect_grep "h2pos *150" gadget.out

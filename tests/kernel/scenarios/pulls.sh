@@ -1,6 +1,8 @@
+# shellcheck shell=sh
 # A unit pulled in the middle of an update: by disabling the host's port and
 # by unbinding the gadget. The update ends with the lost-unit message within
 # 1.5 s of the node's going; after a re-plug the next command works.
+# shellcheck source=tests/kernel/lib.sh
 . "$ZOVA_SOURCE_DIR/tests/kernel/lib.sh"
 start_unit unit1 Z3-PULL
 

@@ -1,4 +1,6 @@
+# shellcheck shell=sh
 # A trace recorded through the real node replays to the end in zova3-sim.
+# shellcheck source=tests/kernel/lib.sh
 . "$ZOVA_SOURCE_DIR/tests/kernel/lib.sh"
 start_unit unit1 Z3-TRACE
 ZOVA3_DEVICE=$node ZOVA3_RECORD=$ZOVA_WORK/session.trace "$zova3" timing show >recorded.txt

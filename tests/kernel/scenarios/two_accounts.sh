@@ -1,10 +1,12 @@
+# shellcheck shell=sh
 # Two accounts, one unit: while one account's program holds the unit, the
 # other's is refused and told who holds it; a killed holder frees the unit.
+# shellcheck source=tests/kernel/lib.sh
 . "$ZOVA_SOURCE_DIR/tests/kernel/lib.sh"
 start_unit unit1 Z3-SHARED
 # Both accounts may open the node, as the seat's user may through uaccess.
 chmod 0666 "$node"
-export ZOVA3_DEVICE=$node
+export ZOVA3_DEVICE="$node"
 in_background holder as_account 1000 "$zova3" update "$examples/example.z3b"
 wait_for grep -q 'app.bin: [1-9]' holder.out || { cat holder.out; fail "the first account's update did not start"; }
 holder=$(pgrep -u 1000 -x zova3)

@@ -1,5 +1,7 @@
+# shellcheck shell=sh
 # Two units with different serials: --device and ZOVA3_DEVICE choose one;
 # without either, the first found is used and the other left alone.
+# shellcheck source=tests/kernel/lib.sh
 . "$ZOVA_SOURCE_DIR/tests/kernel/lib.sh"
 start_unit unit1 Z3-AAAA --trace
 first=$node first_pid=$sim_pid

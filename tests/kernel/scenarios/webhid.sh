@@ -1,9 +1,11 @@
+# shellcheck shell=sh
 # The page in headless Chromium over real WebHID: the browser's policy grants
 # the unit behind the gadget to the page's origin on localhost (no chooser);
 # the start-up check and a timing change send the frames the shared vectors
 # give, as the unit's trace shows them.
 # A browser under emulation takes minutes where others take seconds:
 # time limit: 900 s
+# shellcheck source=tests/kernel/lib.sh
 . "$ZOVA_SOURCE_DIR/tests/kernel/lib.sh"
 site=$ZOVA_BUILD_DIR/tests/web/out/site
 [ -f "$site/index.html" ] || fail "no built page in $site (the test web_build builds it)"

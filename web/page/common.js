@@ -1,0 +1,55 @@
+// What the parts of the page share: the cores (zova3.js, zova3.wasm), the
+// state the windows keep, one operation at a time, and the controls' turn to
+// be enabled or disabled.
+
+export const $ = (id) => document.getElementById(id);
+
+// The cores and their tables, once load_cores has loaded them.
+export let zova = null;
+export let tables = null;
+
+export async function load_cores() {
+  zova = await zova3();
+  zova.ccall('web_start', null, [], []);
+  tables = JSON.parse(zova.ccall('web_tables', 'string', [], []));
+}
+
+export const call = (name, args = []) =>
+  zova.ccall(
+    name,
+    'number',
+    args.map(() => 'number'),
+    args,
+    { async: true }
+  );
+
+// The state the windows keep: whether the check found the unit and whether
+// the timing window is open.
+export const state = { connected: false, timing_open: false };
+
+// One operation at a time: a call into the cores that waits yields to the
+// browser, and no second call may start until it has returned. Later clicks
+// wait their turn, in order. The page is busy while any is running or waiting.
+let pending = 0;
+let queue = Promise.resolve();
+export function operation(work) {
+  pending += 1;
+  document.body.setAttribute('aria-busy', 'true');
+  queue = queue
+    .then(work)
+    .catch((error) => console.error(error))
+    .finally(() => {
+      pending -= 1;
+      if (pending === 0) document.body.setAttribute('aria-busy', 'false');
+    });
+  return queue;
+}
+
+// Each part enables its own controls from the state.
+const enablers = [];
+export function on_enable(enabler) {
+  enablers.push(enabler);
+}
+export function enable() {
+  for (const enabler of enablers) enabler();
+}
