@@ -28,15 +28,17 @@ foreach(unit IN LISTS ZOVA_UNITS)
   string(APPEND zova_units_entries "    {0x${vendor}, 0x${product}},\n")
 endforeach()
 
+# Each generated header in a folder of its own, for the targets that include it
+# alone: the unit table for the link's protocol, the version for the programs.
 set(ZOVA_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
-file(CONFIGURE OUTPUT ${ZOVA_GENERATED_DIR}/devicelink/accepted_units.inc CONTENT
+file(CONFIGURE OUTPUT ${ZOVA_GENERATED_DIR}/units/devicelink/accepted_units.inc CONTENT
 "// Generated from devicelink/accepted_units.list; edit that list instead.
 inline constexpr std::array<accepted_unit, ${zova_units_count}> accepted_units{{
 ${zova_units_entries}}};
 ")
 
 # The programs' version, for --version.
-file(CONFIGURE OUTPUT ${ZOVA_GENERATED_DIR}/zova_version.h CONTENT
+file(CONFIGURE OUTPUT ${ZOVA_GENERATED_DIR}/version/zova_version.h CONTENT
 "// Generated from the project's version.
 #pragma once
 #define ZOVA_VERSION \"${PROJECT_VERSION}\"
