@@ -17,6 +17,13 @@ while read -r catalogue _library folders; do
 done <"$root/translations/catalogues.list"
 
 status=0
+# A catalogue the build does not list would never reach a program.
+for ts in "$root"/translations/*.ts; do
+  if ! grep -q "[ (]$(basename "$ts")[ )]" "$root/translations/catalogue_files.cmake"; then
+    echo "$(basename "$ts"): not listed in translations/catalogue_files.cmake" >&2
+    status=1
+  fi
+done
 for ts in "$root"/translations/*.ts; do
   name=$(basename "$ts" .ts)
   catalogue=${name%_*}

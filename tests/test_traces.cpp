@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,26 @@ QString traces_folder()
     return QString(ZOVA_SOURCE_DIR) + "/tests/traces";
 }
 
+// The traces the build lists; a change to one of them builds this test again.
 std::vector<std::string> trace_names()
 {
     std::vector<std::string> names;
-    for (const QString& n : QDir(traces_folder()).entryList({"*.jsonl"}, QDir::Files, QDir::Name)) {
-        names.push_back(n.chopped(6).toStdString());
+    for (const QString& n : QString(ZOVA_TRACES).split(',', Qt::SkipEmptyParts)) {
+        names.push_back(n.toStdString());
     }
     return names;
+}
+
+// A trace dropped into the folder but not listed would never run.
+TEST(recorded_traces, the_folder_holds_exactly_the_listed_traces)
+{
+    std::vector<std::string> in_folder;
+    for (const QString& n : QDir(traces_folder()).entryList({"*.jsonl"}, QDir::Files, QDir::Name)) {
+        in_folder.push_back(n.chopped(6).toStdString());
+    }
+    std::vector<std::string> listed = trace_names();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(in_folder, listed) << "list each trace of tests/traces in zova_traces in tests/CMakeLists.txt";
 }
 
 struct replay_run {
