@@ -14,6 +14,17 @@ session_result lose()
     return session_result::lost_unit;
 }
 
+// A step of one frame, unless the unit went away earlier in the session.
+session_result one_frame(void (*send)())
+{
+    if (lost) {
+        return session_result::lost_unit;
+    }
+    const devicelink::loss_watch watch;
+    send();
+    return watch.lost() ? lose() : session_result::done;
+}
+
 }  // namespace
 
 session_result open_timing_session(answer_check check, const timing_step_hook& keep_going)
@@ -72,12 +83,7 @@ session_result send_timing_data(const timing_file* file, const timing_step_hook&
 
 session_result apply_timing_data()
 {
-    if (lost) {
-        return session_result::lost_unit;
-    }
-    const devicelink::loss_watch watch;
-    apply_timing_block();
-    return watch.lost() ? lose() : session_result::done;
+    return one_frame(apply_timing_block);
 }
 
 session_result load_timing_data(const timing_file* file, const timing_step_hook& keep_going,
@@ -95,12 +101,7 @@ session_result load_timing_data(const timing_file* file, const timing_step_hook&
 
 session_result close_timing_session()
 {
-    if (lost) {
-        return session_result::lost_unit;
-    }
-    const devicelink::loss_watch watch;
-    leave_timing_access();
-    return watch.lost() ? lose() : session_result::done;
+    return one_frame(leave_timing_access);
 }
 
 bool timing_session_lost()
