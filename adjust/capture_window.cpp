@@ -288,19 +288,19 @@ void Form5::save()
     if (capture::pixel_store.empty()) {
         return;
     }
-    const QString documents = desktop::documents().path();
-    if (documents.isEmpty()) {
+    if (desktop::documents().path().isEmpty()) {
         return;
     }
     desktop::file_request request;
     request.title = QCoreApplication::translate("capture", "ファイルを保存");
-    request.start_folder = documents;
+    request.start_folder = desktop::start_folder(desktop::file_kind::capture);
     request.initial_name = QStringLiteral("capture.bmp");
     request.filter = QCoreApplication::translate("capture", "24ﾋﾞｯﾄ ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)");
     const QString chosen = desktop::dialogs().save_file(request);
     if (chosen.isEmpty()) {
         return;
     }
+    desktop::remember_folder(desktop::file_kind::capture, chosen);
     // Asked about the name that is written, after its extension was changed.
     const QString path = files::decode_path(capture::bmp_file_name(files::encode_path(chosen)));
     if (!desktop::may_replace(path)) {

@@ -76,10 +76,12 @@ void download(Form1& form)
 {
     desktop::file_request request;
     request.title = QCoreApplication::translate("vsadjust", "ファイルを開く");
+    request.start_folder = desktop::start_folder(desktop::file_kind::command_file);
     file_path = desktop::dialogs().open_file(request);
     if (file_path.isEmpty()) {
         return;
     }
+    desktop::remember_folder(desktop::file_kind::command_file, file_path);
     // A file that cannot be opened is left to the download, which says why.
     const std::string path = files::encode_path(file_path);
     if (flash::check_command_file(path, false).refusal == flash::command_file_refusal::intel_hex) {

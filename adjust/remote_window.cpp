@@ -86,13 +86,15 @@ QPixmap focus_outlined(const QPixmap& key)
     return outlined;
 }
 
-// Tab goes over the remote as one reads it: row by row, left to right.
+// The keys as one reads the remote: row by row, left to right.
+constexpr std::array<int, remote_buttons.size()> reading_order{
+    18, 17, 19, 33, 34, 35, 36, 29, 30, 31, 32, 20, 21, 27, 24, 22, 25, 26,
+    23, 28, 15, 14, 5,  6,  7,  8,  1,  2,  3,  4,  9,  10, 11, 12, 13, 16,
+};
+
+// Tab goes over the remote in reading order.
 void tab_in_reading_order(Form2& form)
 {
-    constexpr std::array<int, remote_buttons.size()> reading_order{
-        18, 17, 19, 33, 34, 35, 36, 29, 30, 31, 32, 20, 21, 27, 24, 22, 25, 26,
-        23, 28, 15, 14, 5,  6,  7,  8,  1,  2,  3,  4,  9,  10, 11, 12, 13, 16,
-    };
     QWidget* previous = nullptr;
     for (const int number : reading_order) {
         for (std::size_t i = 0; i < remote_buttons.size(); ++i) {
@@ -103,6 +105,20 @@ void tab_in_reading_order(Form2& form)
                 QWidget::setTabOrder(previous, form.buttons[i]);
             }
             previous = form.buttons[i];
+        }
+    }
+}
+
+// The window opens with the focus on the first key that sends: on the power
+// key, which comes first, a Space would end the program.
+void focus_first_sending_key(Form2& form)
+{
+    for (const int number : reading_order) {
+        for (std::size_t i = 0; i < remote_buttons.size(); ++i) {
+            if (remote_buttons[i].number == number && remote_buttons[i].code != power_key) {
+                form.buttons[i]->setFocus(Qt::OtherFocusReason);
+                return;
+            }
         }
     }
 }
@@ -207,6 +223,7 @@ Form2::Form2(QWidget* parent) : QWidget(parent)
     }
 
     tab_in_reading_order(*this);
+    focus_first_sending_key(*this);
 
     enable_sending(!download_running());
     QObject::connect(&download_state(), &download_flag::changed, this,

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -61,15 +62,18 @@ void give_designer_names(Form6& f, std::string_view name, QScrollBar* bar, QLine
     }
 }
 
-// Tab goes through the groups in order and down the rows of each, then to the
-// two file buttons.
+// Tab goes through the groups in order and down the rows of each, each bar
+// followed by its value box, then to the two file buttons.
 void tab_in_reading_order(Form6& form)
 {
     constexpr auto order = timing::timing_reading_order();
-    QWidget* previous = form.bars[order[0]];
-    for (std::size_t k = 1; k < order.size(); ++k) {
-        QWidget::setTabOrder(previous, form.bars[order[k]]);
-        previous = form.bars[order[k]];
+    QWidget* previous = nullptr;
+    for (const std::size_t parameter : order) {
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, form.bars[parameter]);
+        }
+        QWidget::setTabOrder(form.bars[parameter], form.texts[parameter]);
+        previous = form.texts[parameter];
     }
     QWidget::setTabOrder(previous, form.Command1);
     QWidget::setTabOrder(form.Command1, form.Command2);
@@ -117,7 +121,42 @@ void put_back(Form6& form, std::size_t parameter)
     form.texts[parameter]->setText(QString::number(value));
 }
 
+// Why a timing file was refused, in the words zova3 gives for it.
+QString timing_file_fault(const timing::timing_file& file)
+{
+    switch (file.problem) {
+    case timing::timing_file_problem::too_short:
+        return QCoreApplication::translate("timing", "256 バイトより短いです");
+    case timing::timing_file_problem::out_of_range:
+        return QCoreApplication::translate("timing", "12 ビットの値が 4095 を超えています");
+    case timing::timing_file_problem::none:
+    case timing::timing_file_problem::cannot_open:
+        break;
+    }
+    switch (file.open_failure) {
+    case files::file_fault::missing:
+        return QCoreApplication::translate("timing", "ファイルが見つかりません");
+    case files::file_fault::not_regular:
+        return QCoreApplication::translate("timing", "通常のファイルではありません");
+    case files::file_fault::too_large:
+        return QCoreApplication::translate("timing", "大きすぎます");
+    case files::file_fault::none:
+    case files::file_fault::unreadable:
+    case files::file_fault::empty:
+    case files::file_fault::malformed:
+    case files::file_fault::changed:
+        break;
+    }
+    return QCoreApplication::translate("timing", "読み込めません");
+}
+
 }  // namespace
+
+QString timing_file_name(const QString& chosen)
+{
+    // The timing files are known by their extension; a name typed without one gets it.
+    return QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".bin") : chosen;
+}
 
 Form6* form6()
 {
@@ -169,7 +208,16 @@ void timing_typed(Form6& form, std::size_t parameter)
     QScrollBar* bar = form.bars[parameter];
     bool number = false;
     const int value = form.texts[parameter]->text().trimmed().toInt(&number, 10);
-    if (!number || value < bar->minimum() || value > bar->maximum() || !bar->isEnabled() || value == bar->value()) {
+    if (!number || value < bar->minimum() || value > bar->maximum()) {
+        // Said in the words zova3 uses for the same value on its command line.
+        desktop::dialogs().tell(form.windowTitle(),
+                                QCoreApplication::translate("timing", "%1 は 0 から %2 までです")
+                                    .arg(QString::fromUtf8(timing::timing_parameters[parameter].name))
+                                    .arg(bar->maximum()));
+        restore_timing_text(form, parameter);
+        return;
+    }
+    if (!bar->isEnabled() || value == bar->value()) {
         restore_timing_text(form, parameter);
         return;
     }
@@ -198,20 +246,22 @@ bool Form6::eventFilter(QObject* watched, QEvent* event)
 
 void save_timing_file(Form6& form)
 {
-    const QString folder = desktop::documents().path();
-    if (folder.isEmpty()) {
+    if (desktop::documents().path().isEmpty()) {
         return;
     }
+    const QString folder = desktop::start_folder(desktop::file_kind::timing);
     // The pattern lists the timing files already saved; the dialog proposes no name.
     form.dialog_file_name = QStringLiteral("zova3_syc*.bin");
-    const QString path =
+    const QString chosen =
         desktop::dialogs().save_file({QCoreApplication::translate("timing", "ZOVA-3 入出力映像タイミングDataを保存"),
                                       folder,
                                       form.dialog_file_name,
                                       {}});
-    if (path.isEmpty()) {
+    if (chosen.isEmpty()) {
         return;
     }
+    desktop::remember_folder(desktop::file_kind::timing, chosen);
+    const QString path = timing_file_name(chosen);
     form.dialog_file_name = path;
     // A tuned set replaced by one click would be lost.
     if (!desktop::may_replace(path)) {
@@ -222,22 +272,26 @@ void save_timing_file(Form6& form)
 
 void load_timing_file(Form6& form)
 {
-    const QString folder = desktop::documents().path();
-    if (folder.isEmpty()) {
+    if (desktop::documents().path().isEmpty()) {
         return;
     }
+    const QString folder = desktop::start_folder(desktop::file_kind::timing);
     const QString path =
         desktop::dialogs().open_file({QCoreApplication::translate("timing", "ZOVA-3 入出力映像タイミングDataを読込"),
                                       folder,
                                       form.dialog_file_name,
                                       {}});
     // Checked before anything changes: a bad file leaves the table, the unit
-    // and the controls as they were. A cancelled dialog sends the table as it is.
+    // and the controls as they were, and the user hears why. A cancelled
+    // dialog sends the table as it is.
     timing::timing_file file;
     if (!path.isEmpty()) {
         form.dialog_file_name = path;
+        desktop::remember_folder(desktop::file_kind::timing, path);
         file = timing::read_timing_file(QFile::encodeName(path).toStdString());
         if (file.problem != timing::timing_file_problem::none) {
+            desktop::dialogs().tell(form.windowTitle(), QCoreApplication::translate("timing", "%1 は使えません：%2")
+                                                            .arg(QFileInfo(path).fileName(), timing_file_fault(file)));
             return;
         }
     }
@@ -300,13 +354,13 @@ Form6::Form6(QWidget* parent) : QWidget(parent)
         label->setGeometry(twips_rect(p.label_left, p.row_top, p.label_width, 255));
 
         // Keyboard and screen readers: the bar takes focus and the arrow keys
-        // step it; bar and value box are named after their parameter. A value
-        // can be typed into the box after a click; Tab passes it by.
+        // step it; Tab goes on to its value box, where a value is typed. Bar
+        // and value box are named after their parameter.
         bar->setFocusPolicy(Qt::StrongFocus);
         bar->setInvertedControls(false);  // a scroll bar's default has Right step down
         bar->setAccessibleName(name);
         text->setAccessibleName(name);
-        text->setFocusPolicy(Qt::ClickFocus);
+        text->setFocusPolicy(Qt::StrongFocus);
         label->setBuddy(bar);
 
         bars[i] = bar;

@@ -103,10 +103,15 @@ void refresh_timing_controls(Form6& form);
 // The change of one scroll bar, by the user or by the program.
 void timing_changed(Form6& form, std::size_t parameter, int value);
 // Return in a value box: a number within the bar's range moves the bar, which
-// sends it as a move of the bar would; anything else puts the unit's value back.
+// sends it as a move of the bar would; anything else is told the range and
+// the unit's value is put back.
 void timing_typed(Form6& form, std::size_t parameter);
 // The value box shows the unit's value again, dropping what was typed.
 void restore_timing_text(Form6& form, std::size_t parameter);
+
+// The name a timing file is saved under: the name chosen, with ".bin" when
+// it has no extension.
+QString timing_file_name(const QString& chosen);
 
 // "data save" and "data load".
 void save_timing_file(Form6& form);

@@ -4,7 +4,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSettings>
+#include <QSpacerItem>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -30,14 +34,25 @@ public:
     QString save_file(const file_request& r) override { return run_dialog(r, true); }
     bool confirm(const QString& title, const QString& question) override
     {
-        return QMessageBox::question(nullptr, title, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-               QMessageBox::Yes;
+        QMessageBox box;
+        prepare_message(box, QMessageBox::Question, title, question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
+    void tell(const QString& title, const QString& message) override
+    {
+        QMessageBox box;
+        prepare_message(box, QMessageBox::Warning, title, message);
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
     }
 };
 
 class standard_documents final : public documents_folder {
 public:
     QString path() override { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+    QString downloads() override { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); }
 };
 
 class immediate_end final : public program_end {
@@ -57,7 +72,50 @@ file_dialogs* current_dialogs = &real_dialogs;
 documents_folder* current_documents = &real_documents;
 program_end* current_ending = &real_ending;
 
+// Both programs keep their dialogs' folders in one small file under the
+// user's configuration folder, read afresh each time: a folder chosen in one
+// program is where the other's dialog for that kind of file starts.
+QString folders_file()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return config.isEmpty() ? QString() : config + QStringLiteral("/zova3/dialog-folders.conf");
+}
+
+QString kind_key(file_kind kind)
+{
+    switch (kind) {
+    case file_kind::timing:
+        return QStringLiteral("folders/timing");
+    case file_kind::capture:
+        return QStringLiteral("folders/capture");
+    case file_kind::command_file:
+        return QStringLiteral("folders/command_file");
+    case file_kind::package:
+        break;
+    }
+    return QStringLiteral("folders/package");
+}
+
+// Room beside a window's title for the frame's icon and buttons, which the
+// window manager draws and no program can measure.
+constexpr int title_bar_room = 160;
+
 }  // namespace
+
+void prepare_message(QMessageBox& box, QMessageBox::Icon icon, const QString& title, const QString& text)
+{
+    box.setIcon(icon);
+    box.setWindowTitle(title);
+    box.setText(text);
+    // A message box takes the width of its text, and the window manager cuts
+    // a longer title to fit it ("Confi... place"): the box is made as wide as
+    // its title needs.
+    const int wanted = QFontMetrics(box.font()).horizontalAdvance(title) + title_bar_room;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
+}
 
 void prepare_dialog(QFileDialog& dialog, const file_request& r, bool save)
 {
@@ -89,6 +147,35 @@ bool may_replace(const QString& path)
     return dialogs().confirm(
         QCoreApplication::translate("desktop", "上書きの確認"),
         QCoreApplication::translate("desktop", "%1 は既に存在します。\n置き換えますか?").arg(file.fileName()));
+}
+
+QString remembered_folder(file_kind kind)
+{
+    const QString file = folders_file();
+    if (file.isEmpty()) {
+        return {};
+    }
+    return QSettings(file, QSettings::IniFormat).value(kind_key(kind)).toString();
+}
+
+QString start_folder(file_kind kind)
+{
+    const QString last = remembered_folder(kind);
+    if (!last.isEmpty() && QFileInfo(last).isDir()) {
+        return last;
+    }
+    return kind == file_kind::package ? documents().downloads() : documents().path();
+}
+
+void remember_folder(file_kind kind, const QString& chosen_file)
+{
+    const QString file = folders_file();
+    if (file.isEmpty() || chosen_file.isEmpty()) {
+        return;
+    }
+    QSettings settings(file, QSettings::IniFormat);
+    settings.setValue(kind_key(kind), QFileInfo(chosen_file).absolutePath());
+    settings.sync();
 }
 
 file_dialogs& dialogs()

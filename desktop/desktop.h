@@ -2,6 +2,7 @@
 // without a display, a human or a real file system dialog.
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 
 class QFileDialog;
@@ -26,10 +27,16 @@ public:
     virtual QString save_file(const file_request& request) = 0;
     // A yes-or-no question about replacing a file; true for yes.
     virtual bool confirm(const QString& title, const QString& question) = 0;
+    // A message the user reads and closes: why something was refused.
+    virtual void tell(const QString& title, const QString& message) = 0;
 };
 
 // Sets up a file dialog as request asks (the real dialogs use this).
 void prepare_dialog(QFileDialog& dialog, const file_request& request, bool save);
+
+// Sets up a message box with its icon, title and text, wide enough for its
+// whole title (the real questions and messages use this).
+void prepare_message(QMessageBox& box, QMessageBox::Icon icon, const QString& title, const QString& text);
 
 // Whether a save may go to path: yes when no file is there, otherwise the
 // user's answer to the question whether to replace it.
@@ -40,7 +47,23 @@ public:
     virtual ~documents_folder() = default;
     // Empty when the folder cannot be determined.
     virtual QString path() = 0;
+    // The folder downloads land in; empty when it cannot be determined.
+    virtual QString downloads() = 0;
 };
+
+// The kinds of file the dialogs choose, each remembering its own folder.
+enum class file_kind { timing, capture, command_file, package };
+
+// Where a dialog for a kind of file starts: the folder last used for that
+// kind, in this run or an earlier one, while it is still there; before that
+// the documents folder, or the downloads folder for packages (empty when that
+// is unknown too).
+QString start_folder(file_kind kind);
+// The folder last used for a kind of file, or empty.
+QString remembered_folder(file_kind kind);
+// Remembers the folder of a file the user chose, for the next dialog of its
+// kind, in this run and the next ones.
+void remember_folder(file_kind kind, const QString& chosen_file);
 
 class program_end {
 public:

@@ -63,7 +63,10 @@ int run_program(int argc, char** argv, const char* program)
     devicelink::use_event_loop();
     // The windows are written in Japanese; another desktop language hears
     // their translation.
-    language::install(app, QStringLiteral("windows"), language::source::japanese);
+    const QString windows = language::install(app, QStringLiteral("windows"), language::source::japanese);
+    // The parts of the windows Qt draws (the file dialogs, the questions'
+    // buttons) speak the windows' language too.
+    language::install_qt(app, windows, language::source::japanese);
     // Their lines on the terminal are written in English (desktop/startup.cpp).
     language::install(app, QStringLiteral("desktop_cli"), language::source::english);
     present_as(app, program);

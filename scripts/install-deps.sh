@@ -16,7 +16,9 @@ set -euo pipefail
 # house style (scripts/check-format.sh); npm installs the pinned ESLint and
 # Prettier that hold the JavaScript, HTML and CSS to it (tools/lint/).
 # qt6-tools-dev, qt6-l10n-tools and qt6-tools-dev-tools: lrelease and lupdate
-# for the translations.
+# for the translations; qt6-translations-l10n: Qt's own translations, which the
+# windows load for the parts Qt draws (file dialogs, questions' buttons), and
+# which the tests of those parts in Japanese read.
 # dbus and python3-dbusmock: the sleep inhibitor's tests run a mocked logind
 # (dbusmock's logind template) on a private bus started by dbus-daemon.
 # qemu-system-x86, linux-image-amd64 and busybox-static: the kernel tests boot
@@ -30,7 +32,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libicu-dev libgtest-dev fonts-noto-cjk umockdev libumockdev-dev
           dpkg-dev file desktop-file-utils appstream clang libclang-rt-14-dev
           qt6-qpa-plugins qt6-wayland weston xvfb xdotool zsh
-          qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools clang-format shellcheck dbus python3-dbusmock
+          qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-translations-l10n clang-format shellcheck dbus python3-dbusmock
           qemu-system-x86 linux-image-amd64 busybox-static strace udev procps
           emscripten node-acorn nodejs node-ws chromium)
 missing=()

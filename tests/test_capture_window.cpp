@@ -360,6 +360,23 @@ TEST_F(adjust_form5, freeze_state_is_restored_both_ways)
     }
 }
 
+// The save dialog starts in the documents folder, then where the last
+// picture was saved; a timing file chosen meanwhile does not move it.
+TEST_F(adjust_form5, the_save_dialog_starts_where_the_last_picture_went)
+{
+    adjust::Form5& f = open();
+    click(f.Command2);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("shots")));
+    desktop::remember_folder(desktop::file_kind::timing, saved("x/zova3_syc.bin"));
+    doubles.dialogs.answers = {saved("shots/one.bmp"), QString()};
+    click(f.Command4);
+    click(f.Command4);
+    ASSERT_EQ(doubles.dialogs.requests.size(), 2u);
+    EXPECT_EQ(doubles.dialogs.requests[0].start_folder, folder.path());
+    EXPECT_EQ(doubles.dialogs.requests[1].start_folder, saved("shots"));
+    EXPECT_TRUE(QFile::exists(saved("shots/one.bmp")));
+}
+
 TEST_F(adjust_form5, bmp_of_a_small_picture_field_by_field)
 {
     unit.picture.h = 58;  // 65 active pixels in a 68-pixel row, 101 lines

@@ -26,6 +26,7 @@
 #include "adjust/timing_window.h"
 #include "adjust/windows.h"
 #include "desktop/accessibility.h"
+#include "remote/keys.h"
 #include "sim/timing.h"
 #include "support/doubles.h"
 #include "support/virtual_unit.h"
@@ -103,7 +104,9 @@ TEST_F(keyboard_access, tab_goes_through_each_window_in_its_reading_order)
     std::vector<QWidget*> expected;
     for (const char* name : {"h2pos", "v2pos", "h2size", "v2size", "clamp_start", "clamp_width", "hst", "vst", "hsw",
                              "vsw", "ph1pos", "pv1pos", "ph1size", "pv1size"}) {
+        // Each bar, then its value box.
         expected.push_back(timing.findChild<QScrollBar*>(QString::fromLatin1(name)));
+        expected.push_back(timing.findChild<QLineEdit*>(QString::fromLatin1(name) + QStringLiteral("_txt")));
     }
     expected.push_back(timing.Command1);
     expected.push_back(timing.Command2);
@@ -137,6 +140,69 @@ TEST_F(keyboard_access, tab_goes_through_each_window_in_its_reading_order)
     update::Form2 mcu;
     activate(mcu);
     EXPECT_EQ(tab_chain(mcu.Text1), enabled_only({mcu.Text1, mcu.Command1, mcu.Command3, mcu.Command2}));
+}
+
+// Tab from a bar lands in its value box with the value selected: a value is
+// typed over it and sent without a mouse.
+TEST_F(keyboard_access, a_value_is_typed_after_tab_from_its_bar)
+{
+    adjust::Form6& form = open_timing();
+    activate(form);
+    form.v2pos->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form.v2pos, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form.v2pos_txt);
+    EXPECT_EQ(form.v2pos_txt->selectedText(), form.v2pos_txt->text());
+    unit.log.clear();
+    QTest::keyClicks(form.v2pos_txt, QStringLiteral("1234"));
+    QTest::keyClick(form.v2pos_txt, Qt::Key_Return);
+    EXPECT_EQ(form.v2pos->value(), 1234);
+    EXPECT_EQ(sim::timing_value12(unit.timing, 6), 1234u);
+    EXPECT_EQ(commands().size(), 2u);
+}
+
+// Every control Tab reaches looks different while it has the focus: the
+// value boxes and buttons themselves, a bar by its underlined label.
+TEST_F(keyboard_access, focus_shows_on_every_control_of_the_timing_window)
+{
+    adjust::Form6& form = open_timing();
+    activate(form);
+    const std::vector<QWidget*> chain = tab_chain(form.h2pos);
+    ASSERT_EQ(chain.size(), 2 * timing_parameters.size() + 2);
+    auto shown_by = [&](QWidget* control) -> QWidget* {
+        const auto bar = std::find(form.bars.begin(), form.bars.end(), control);
+        return bar != form.bars.end() ? static_cast<QWidget*>(form.labels[bar - form.bars.begin()]) : control;
+    };
+    for (std::size_t k = 0; k < chain.size(); ++k) {
+        QWidget* control = chain[k];
+        QWidget* elsewhere = chain[(k + chain.size() / 2) % chain.size()];
+        SCOPED_TRACE(control->objectName().toStdString());
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        const QImage focused = shown_by(control)->grab().toImage();
+        elsewhere->setFocus(Qt::TabFocusReason);
+        const QImage unfocused = shown_by(control)->grab().toImage();
+        EXPECT_NE(focused, unfocused);
+    }
+}
+
+// The remote opens on the first key that sends, so Space sends it; the
+// power key is still there, one Shift+Tab back.
+TEST_F(keyboard_access, the_remote_opens_with_the_focus_on_the_first_key_that_sends)
+{
+    adjust::Form2 remote;
+    activate(remote);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName(), QStringLiteral("Command17"));
+    unit.log.clear();
+    QTest::keyClick(focused, Qt::Key_Space);
+    EXPECT_EQ(doubles.ending.calls, 0);
+    const auto got = commands();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0][0], 0x13);
+    EXPECT_EQ(got[0][1], remote::key_code("status"));
+    QTest::keyClick(focused, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Command18"));
 }
 
 TEST_F(keyboard_access, arrow_keys_step_a_timing_bar_and_each_step_is_written_and_applied)

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <memory>
+#include <random>
 
 #include "adjust/busy.h"
 #include "adjust/timing_window.h"
@@ -22,6 +25,7 @@
 #include "sim/timing.h"
 #include "support/doubles.h"
 #include "support/virtual_unit.h"
+#include "translations/language.h"
 
 namespace {
 
@@ -284,6 +288,62 @@ TEST_F(adjust_form6, a_typed_value_next_to_a_unit_value_above_4095)
     EXPECT_EQ(sim::timing_value12(unit.timing, 2), 4000u);
 }
 
+// A typed value the bar cannot take is told with the range, in the words
+// zova3 uses, and the box shows the unit's value again; nothing is sent. A
+// value the bar can take goes out without a word.
+TEST_F(adjust_form6, a_typed_value_out_of_range_says_the_range_then_puts_the_unit_value_back)
+{
+    sim::set_timing_value12(unit.timing, 6, 300);  // v2pos
+    adjust::Form6& form = open();
+    form.show();
+    struct range_case {
+        const char* parameter;
+        QString text;
+        QString said;
+        QString said_in_english;
+    };
+    const range_case cases[] = {
+        {"v2pos", "99999", "v2pos は 0 から 4095 までです", "v2pos takes 0 to 4095"},
+        {"v2pos", "-1", "v2pos は 0 から 4095 までです", "v2pos takes 0 to 4095"},
+        {"hsw", "256", "hsw は 0 から 255 までです", "hsw takes 0 to 255"},
+        {"clamp_width", "abc", "clamp_width は 0 から 255 までです", "clamp_width takes 0 to 255"},
+    };
+    for (const bool english : {false, true}) {
+        std::unique_ptr<QTranslator> translation;
+        if (english) {
+            translation = language::translator_for(QStringLiteral("windows"), QStringLiteral("en"));
+            ASSERT_NE(translation, nullptr);
+            QCoreApplication::installTranslator(translation.get());
+        }
+        for (const range_case& c : cases) {
+            SCOPED_TRACE(std::string(c.parameter) + " <- " + c.text.toStdString());
+            const std::size_t i = index_of(c.parameter);
+            const int before = form.bars[i]->value();
+            unit.log.clear();
+            doubles.dialogs.messages.clear();
+            form.texts[i]->setFocus();
+            form.texts[i]->setText(c.text);
+            QTest::keyClick(form.texts[i], Qt::Key_Return);
+            ASSERT_EQ(doubles.dialogs.messages.size(), 1u);
+            EXPECT_EQ(doubles.dialogs.messages[0].first, form.windowTitle());
+            EXPECT_EQ(doubles.dialogs.messages[0].second, english ? c.said_in_english : c.said);
+            EXPECT_EQ(form.texts[i]->text(), QString::number(unit_value(unit, timing_parameters[i])));
+            EXPECT_EQ(form.bars[i]->value(), before);
+            EXPECT_TRUE(commands().empty());
+        }
+        if (translation) {
+            QCoreApplication::removeTranslator(translation.get());
+        }
+    }
+
+    doubles.dialogs.messages.clear();
+    form.v2pos_txt->setFocus();
+    form.v2pos_txt->setText(QStringLiteral("4095"));
+    QTest::keyClick(form.v2pos_txt, Qt::Key_Return);
+    EXPECT_TRUE(doubles.dialogs.messages.empty());
+    EXPECT_EQ(sim::timing_value12(unit.timing, 6), 4095u);
+}
+
 TEST_F(adjust_form6, a_drag_sends_one_pair_when_the_thumb_is_released)
 {
     adjust::Form6& form = open();
@@ -464,6 +524,126 @@ TEST_F(adjust_form6, a_short_file_or_one_above_4095_changes_nothing)
             EXPECT_EQ(form.texts[i]->text(), texts_before[i]) << c.name;
         }
     }
+}
+
+// A timing file the window cannot use is refused with the reason zova3
+// gives for it, translated with the window, and nothing goes to the unit.
+TEST_F(adjust_form6, a_refused_timing_file_says_why_and_sends_nothing)
+{
+    adjust::Form6& form = open();
+    QByteArray noise(300, 0);
+    std::mt19937 random(35);
+    for (char& byte : noise) {
+        byte = static_cast<char>(random() & 0xFF);
+    }
+    noise[4] = static_cast<char>(0xC3);  // h2pos's upper bits: above 4095 whatever the rest
+    write_file(file("random.bin"), noise);
+    write_file(file("empty.bin"), QByteArray());
+    write_file(file("short.bin"), QByteArray(255, 0x01));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file("fifo")).constData(), 0600), 0);
+    struct refusal_case {
+        const char* name;
+        QString said;
+        QString said_in_english;
+    };
+    const refusal_case cases[] = {
+        {"random.bin", "random.bin は使えません：12 ビットの値が 4095 を超えています",
+         "random.bin: a 12-bit value above 4095"},
+        {"empty.bin", "empty.bin は使えません：256 バイトより短いです", "empty.bin: shorter than 256 bytes"},
+        {"short.bin", "short.bin は使えません：256 バイトより短いです", "short.bin: shorter than 256 bytes"},
+        {"gone.bin", "gone.bin は使えません：ファイルが見つかりません", "gone.bin: no such file"},
+        {"fifo", "fifo は使えません：通常のファイルではありません", "fifo: not a regular file"},
+    };
+    const auto table_before = timing_table;
+    const auto area_before = unit.timing.area;
+    for (const bool english : {false, true}) {
+        std::unique_ptr<QTranslator> translation;
+        if (english) {
+            translation = language::translator_for(QStringLiteral("windows"), QStringLiteral("en"));
+            ASSERT_NE(translation, nullptr);
+            QCoreApplication::installTranslator(translation.get());
+        }
+        for (const refusal_case& c : cases) {
+            SCOPED_TRACE(c.name);
+            unit.log.clear();
+            doubles.dialogs.messages.clear();
+            doubles.dialogs.answers = {file(c.name)};
+            QTest::mouseClick(form.Command2, Qt::LeftButton);
+            ASSERT_EQ(doubles.dialogs.messages.size(), 1u);
+            EXPECT_EQ(doubles.dialogs.messages[0].first, form.windowTitle());
+            EXPECT_EQ(doubles.dialogs.messages[0].second, english ? c.said_in_english : c.said);
+            EXPECT_TRUE(commands().empty());
+            EXPECT_EQ(timing_table, table_before);
+            EXPECT_EQ(unit.timing.area, area_before);
+        }
+        if (translation) {
+            QCoreApplication::removeTranslator(translation.get());
+        }
+    }
+
+    // A good file says nothing.
+    doubles.dialogs.messages.clear();
+    write_file(file("good.bin"), QByteArray(257, 0x02));
+    doubles.dialogs.answers = {file("good.bin")};
+    QTest::mouseClick(form.Command2, Qt::LeftButton);
+    EXPECT_TRUE(doubles.dialogs.messages.empty());
+    EXPECT_EQ(form.h2pos->value(), 0x202);
+}
+
+// A name typed without an extension is saved with ".bin", and the question
+// about a file already there is about the name that is written.
+TEST_F(adjust_form6, a_timing_file_named_without_an_extension_gets_bin)
+{
+    adjust::Form6& form = open();
+    struct name_case {
+        const char* typed;
+        const char* saved;
+    };
+    for (const name_case& c : {name_case{"mytiming", "mytiming.bin"}, name_case{"set.dat", "set.dat"},
+                               name_case{"zova3_syc2.bin", "zova3_syc2.bin"}}) {
+        SCOPED_TRACE(c.typed);
+        doubles.dialogs.answers = {file(c.typed)};
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        QFile saved(file(c.saved));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.size(), 257);
+        if (std::string(c.typed) != c.saved) {
+            EXPECT_FALSE(QFile::exists(file(c.typed)));
+        }
+    }
+    EXPECT_EQ(adjust::timing_file_name(QStringLiteral("/a.b/mytiming")), QStringLiteral("/a.b/mytiming.bin"));
+
+    EXPECT_TRUE(doubles.dialogs.questions.empty());
+    doubles.dialogs.replace_answer = false;
+    doubles.dialogs.answers = {file("mytiming")};
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+    ASSERT_EQ(doubles.dialogs.questions.size(), 1u);
+    EXPECT_EQ(doubles.dialogs.questions[0].second, QStringLiteral("mytiming.bin は既に存在します。\n置き換えますか?"));
+}
+
+// Both timing dialogs start in the documents folder, then in the folder of
+// the last timing file chosen; the other kinds of file keep their own.
+TEST_F(adjust_form6, the_timing_dialogs_start_where_the_last_timing_file_was)
+{
+    adjust::Form6& form = open();
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sets")));
+    const QString sets = file("sets");
+    doubles.dialogs.answers = {sets + QStringLiteral("/a.bin")};
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+    doubles.dialogs.answers = {QString()};
+    QTest::mouseClick(form.Command2, Qt::LeftButton);
+    ASSERT_EQ(doubles.dialogs.requests.size(), 2u);
+    EXPECT_EQ(doubles.dialogs.requests[0].start_folder, folder.path());
+    EXPECT_EQ(doubles.dialogs.requests[1].start_folder, sets);
+    EXPECT_EQ(desktop::start_folder(desktop::file_kind::capture), folder.path());
+
+    // A file loaded from elsewhere moves it again.
+    write_file(file("b.bin"), QByteArray(257, 0x01));
+    doubles.dialogs.answers = {file("b.bin"), QString()};
+    QTest::mouseClick(form.Command2, Qt::LeftButton);
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+    ASSERT_EQ(doubles.dialogs.requests.size(), 4u);
+    EXPECT_EQ(doubles.dialogs.requests[3].start_folder, folder.path());
 }
 
 TEST_F(adjust_form6, a_long_file_loads_256_bytes_and_cancelled_dialogs_keep_the_disk_and_table)

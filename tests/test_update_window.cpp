@@ -15,6 +15,7 @@
 #include <numeric>
 #include <optional>
 
+#include "desktop/accessibility.h"
 #include "desktop/unit_texts.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
@@ -379,6 +380,44 @@ TEST_F(vsupdate, the_dialog_comes_back_as_it_was_left)
     ASSERT_NE(update::form2(), nullptr);
     EXPECT_TRUE(update::form2()->Text1->toPlainText().startsWith(QStringLiteral("マイコン書き込みボタン")));
     EXPECT_FALSE(form.Command21->isEnabled());  // its load disables the update
+}
+
+// After a cut the message line holds more than it can show: it shows the
+// text from its start, the whole of it is the line's tool tip, and the bar,
+// full or part way when the write stopped, is empty again. A success leaves
+// the bar full; a short text needs no tool tip.
+TEST_F(vsupdate, a_cut_update_shows_its_way_back_from_the_start_and_empties_the_bar)
+{
+    // Long enough for the bar to move: it moves every sixteen frames.
+    write_file("a.bin", pattern(4096, 1));
+    write_file("b.bin", pattern(4096, 2));
+    update::Form1 form;
+    form.show();
+    EXPECT_TRUE(form.Text2->toolTip().isEmpty());
+
+    run(form, package("download,a.bin,&H100000\r\n"));
+    ASSERT_EQ(form.Text1->text(), ok_text);
+    auto* progress = qobject_cast<desktop::progress_frame*>(form.Picture1);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_GE(desktop::progress_percent(*progress), 95);
+
+    unit.flash.corrupt_address = 0x200010;
+    run(form, package("download,a.bin,&H100000\r\ndownload,b.bin,&H200000\r\n"));
+    ASSERT_EQ(form.Text1->text(), error_text);
+    const QString text = form.Text2->text();
+    ASSERT_TRUE(text.endsWith(way_back("1番目 a.bin", "2番目 b.bin")));
+    EXPECT_GT(form.Text2->fontMetrics().horizontalAdvance(text), form.Text2->width());
+    EXPECT_EQ(form.Text2->cursorPosition(), 0);
+    EXPECT_EQ(form.Text2->toolTip(), text);
+    EXPECT_EQ(form.Shape1->width(), 0);
+    EXPECT_EQ(desktop::progress_percent(*progress), 0);
+
+    // The next short line drops the tool tip.
+    unit.flash.corrupt_address.reset();
+    run(form, package("download,a.bin,&H100000\r\n"));
+    EXPECT_EQ(form.Text1->text(), ok_text);
+    EXPECT_EQ(form.Text2->cursorPosition(), 0);
+    EXPECT_TRUE(form.Text2->toolTip().isEmpty());
 }
 
 TEST_F(vsupdate, an_unplugged_unit_ends_the_update_with_an_error)

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
@@ -84,6 +85,31 @@ QString install(QCoreApplication& app, const QString& catalogue, source written_
     translator->setParent(&app);
     QCoreApplication::installTranslator(translator.release());
     return chosen;
+}
+
+std::unique_ptr<QTranslator> qt_translator_for(const QString& code)
+{
+    if (code.isEmpty() || code == QStringLiteral("en")) {
+        return nullptr;
+    }
+    auto translator = std::make_unique<QTranslator>();
+    // qt_<code> gathers Qt's modules' catalogues (qtbase and the others installed).
+    if (!translator->load(QStringLiteral("qt_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        return nullptr;
+    }
+    return translator;
+}
+
+QString install_qt(QCoreApplication& app, const QString& chosen, source written_in)
+{
+    const QString spoken = chosen.isEmpty() ? code_of(written_in) : chosen;
+    std::unique_ptr<QTranslator> translator = qt_translator_for(spoken);
+    if (!translator) {
+        return {};
+    }
+    translator->setParent(&app);
+    QCoreApplication::installTranslator(translator.release());
+    return spoken;
 }
 
 }  // namespace language

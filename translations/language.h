@@ -42,4 +42,15 @@ std::unique_ptr<QTranslator> translator_for(const QString& catalogue, const QStr
 // application; returns what was chosen (empty: the source texts).
 QString install(QCoreApplication& app, const QString& catalogue, source written_in);
 
+// Qt's own translation into a language ("ja"), for the parts of the windows
+// Qt draws itself: the file dialogs' labels and the questions' buttons. Read
+// from Qt's installed translations (Debian: qt6-translations-l10n); null for
+// English, which those parts are written in, and when none is installed.
+std::unique_ptr<QTranslator> qt_translator_for(const QString& code);
+
+// Installs Qt's translation into the language a catalogue is spoken in: the
+// code install() returned for it (empty: its source language). Returns the
+// language installed, empty when none was.
+QString install_qt(QCoreApplication& app, const QString& chosen, source written_in);
+
 }  // namespace language

@@ -466,6 +466,38 @@ Then exit this program.</translation>
         <source>data load</source>
         <translation>Load data</translation>
     </message>
+    <message>
+        <source>256 バイトより短いです</source>
+        <translation>shorter than 256 bytes</translation>
+    </message>
+    <message>
+        <source>12 ビットの値が 4095 を超えています</source>
+        <translation>a 12-bit value above 4095</translation>
+    </message>
+    <message>
+        <source>ファイルが見つかりません</source>
+        <translation>no such file</translation>
+    </message>
+    <message>
+        <source>通常のファイルではありません</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>大きすぎます</source>
+        <translation>too large</translation>
+    </message>
+    <message>
+        <source>読み込めません</source>
+        <translation>cannot be read</translation>
+    </message>
+    <message>
+        <source>%1 は 0 から %2 までです</source>
+        <translation>%1 takes 0 to %2</translation>
+    </message>
+    <message>
+        <source>%1 は使えません：%2</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>trace</name>

@@ -3,15 +3,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <array>
+
+#include "desktop/desktop.h"
 
 namespace update {
 
 namespace {
-
-QString last_package_folder;
 
 constexpr std::array<const char*, 8> system_folders{"/usr", "/bin", "/sbin", "/lib", "/lib64", "/opt", "/snap", "/app"};
 
@@ -53,8 +52,8 @@ QString package_dialog_folder(const QString& program_folder, const QString& last
 
 QString package_dialog_folder(const QString& program_folder)
 {
-    return package_dialog_folder(program_folder, last_package_folder,
-                                 QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    return package_dialog_folder(program_folder, desktop::remembered_folder(desktop::file_kind::package),
+                                 desktop::documents().downloads());
 }
 
 QString package_dialog_folder()
@@ -64,7 +63,7 @@ QString package_dialog_folder()
 
 void remember_package_folder(const QString& package)
 {
-    last_package_folder = QFileInfo(package).absolutePath();
+    desktop::remember_folder(desktop::file_kind::package, package);
 }
 
 }  // namespace update

@@ -15,7 +15,8 @@ bool user_folder(const QString& folder);
 // downloads folder.
 QString package_dialog_folder(const QString& program_folder, const QString& last_folder, const QString& downloads);
 
-// The same with the folder remembered below and the user's downloads folder;
+// The same with the folder remembered below (kept across runs) and the
+// user's downloads folder;
 // without a program folder, for this process's executable.
 QString package_dialog_folder(const QString& program_folder);
 QString package_dialog_folder();

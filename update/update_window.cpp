@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 #include "desktop/accessibility.h"
@@ -144,6 +145,26 @@ package::package_outcome run_kept_awake(const package::package_plan& plan, packa
     return package::run_plan(plan, reporter);
 }
 
+void empty_progress_bar(Form1& form)
+{
+    form.Shape1->resize(0, form.Shape1->height());
+    if (auto* frame = qobject_cast<desktop::progress_frame*>(form.Picture1)) {
+        desktop::progress_changed(*frame);
+    }
+}
+
+// The message line is narrower than its longest texts (the way back after a
+// cut): it shows each text from its start, and the whole of a text that does
+// not fit as its tool tip.
+void read_from_the_start(QLineEdit& line)
+{
+    line.setCursorPosition(0);
+    const QString text = line.text();
+    const int room =
+        line.contentsRect().width() - 2 * line.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &line);
+    line.setToolTip(line.fontMetrics().horizontalAdvance(text) > room ? text : QString());
+}
+
 }  // namespace
 
 // The window's side of an update: the flash texts on Text1, Text2 and the
@@ -218,6 +239,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     // Status lines: nothing to type, and no blinking cursor to wake an idle program.
     Text1->setReadOnly(true);
     Text2->setReadOnly(true);
+    QObject::connect(Text2, &QLineEdit::textChanged, this, [this] { read_from_the_start(*Text2); });
     auto* progress = new desktop::progress_frame(this);
     Picture1 = progress;
     Picture1->setGeometry(twips_rect(120, 1680, 5000, 500));
@@ -323,6 +345,10 @@ void Form1::run_update()
     Text1->setText(outcome.result == package::package_result::done
                        ? QCoreApplication::translate("vsupdate", "アップデート　正常終了")
                        : QCoreApplication::translate("vsupdate", "書き込みエラーが発生しました。"));
+    if (outcome.result != package::package_result::done) {
+        // A bar left part way would read as progress still being made.
+        empty_progress_bar(*this);
+    }
     if (const std::optional<package::cut_package> cut = package::cut_of(plan, outcome)) {
         Text2->setText(Text2->text() + QStringLiteral("　") + way_back_text(*cut));
     }
