@@ -69,15 +69,11 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
 
     Timer1 = devicelink::start_tick_timer(this);
 
-    connect_check();
-    // A unit plugged in later is used without a restart.
-    if (connected == 0) {
-        desktop::recheck_when_plugged(this, [this] {
-            if (connected == 0) {
-                connect_check();
-            }
-            return connected != 0;
-        });
+    // A unit plugged in later is used without a restart, and one refused
+    // because another program holds it once it is free.
+    if (const desktop::unit_check_result first = connect_check(); first != desktop::unit_check_result::connected) {
+        desktop::recheck_when_plugged(
+            this, first, [this] { return connected != 0 ? desktop::unit_check_result::connected : connect_check(); });
     }
 }
 
@@ -95,7 +91,7 @@ void Form1::enable_buttons(bool enabled)
     }
 }
 
-void Form1::connect_check()
+desktop::unit_check_result Form1::connect_check()
 {
     const devicelink::unit_check found = devicelink::check_unit();
     if (!found.answers) {
@@ -112,11 +108,12 @@ void Form1::connect_check()
                 : QCoreApplication::translate("vsadjust", "ＺＯＶＡ－３　No　Ｃｏｎｎｅｃｔ　%1").arg(cause));
         enable_buttons(false);
         connected = 0;
-    } else {
-        Text1->setText(QCoreApplication::translate("vsadjust", "ＺＯＶＡ－３  Ｃｏｎｎｅｃｔ"));
-        enable_buttons(true);
-        connected = 1;
+        return found.busy ? desktop::unit_check_result::refused : desktop::unit_check_result::absent;
     }
+    Text1->setText(QCoreApplication::translate("vsadjust", "ＺＯＶＡ－３  Ｃｏｎｎｅｃｔ"));
+    enable_buttons(true);
+    connected = 1;
+    return desktop::unit_check_result::connected;
 }
 
 void Form1::closeEvent(QCloseEvent* event)

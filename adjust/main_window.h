@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "desktop/unit_watch.h"
+
 class QLineEdit;
 class QPushButton;
 class QTimer;
@@ -26,7 +28,7 @@ public:
     ~Form1() override;
 
     // The connection check, run once when the window loads.
-    void connect_check();
+    desktop::unit_check_result connect_check();
 
     QLineEdit* Text1;        // the status line, no caption; accessible name "接続状態"
     QPushButton* Command10;  // "zova cmd　load"

@@ -35,7 +35,9 @@ int run_load(const request& r, const console& c)
 {
     // A file that cannot be used is refused before the unit is asked anything.
     const std::string path = files::encode_path(r.file);
-    const flash::command_file_check check = flash::check_command_file(path, r.has("--raw"));
+    const flash::command_file_check check =
+        flash::check_command_file(path, r.has("--raw"), r.address, r.has("--overwrite-firmware"));
+    // An empty file is left to the download, which says it is empty.
     if (check.refusal == flash::command_file_refusal::cannot_open) {
         fail(c,
              QString("%1: %2").arg(r.file, QCoreApplication::translate("input files", files::describe(check.fault))));
@@ -47,6 +49,21 @@ int run_load(const request& r, const console& c)
                                             "text into flash. Write HEX images with an update package "
                                             "(zova3 update), or give --raw to load the file as it is")
                     .arg(r.file));
+        return exit_failed;
+    }
+    if (check.refusal == flash::command_file_refusal::firmware) {
+        fail(c, r.address == default_address
+                    ? QCoreApplication::translate("zova3",
+                                                  "%1 holds %2 bytes: a command file at 0xE8000 may hold at most "
+                                                  "65536 (64 KiB), or it would overwrite the firmware at 0xF8000; "
+                                                  "nothing was sent")
+                          .arg(r.file)
+                          .arg(check.length)
+                    : QCoreApplication::translate("zova3",
+                                                  "%1 from 0x%2 would overwrite the firmware (0xF8000 to 0xFFFFF, "
+                                                  "or the short image at 0x1F1000); nothing was sent. Give "
+                                                  "--overwrite-firmware to write it there anyway")
+                          .arg(r.file, QString::number(r.address, 16).toUpper()));
         return exit_failed;
     }
     if (const int status = unit_present(c); status != exit_ok) {
@@ -73,12 +90,14 @@ int run_load(const request& r, const console& c)
     return ok ? exit_ok : exit_failed;
 }
 
-constexpr std::string_view flags[] = {"--raw", "--json"};
-constexpr usage_line usage[] = {{"load FILE [--address ADDR] [--raw] [--json]",
+constexpr std::string_view flags[] = {"--raw", "--overwrite-firmware", "--json"};
+constexpr usage_line usage[] = {{"load FILE [--address ADDR] [--raw] [--overwrite-firmware] [--json]",
                                  QT_TRANSLATE_NOOP("zova3",
                                                    "write a command file into flash (default 0xE8000)\n"
                                                    "and verify it; a file that looks like Intel HEX\n"
-                                                   "is refused unless --raw is given")}};
+                                                   "is refused unless --raw is given, and one that\n"
+                                                   "would reach the firmware (0xF8000 to 0xFFFFF,\n"
+                                                   "0x1F1000) unless --overwrite-firmware is given")}};
 
 }  // namespace
 

@@ -41,12 +41,19 @@ std::string name_of(const std::string& path)
 
 class plug_watch final : public QObject {
 public:
-    plug_watch(QObject* owner, std::function<bool()> check) : QObject(owner), check_(std::move(check))
+    plug_watch(QObject* owner, unit_check_result first, std::function<unit_check_result()> check)
+        : QObject(owner), check_(std::move(check))
     {
         watches.push_back(this);
         settle_.setSingleShot(true);
         settle_.setInterval(settle_ms);
         QObject::connect(&settle_, &QTimer::timeout, this, [this] { run_check(); });
+        retry_.setSingleShot(true);
+        retry_.setInterval(refused_retry_ms);
+        QObject::connect(&retry_, &QTimer::timeout, this, [this] { run_check(); });
+        if (first == unit_check_result::refused) {
+            retry_.start();
+        }
         fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (fd_ < 0) {
             return;  // without inotify the window behaves as before: decided once
@@ -110,17 +117,27 @@ private:
 
     void run_check()
     {
-        if (check_()) {
+        retry_.stop();
+        switch (check_()) {
+        case unit_check_result::connected:
             std::erase(watches, this);
             deleteLater();
+            settle_.stop();
             if (notifier_ != nullptr) {
                 notifier_->setEnabled(false);
             }
+            return;
+        case unit_check_result::refused:
+            retry_.start();
+            return;
+        case unit_check_result::absent:
+            return;
         }
     }
 
-    std::function<bool()> check_;
+    std::function<unit_check_result()> check_;
     QTimer settle_;
+    QTimer retry_;
     QSocketNotifier* notifier_ = nullptr;
     int fd_ = -1;
     std::string folder_;
@@ -130,9 +147,9 @@ private:
 
 }  // namespace
 
-void recheck_when_plugged(QObject* owner, std::function<bool()> check)
+void recheck_when_plugged(QObject* owner, unit_check_result first, std::function<unit_check_result()> check)
 {
-    new plug_watch(owner, std::move(check));
+    new plug_watch(owner, first, std::move(check));
 }
 
 bool waiting_for_unit()

@@ -2,7 +2,9 @@
 // hidraw node appearing in /dev (or its access rules changing, as udev does a
 // moment after), or a virtual unit's socket appearing in its folder. The
 // kernel tells of these through inotify; nothing is polled, so an idle window
-// still never wakes up.
+// still never wakes up. A check refused because another program holds the
+// unit is different: no notice comes when that program lets it go, so the
+// check runs again every moment, but only for as long as it is refused.
 #pragma once
 
 #include <QObject>
@@ -11,9 +13,20 @@
 
 namespace desktop {
 
-// Runs check again after a unit may have been plugged in, until it returns
-// true; the watch then ends. It ends with owner too.
-void recheck_when_plugged(QObject* owner, std::function<bool()> check);
+// What a window's start-up check found.
+enum class unit_check_result {
+    connected,  // the unit answered: nothing more to wait for
+    absent,     // no unit (or one that does not answer): wait for a notice
+    refused,    // another program holds the unit: ask again shortly
+};
+
+// How soon a refused check runs again.
+inline constexpr int refused_retry_ms = 500;
+
+// Runs check again after a unit may have been plugged in, or shortly after it
+// was refused, until it finds the unit connected; the watch then ends. It ends
+// with owner too. first: what the window's own check found just now.
+void recheck_when_plugged(QObject* owner, unit_check_result first, std::function<unit_check_result()> check);
 
 // Whether any window is still waiting for a unit.
 bool waiting_for_unit();

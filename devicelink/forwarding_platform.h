@@ -23,6 +23,7 @@ public:
         return inner_.read(handle, buffer, timeout_ms);
     }
     void discard_pending(int handle) override { inner_.discard_pending(handle); }
+    bool gone(int handle) override { return inner_.gone(handle); }
     void close(int handle) override { inner_.close(handle); }
 
 protected:

@@ -57,6 +57,9 @@ public:
     virtual int read(int handle, std::span<std::uint8_t> buffer, int timeout_ms) = 0;
     // Drops input reports that are already waiting, without blocking.
     virtual void discard_pending(int handle) = 0;
+    // Whether an open interface has gone (unplugged, or closed by the other
+    // side) while nobody was reading or writing it; answers without waiting.
+    virtual bool gone(int /*handle*/) { return false; }
     virtual void close(int handle) = 0;
 };
 

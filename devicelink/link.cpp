@@ -170,6 +170,21 @@ bool find_device()
     return false;
 }
 
+bool find_again_if_gone()
+{
+    if (!device_detected || platform == nullptr) {
+        return device_detected;
+    }
+    if (!platform->gone(device_handle) && !platform->gone(read_handle)) {
+        return true;
+    }
+    close_handles();
+    device_detected = false;
+    device_path.clear();
+    stream_frames_left = 0;
+    return find_device();
+}
+
 std::vector<interface_entry> survey_interfaces()
 {
     std::vector<interface_entry> entries;

@@ -39,6 +39,12 @@ extern std::uint16_t output_report_length;
 void set_platform(hid_platform* platform);
 
 bool find_device();
+// Called as a command begins: a unit whose interface went away while nothing
+// was said to it (stopped and started again, unplugged and plugged back
+// between two commands) is forgotten and looked for again, so that the
+// command's first frame reaches it wherever it came back. Nothing was under
+// way, so this is no loss (lost_count stays). Whether a unit is found.
+bool find_again_if_gone();
 void write_report(const frame& f);
 // Waits at most read_timeout_ms for the unit's reply.
 void read_report();

@@ -207,6 +207,11 @@ lock_attempt lock_unit()
 
 std::optional<unit_lock> take_unit(const std::function<void(const lock_holder&)>& busy)
 {
+    // The lock is the unit's: it is taken on the unit there is now, not on
+    // one that has gone since the last command.
+    if (depth == 0) {
+        find_again_if_gone();
+    }
     lock_attempt taken = lock_unit();
     if (taken.busy) {
         if (busy) {
@@ -220,6 +225,9 @@ std::optional<unit_lock> take_unit(const std::function<void(const lock_holder&)>
 unit_check check_unit()
 {
     unit_check check;
+    // Made again (a window refused before), the check starts afresh: the
+    // handles the last one opened are not left behind.
+    close_handles();
     if (!find_device()) {
         return check;
     }

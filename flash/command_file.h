@@ -15,17 +15,43 @@ namespace flash {
 enum class command_file_refusal {
     none,
     cannot_open,  // see fault
+    empty,        // nothing to write
     intel_hex,    // written as it is, its text would land in the command area
+    firmware,     // its bytes, or the blocks erased for them, would reach the firmware
 };
 
 struct command_file_check {
     command_file_refusal refusal = command_file_refusal::none;
     files::file_fault fault = files::file_fault::none;
+    std::uint32_t length = 0;  // the file's size, when it could be opened
 };
 
+// The flash that holds the firmware: the update's HEX image with the rest of
+// its 32 KiB block, and the short image. A command file never goes there.
+struct flash_area {
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;  // one past the last byte
+};
+inline constexpr flash_area firmware_areas[] = {
+    {static_cast<std::uint32_t>(image_address), 0x100000},
+    {static_cast<std::uint32_t>(short_image_address),
+     static_cast<std::uint32_t>(short_image_address) + short_image_length},
+};
+// The most a command file may hold at the default address: from 0xE8000 up
+// to the HEX image at 0xF8000 (64 KiB).
+inline constexpr std::uint32_t command_file_room =
+    static_cast<std::uint32_t>(image_address) - static_cast<std::uint32_t>(command_file_address);
+
+// Whether writing bytes from address touches the firmware: the bytes written
+// and the whole blocks and sectors the unit erases for them.
+bool reaches_firmware(std::uint32_t address, std::uint32_t bytes);
+
 // Looks at a command file before the unit is asked anything (path in the
-// system's encoding). raw takes a file that looks like Intel HEX as it is.
-command_file_check check_command_file(const std::string& path, bool raw);
+// system's encoding). raw takes a file that looks like Intel HEX as it is;
+// overwrite_firmware lets it be written over the firmware.
+command_file_check check_command_file(const std::string& path, bool raw,
+                                      std::uint32_t address = static_cast<std::uint32_t>(command_file_address),
+                                      bool overwrite_firmware = false);
 
 // The load itself: the file from address, then its check sum compared. A
 // file that cannot be used is reported by the download, as any other.

@@ -125,6 +125,11 @@ int inproc_platform::read(int handle, std::span<std::uint8_t> buffer, int)
     return static_cast<int>(n);
 }
 
+bool inproc_platform::gone(int handle)
+{
+    return dead(handle);
+}
+
 void inproc_platform::discard_pending(int handle)
 {
     if (unit* u = find(handle)) {

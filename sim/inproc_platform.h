@@ -24,6 +24,7 @@ public:
     bool write(int handle, std::span<const std::uint8_t> report) override;
     int read(int handle, std::span<std::uint8_t> buffer, int timeout_ms) override;
     void discard_pending(int handle) override;
+    bool gone(int handle) override;
     void close(int handle) override;
 
     // Pulls the cable: the unit leaves the listing and every handle open on it

@@ -150,12 +150,46 @@ TEST_F(command_file_load, files_that_cannot_be_sent_show_the_open_error)
     EXPECT_EQ(form.Text1->text(), connected);
     const QString fifo = dir.filePath("fifo.bin");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    for (const QString& path : {dir.filePath("missing.bin"), write_file("empty.bin", QByteArray()), fifo}) {
+    for (const QString& path : {dir.filePath("missing.bin"), fifo}) {
         load(form, path);
         EXPECT_EQ(form.Text1->text(), QStringLiteral("ファイル オープン　エラー"));
     }
     EXPECT_TRUE(unit.log.empty());
     EXPECT_TRUE(form.Command10->isEnabled());
+}
+
+// Files the unit must not get, each refused with its own reason before any
+// frame: an empty one is no open error, and one longer than the 64 KiB from
+// 0xE8000 up to the firmware at 0xF8000 would overwrite it.
+TEST_F(command_file_load, an_empty_file_or_one_that_would_reach_the_firmware_is_refused)
+{
+    adjust::Form1 form;
+    form.show();
+    struct refused_case {
+        const char* name;
+        qsizetype size;
+        QString text;
+    };
+    const QString too_long = QStringLiteral(
+        "ファイルが64KiB（65536バイト）を超えています。0xF8000のファームウェアを上書きするため、何も書き込んでいません"
+        "。");
+    const refused_case cases[] = {
+        {"empty.bin", 0, QStringLiteral("ファイルが空です。何も書き込んでいません。")},
+        {"picture.bmp", 921654, too_long},
+        {"one_over.bin", 65537, too_long},
+    };
+    const auto firmware_before = sim::flash_bytes(unit, 0xF8000, 64);
+    for (const refused_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unit.log.clear();
+        form.Text1->clear();
+        load(form, write_file(QString::fromLatin1(c.name), QByteArray(c.size, '\x5A')));
+        EXPECT_EQ(form.Text1->text(), c.text);
+        EXPECT_TRUE(unit.log.empty());
+        EXPECT_FALSE(adjust::download_running());
+        EXPECT_TRUE(form.Command10->isEnabled());
+    }
+    EXPECT_EQ(sim::flash_bytes(unit, 0xF8000, 64), firmware_before);
 }
 
 // A HEX file would put its text into the command area: refused with a line

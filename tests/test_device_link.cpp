@@ -8,6 +8,7 @@
 #include "desktop/link_pump.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
+#include "devicelink/unit_lock.h"
 #include "support/fake_platform.h"
 #include "support/survey_rows.h"
 #include "support/virtual_unit.h"
@@ -363,6 +364,41 @@ TEST_F(lost_unit, a_read_that_finds_the_interface_gone_loses_it_too)
     devicelink::read_report();
     EXPECT_TRUE(watch.lost());
     EXPECT_FALSE(devicelink::device_detected);
+}
+
+// Unplugged and plugged back while nothing was said to it: the link still
+// holds the handles of the unit that went. Taking the unit for the next
+// command finds it again, so that command's first frame reaches it, and
+// counts no loss: nothing was under way.
+TEST_F(lost_unit, one_replugged_between_commands_is_found_again_as_the_next_one_begins)
+{
+    devicelink::build::presence_query();
+    const devicelink::frame presence = devicelink::command_frame;
+    devicelink::write_report(presence);
+    devicelink::read_report();
+    ASSERT_TRUE(devicelink::device_detected);
+    const int old_handle = devicelink::device_handle;
+    const devicelink::loss_watch watch;
+
+    platform.unplug(unit);
+    platform.plug_back(unit);
+    unit.log.clear();
+    {
+        const auto held = devicelink::take_unit({});
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(devicelink::device_detected);
+        EXPECT_NE(devicelink::device_handle, old_handle);
+        devicelink::write_report(presence);
+        devicelink::read_report();
+    }
+    EXPECT_FALSE(devicelink::last_read_timed_out());
+    EXPECT_EQ(commands(), std::vector<sim::frame>{presence});
+    EXPECT_FALSE(watch.lost());
+
+    // A unit that is still there keeps its handles.
+    const int live_handle = devicelink::device_handle;
+    EXPECT_TRUE(devicelink::take_unit({}));
+    EXPECT_EQ(devicelink::device_handle, live_handle);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "desktop/unit_texts.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
+#include "flash/command_file.h"
 #include "flash_fixture.h"
 #include "sim/flash.h"
 #include "sim/flash_options.h"
@@ -563,6 +564,38 @@ TEST_F(hex_loader, each_load_starts_from_zeros_and_an_empty_path_sends_the_buffe
     EXPECT_EQ(sent(), std::vector<std::uint8_t>(32760, 0x5A));
     EXPECT_EQ(commands()[8], bytes({0x01, 0x00, 0x00, 0x80, 0x0F, 0xF8, 0x7F, 0x00}));
     EXPECT_EQ(status.text(), "Download End");
+}
+
+// Where a command file may go: nowhere its bytes, or the whole blocks and
+// sectors the unit erases for them, would touch the HEX image's block
+// (0xF8000 to 0xFFFFF) or the short image (0x1F1000, 4088 bytes).
+TEST(command_file_region, keeps_off_the_firmware)
+{
+    struct region_case {
+        std::uint32_t address;
+        std::uint32_t bytes;
+        bool reaches;
+    };
+    const region_case cases[] = {
+        {0xE8000, 1, false},         {0xE8000, 65536, false},  // the whole room up to the image
+        {0xE8000, 65537, true},      {0xE8000, 921654, true},
+        {0xF7000, 4096, false},  // the last sector below the image
+        {0xF7FF8, 8, false},     // its last frame
+        {0xF7FF8, 9, true},      // one byte more needs the image's first sector
+        {0xF8000, 8, true},          {0xFFFF8, 8, true},
+        {0x100000, 4096, false},    // above the image's block
+        {0xF0000, 0x8000, false},   // a block erase just below
+        {0xF4000, 0x8000, true},    // its sectors run into the image
+        {0x1F4000, 0x10000, true},  // its first block erase clears 0x1F0000 to 0x1F7FFF
+        {0x1F0000, 0x1000, false},   {0x1F0FF8, 16, true},
+        {0x1F1FF0, 8, true},                                     // inside the short image
+        {0x1F1FF8, 8, true},                                     // past its 4088 bytes, but in the sector erased for it
+        {0x1F2000, 4096, false},     {0x1E8000, 0x10000, true},  // crosses the short image
+        {0x200000, 0x100000, false}, {0xE8000, 0, false},
+    };
+    for (const region_case& c : cases) {
+        EXPECT_EQ(flash::reaches_firmware(c.address, c.bytes), c.reaches) << std::hex << c.address << " + " << c.bytes;
+    }
 }
 
 }  // namespace

@@ -433,6 +433,41 @@ TEST(zova3_conventions, load_refuses_what_looks_like_intel_hex_without_raw)
     }
 }
 
+// A command file never lands on the firmware: too long for the 64 KiB from
+// 0xE8000, or given an address over the HEX image or the short image, it is
+// refused before anything is sent, unless --overwrite-firmware says so.
+TEST(zova3_conventions, load_keeps_off_the_firmware_unless_told)
+{
+    zova3_bench bench;
+    ASSERT_TRUE(write_all(bench.file("picture.bmp"), QByteArray(921654, 'Z')));
+    ASSERT_TRUE(write_all(bench.file("small.bin"), bytes_pattern(64, 5)));
+    struct refused_case {
+        QStringList arguments;
+        QString says;
+    };
+    const QString overlap = "nothing was sent. Give --overwrite-firmware to write it there anyway";
+    const refused_case cases[] = {
+        {{"load", "picture.bmp"},
+         "picture.bmp holds 921654 bytes: a command file at 0xE8000 may hold at most 65536 (64 KiB)"},
+        {{"load", "small.bin", "--address", "0xF8000"}, "small.bin from 0xF8000 would overwrite the firmware"},
+        {{"load", "small.bin", "--address", "0xFFFC0"}, overlap},
+        {{"load", "small.bin", "--address", "0x1F1FF0"}, overlap},
+        {{"load", "picture.bmp", "--address", "0x80000"}, overlap},
+    };
+    ASSERT_TRUE(bench.start_sim());
+    for (const refused_case& c : cases) {
+        const zova3_outcome o = bench.run(c.arguments);
+        EXPECT_EQ(o.exit_code, 1) << shown(o);
+        EXPECT_TRUE(o.err.contains(c.says)) << shown(o);
+    }
+    EXPECT_TRUE(bench.stop_sim().empty());
+
+    ASSERT_TRUE(bench.start_sim());
+    const zova3_outcome told = bench.run({"load", "small.bin", "--address", "0xF8000", "--overwrite-firmware"});
+    EXPECT_EQ(told.exit_code, 0) << shown(told);
+    EXPECT_EQ(written_regions(bench.stop_sim()), std::vector<std::uint32_t>{0xF8000});
+}
+
 // A package of three binary images on a paced unit, so that Ctrl-C surely
 // lands while the first is written.
 struct three_images {
@@ -547,7 +582,7 @@ TEST(zova3_conventions, bash_completion_offers_commands_options_names_and_files)
         {"zova3 timing set h2", {"h2pos=", "h2size="}},
         {"zova3 timing set v2pos=1 clamp_", {"clamp_start=", "clamp_width="}},
         {"zova3 update --", {"--mcu-write", "--check", "--json", "--quiet", "--verbose", "--help"}},
-        {"zova3 load x --", {"--raw", "--json", "--address", "--quiet", "--verbose", "--help"}},
+        {"zova3 load x --", {"--raw", "--overwrite-firmware", "--json", "--address", "--quiet", "--verbose", "--help"}},
         {"zova3 capture -o no", {"notes.txt"}},
         {"zova3 update ", {"new.z3b"}},
         {"zova3 help ti", {"timing"}},

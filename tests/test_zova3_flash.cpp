@@ -365,7 +365,9 @@ TEST_F(zova3_flash, load_writes_the_command_file_at_its_address_and_verifies_it)
     zova3_bench bench;
     const QString flash_file = bench.file("flash.bin");
     ASSERT_TRUE(bench.start_sim({"--flash", flash_file}));
-    zova3_outcome o = bench.run({"load", file});
+    // 70000 bytes from 0xE8000 run into the firmware at 0xF8000: only told so
+    // may the load go there.
+    zova3_outcome o = bench.run({"load", file, "--overwrite-firmware"});
     EXPECT_EQ(o.exit_code, 0) << shown(o);
     EXPECT_TRUE(o.out.contains("cmd.bin: Check sum=")) << shown(o);
     o = bench.run({"load", "--address", "0x1F0000", odd_file});
@@ -398,7 +400,7 @@ TEST_F(zova3_flash, load_writes_the_command_file_at_its_address_and_verifies_it)
 
     // A byte the unit programs wrongly: the sums differ, exit 1.
     ASSERT_TRUE(bench.start_sim({"--flash-corrupt-at", "0xE8010"}));
-    o = bench.run({"load", file});
+    o = bench.run({"load", file, "--overwrite-firmware"});
     EXPECT_EQ(o.exit_code, 1) << shown(o);
     EXPECT_TRUE(o.err.contains(file + ": Write error  rom=")) << shown(o);
 }

@@ -635,6 +635,14 @@ Then exit this program.</translation>
         <source>Intel HEX形式のファイルです。何も書き込んでいません。</source>
         <translation>An Intel HEX file: nothing was written.</translation>
     </message>
+    <message>
+        <source>ファイルが空です。何も書き込んでいません。</source>
+        <translation>The file is empty: nothing was written.</translation>
+    </message>
+    <message>
+        <source>ファイルが64KiB（65536バイト）を超えています。0xF8000のファームウェアを上書きするため、何も書き込んでいません。</source>
+        <translation>The file is larger than 64 KiB (65536 bytes) and would overwrite the firmware at 0xF8000: nothing was written.</translation>
+    </message>
 </context>
 <context>
     <name>vsupdate</name>

@@ -580,14 +580,6 @@ ZOVA-3 は一部だけ更新された状態になります。以降の項目は�
 </translation>
     </message>
     <message>
-        <source>write a command file into flash (default 0xE8000)
-and verify it; a file that looks like Intel HEX
-is refused unless --raw is given</source>
-        <translation>コマンドファイルをフラッシュに書き込んで確認します
-(既定のアドレスは 0xE8000)。Intel HEX らしいファイルは
---raw を付けない限り書き込みません</translation>
-    </message>
-    <message>
         <source>read one frame out of the unit into FILE, in the
 format its extension names (.bmp: 24-bit BMP,
 .png, .jpg, ...); the picture is live again
@@ -958,6 +950,26 @@ equal, 1 when they differ</source>
                                  (list, check, timing show, update, load,
                                  capture)。失敗は {&quot;error&quot;: ...} として
 </translation>
+    </message>
+    <message>
+        <source>%1 holds %2 bytes: a command file at 0xE8000 may hold at most 65536 (64 KiB), or it would overwrite the firmware at 0xF8000; nothing was sent</source>
+        <translation>%1 は %2 バイトあります。0xE8000 に書くコマンドファイルは 65536 バイト (64 KiB) までです。超えると 0xF8000 のファームウェアを上書きします。何も送っていません</translation>
+    </message>
+    <message>
+        <source>%1 from 0x%2 would overwrite the firmware (0xF8000 to 0xFFFFF, or the short image at 0x1F1000); nothing was sent. Give --overwrite-firmware to write it there anyway</source>
+        <translation>0x%2 からの %1 はファームウェア (0xF8000～0xFFFFF、または 0x1F1000 のショートイメージ) を上書きします。何も送っていません。それでも書き込むには --overwrite-firmware を付けてください</translation>
+    </message>
+    <message>
+        <source>write a command file into flash (default 0xE8000)
+and verify it; a file that looks like Intel HEX
+is refused unless --raw is given, and one that
+would reach the firmware (0xF8000 to 0xFFFFF,
+0x1F1000) unless --overwrite-firmware is given</source>
+        <translation>コマンドファイルをフラッシュに書き込んで確認します
+(既定のアドレスは 0xE8000)。Intel HEX らしいファイルは
+--raw を付けない限り、ファームウェア (0xF8000～0xFFFFF、
+0x1F1000) に届くファイルは --overwrite-firmware を
+付けない限り書き込みません</translation>
     </message>
 </context>
 </TS>

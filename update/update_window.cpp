@@ -264,8 +264,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     Timer1 = devicelink::start_tick_timer(this);
 
     // A unit plugged in later is used without a restart.
-    if (!recognise()) {
-        desktop::recheck_when_plugged(this, [this] { return recognise(); });
+    // One refused because another program holds the unit is used once it is free.
+    if (const desktop::unit_check_result first = recognise(); first != desktop::unit_check_result::connected) {
+        desktop::recheck_when_plugged(this, first, [this] { return recognise(); });
     }
 }
 
@@ -276,7 +277,7 @@ Form1::~Form1()
     }
 }
 
-bool Form1::recognise()
+desktop::unit_check_result Form1::recognise()
 {
     const devicelink::unit_check found = devicelink::check_unit();
     if (!found.answers) {
@@ -290,12 +291,12 @@ bool Form1::recognise()
                        : denied.empty() ? QCoreApplication::translate(
                                               "vsupdate", "ZOVA-3の電源を入れて本ソフトを再起動してください。")
                                         : desktop::denied_access_text(QString::fromStdString(denied)));
-        return false;
+        return found.busy ? desktop::unit_check_result::refused : desktop::unit_check_result::absent;
     }
     Text1->setText(QCoreApplication::translate("vsupdate", "ZOVA-3を認識しました。"));
     Text2->setText(QCoreApplication::translate("vsupdate", "正常接続されています。"));
     Command21->setEnabled(!updating());
-    return true;
+    return desktop::unit_check_result::connected;
 }
 
 void Form1::set_updating(bool writing)
@@ -329,6 +330,16 @@ void Form1::run_update()
     if (plan.fault == package::package_fault::none && !plan.failure && !plan.entries.empty()) {
         held = desktop::take_unit([this](const QString& text) { Text2->setText(text); });
         if (!held) {
+            return;
+        }
+        // A unit that went away while the window sat idle and is not back
+        // gets nothing: the window says it is not there and waits for it,
+        // where an update begun would be cut before its first frame.
+        if (!devicelink::device_detected) {
+            held.reset();
+            if (const desktop::unit_check_result now = recognise(); now != desktop::unit_check_result::connected) {
+                desktop::recheck_when_plugged(this, now, [this] { return recognise(); });
+            }
             return;
         }
     }

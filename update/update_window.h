@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "desktop/unit_watch.h"
 #include "package/run.h"
 
 class QFrame;
@@ -27,7 +28,7 @@ public:
 
     // The start-up recognition, run when the window loads and again when a
     // unit is plugged in while none was recognised.
-    bool recognise();  // true when the unit answered
+    desktop::unit_check_result recognise();
     // "アップデート": choose a package and write its images.
     void run_update();
 

@@ -353,6 +353,11 @@ void recording_platform::discard_pending(int handle)
     inner_.discard_pending(handle);
 }
 
+bool recording_platform::gone(int handle)
+{
+    return inner_.gone(handle);
+}
+
 void recording_platform::close(int handle)
 {
     opened_.erase(handle);

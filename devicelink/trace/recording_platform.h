@@ -54,6 +54,7 @@ public:
     bool write(int handle, std::span<const std::uint8_t> report) override;
     int read(int handle, std::span<std::uint8_t> buffer, int timeout_ms) override;
     void discard_pending(int handle) override;
+    bool gone(int handle) override;
     void close(int handle) override;
 
 private:

@@ -121,6 +121,18 @@ void fd_platform::discard_pending(int handle)
     }
 }
 
+bool fd_platform::gone(int handle)
+{
+    const auto it = open_.find(handle);
+    if (it == open_.end()) {
+        return false;
+    }
+    // A removed hidraw node and a socket whose unit has stopped both hang up;
+    // a reply left over from before counts for nothing then.
+    pollfd p{it->second.fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 void fd_platform::close(int handle)
 {
     const auto it = open_.find(handle);

@@ -30,6 +30,7 @@ public:
     bool write(int handle, std::span<const std::uint8_t> report) final;
     int read(int handle, std::span<std::uint8_t> buffer, int timeout_ms) final;
     void discard_pending(int handle) final;
+    bool gone(int handle) final;
     void close(int handle) final;
 
 protected:

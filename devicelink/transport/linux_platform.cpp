@@ -103,6 +103,12 @@ void linux_platform::discard_pending(int handle)
     }
 }
 
+bool linux_platform::gone(int handle)
+{
+    const auto it = handles_.find(handle);
+    return it != handles_.end() && it->second.first->gone(it->second.second);
+}
+
 void linux_platform::close(int handle)
 {
     const auto it = handles_.find(handle);
