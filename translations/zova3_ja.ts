@@ -959,5 +959,9 @@ equal, 1 when they differ</source>
                                  capture)。失敗は {&quot;error&quot;: ...} として
 </translation>
     </message>
+    <message>
+        <source>parameter</source>
+        <translation>パラメーター</translation>
+    </message>
 </context>
 </TS>
