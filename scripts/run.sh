@@ -37,7 +37,9 @@ if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
 fi
 
 sim_pid=
-trap '[[ -z $sim_pid ]] || { kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null || true; }
+# The virtual unit may have ended already (the signal that ended the program
+# reaches it too): nothing in the trap may stop it before the folder goes.
+trap '[[ -z $sim_pid ]] || { kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; }
       [[ -z $runtime_dir ]] || rm -rf "$runtime_dir"' EXIT
 if [[ $real_unit == no ]]; then
   build/sim/zova3-sim &
