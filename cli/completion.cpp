@@ -67,7 +67,7 @@ _zova3()
     local command="" sub="" i
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-        -o | --output | --address) ((i++)) ;;
+        @VALUED@) ((i++)) ;;
         -*) ;;
         *)
             if [[ -z $command ]]; then
@@ -80,7 +80,7 @@ _zova3()
     done
 
     case $prev in
-    -o | --output)
+    @PATHS@)
         COMPREPLY=($(compgen -f -- "$cur"))
         compopt -o filenames 2>/dev/null
         return
@@ -105,6 +105,7 @@ _zova3()
     key) COMPREPLY=($(compgen -W "@KEYS@" -- "$cur")) ;;
     freeze) [[ -z $sub ]] && COMPREPLY=($(compgen -W "on off" -- "$cur")) ;;
     help) [[ -z $sub ]] && COMPREPLY=($(compgen -W "$commands" -- "$cur")) ;;
+    completion) [[ -z $sub ]] && COMPREPLY=($(compgen -W "bash zsh" -- "$cur")) ;;
     timing)
         case $sub in
         "") COMPREPLY=($(compgen -W "show save load set diff" -- "$cur")) ;;
@@ -140,7 +141,7 @@ _zova3() {
     commands=(@COMMANDS@)
     for ((i = 2; i < CURRENT; i++)); do
         case ${words[i]} in
-        -o | --output | --address) ((i++)) ;;
+        @VALUED@) ((i++)) ;;
         -*) ;;
         *)
             if [[ -z $command ]]; then
@@ -153,7 +154,7 @@ _zova3() {
     done
 
     case ${words[CURRENT-1]} in
-    -o | --output) _files; return ;;
+    @PATHS@) _files; return ;;
     --address) _message 'flash address'; return ;;
     esac
 
@@ -174,6 +175,7 @@ _zova3() {
     key) compadd -- @KEYS@ ;;
     freeze) [[ -z $sub ]] && compadd -- on off ;;
     help) [[ -z $sub ]] && compadd -a commands ;;
+    completion) [[ -z $sub ]] && compadd -- bash zsh ;;
     timing)
         case $sub in
         "") compadd -- show save load set diff ;;
@@ -195,7 +197,14 @@ QString filled(const char* script, bool zsh)
     QString s = QString::fromUtf8(script);
     s.replace("@COMMANDS@", command_names().join(' '));
     s.replace("@OPTIONS@", option_cases(zsh));
-    s.replace("@FIRST@", (common_options() << "--version").join(' '));
+    // Before the command: every option of every command, those that only
+    // stand there, and --version; the options with a value take a path.
+    s.replace("@FIRST@", (global_option_names() << "--help"
+                                                << "--version")
+                             .join(' '));
+    const QStringList paths = QStringList{"-o", "--output"} + global_options_with_a_value();
+    s.replace("@VALUED@", (paths + QStringList{"--address"}).join(" | "));
+    s.replace("@PATHS@", paths.join(" | "));
     s.replace("@KEYS@", remote_key_names().join(' '));
     s.replace("@PARAMETERS@", timing_parameter_names().join(' '));
     return s;

@@ -156,4 +156,27 @@ QStringList every_command_option_names()
     return names;
 }
 
+QStringList global_option_names()
+{
+    QStringList names;
+    for (const global_option& o : global_options) {
+        if (!o.short_name.empty()) {
+            names << text_of(o.short_name);
+        }
+        names << text_of(o.name);
+    }
+    return names;
+}
+
+QStringList global_options_with_a_value()
+{
+    QStringList names;
+    for (const global_option& o : global_options) {
+        if (o.value != nullptr) {
+            names << text_of(o.name);
+        }
+    }
+    return names;
+}
+
 }  // namespace cli

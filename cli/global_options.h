@@ -29,4 +29,10 @@ QString global_options_help(bool only_every);
 // each by its short and long name ("-q", "--quiet", ...).
 QStringList every_command_option_names();
 
+// Every option of this file, each by its short and long name, as the shells
+// offer them before the command; and those of them that take a value, which
+// the shells complete with a path.
+QStringList global_option_names();
+QStringList global_options_with_a_value();
+
 }  // namespace cli

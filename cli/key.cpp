@@ -88,6 +88,9 @@ std::optional<std::uint8_t> parse_key(const QString& text)
     if (const auto k = remote::remote_key_named(folded(text).toStdString())) {
         return k->code;
     }
+    if (const auto k = remote::remote_key_by_word(text.toStdString())) {
+        return k->code;
+    }
     if (const std::optional<std::uint32_t> code = parse_number(text, 0xFF)) {
         if (const auto k = remote::remote_key_with_code(*code)) {
             return k->code;

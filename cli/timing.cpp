@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <optional>
 
 #include "cli/arguments.h"
@@ -98,13 +99,26 @@ std::optional<timing::timing_file> checked_file(const console& c, const QString&
 int compare(const console& c, std::span<const std::uint8_t> a, const QString& a_name, std::span<const std::uint8_t> b,
             const QString& b_name)
 {
+    // The columns are headed by what they come from, each as wide as its
+    // heading, so that a long file name still stands above its values.
+    const qsizetype a_width = std::max<qsizetype>(5, a_name.size());
+    const qsizetype b_width = std::max<qsizetype>(5, b_name.size());
     int differing = 0;
     for (const timing::timing_parameter& p : timing::timing_parameters) {
         const int in_a = timing::timing_value_in(p, a);
         const int in_b = timing::timing_value_in(p, b);
         if (in_a != in_b) {
+            if (differing == 0) {
+                say(c, QString("%1 %2 %3")
+                           .arg(QCoreApplication::translate("zova3", "parameter"), -12)
+                           .arg(a_name, static_cast<int>(a_width))
+                           .arg(b_name, static_cast<int>(b_width)));
+            }
             ++differing;
-            say(c, QString("%1 %2 %3").arg(name_of(p), -12).arg(in_a, 5).arg(in_b, 5));
+            say(c, QString("%1 %2 %3")
+                       .arg(name_of(p), -12)
+                       .arg(in_a, static_cast<int>(a_width))
+                       .arg(in_b, static_cast<int>(b_width)));
         }
     }
     if (differing == 0) {

@@ -1,12 +1,21 @@
 # The Debian package: `cpack -G DEB` in the build folder writes
-# zova3-tools_<version>_amd64.deb with everything `cmake --install` installs.
+# zova3-tools_<version>-<release>_amd64.deb with everything `cmake --install`
+# installs. The project's version is the upstream one; the package's first
+# release of it is 1, which makes its changelog changelog.Debian.gz
+# (packaging/debian/changelog.in).
 set(CPACK_PACKAGE_NAME zova3-tools)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PACKAGE_VENDOR "ZOVA-3 desktop tools")
-set(CPACK_PACKAGE_CONTACT "ZOVA-3 desktop tools <zova3-tools@localhost>")
+# The project's own domain, the one its desktop ids name (jp.zova3.*).
+set(CPACK_PACKAGE_CONTACT "ZOVA-3 desktop tools <zova3-tools@zova3.jp>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop tools for the ZOVA-3 video scan converter")
+# Lines of at most 80 characters, as dpkg shows them.
 set(CPACK_PACKAGE_DESCRIPTION
-    "vsadjust adjusts the signal timing of a ZOVA-3 video scan converter, sends its remote keys and captures its picture; vsupdate writes firmware update packages into it; zova3 does both from the command line; zova3-sim is a virtual unit for trying them without one.")
+    "vsadjust adjusts the signal timing of a ZOVA-3 video scan converter, sends
+its remote keys and captures its picture; vsupdate writes firmware update
+packages into it; zova3 does both from the command line; zova3-sim is a
+virtual unit for trying them without one.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

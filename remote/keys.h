@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -82,6 +83,58 @@ constexpr std::optional<remote_key> remote_key_with_code(unsigned code)
         }
     }
     return std::nullopt;
+}
+
+namespace detail {
+
+// A word as it is compared with names and faces: ASCII letters in lower case
+// and digits; spaces, '-', '_' and '/' between them left out. Any other
+// character (the arrows' symbols) leaves nothing to compare.
+constexpr bool comparable(std::string_view text, std::array<char, 24>& out, std::size_t& length)
+{
+    length = 0;
+    for (const char c : text) {
+        if (c == ' ' || c == '-' || c == '_' || c == '/') {
+            continue;
+        }
+        const bool lower = c >= 'a' && c <= 'z';
+        const bool upper = c >= 'A' && c <= 'Z';
+        const bool digit = c >= '0' && c <= '9';
+        if ((!lower && !upper && !digit) || length == out.size()) {
+            return false;
+        }
+        out[length++] = upper ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return length > 0;
+}
+
+constexpr bool same_word(std::string_view a, std::string_view b)
+{
+    std::array<char, 24> x{};
+    std::array<char, 24> y{};
+    std::size_t nx = 0;
+    std::size_t ny = 0;
+    return comparable(a, x, nx) && comparable(b, y, ny) &&
+           std::string_view(x.data(), nx) == std::string_view(y.data(), ny);
+}
+
+}  // namespace detail
+
+// The key a person names: by its name or by the English words on its face
+// ("Freeze" is still, "size small" and "Volume-Up" the keys they show), in any
+// case. A word that could mean two keys means none.
+constexpr std::optional<remote_key> remote_key_by_word(std::string_view word)
+{
+    std::optional<remote_key> found;
+    for (const remote_key& k : remote_keys) {
+        if (detail::same_word(word, k.name) || detail::same_word(word, k.face)) {
+            if (found && found->code != k.code) {
+                return std::nullopt;
+            }
+            found = k;
+        }
+    }
+    return found;
 }
 
 // The code of the key of that name, for tables built when the program is

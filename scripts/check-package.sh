@@ -27,21 +27,29 @@ grep -q libqt6widgets6 <<<"$depends" || fail "no computed library dependencies"
 grep -q qt6-qpa-plugins <<<"$depends" || fail "no dependency on the platform plugins the windows need"
 dpkg-deb -f "$deb" Recommends | grep -q qt6-wayland || fail "qt6-wayland, the windows' Wayland plugin, is not recommended"
 
+# Debian's own judge of packages: no error at all; the warnings it may still
+# give are the ones packaging/debian/lintian-overrides explains.
+if ! lintian --fail-on error,warning --suppress-tags-from-file packaging/debian/lintian-overrides "$deb"; then
+  fail "lintian found what packaging/debian/lintian-overrides does not explain"
+fi
+
 apt-get install -y -qq "$deb" >/dev/null 2>&1 || apt-get install -y "$deb"
 
+# The programs know the upstream version, the package's without its release.
+upstream=${version%-*}
 programs=(vsadjust vsupdate zova3 zova3-sim)
 for p in "${programs[@]}"; do
   out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "/usr/bin/$p" --version) || fail "$p --version failed"
-  [[ $out == "$p $version" ]] || fail "$p --version printed '$out', not '$p $version'"
+  [[ $out == "$p $upstream" ]] || fail "$p --version printed '$out', not '$p $upstream'"
 done
 
 expected=(/usr/lib/udev/rules.d/60-zova3.rules /usr/share/bash-completion/completions/zova3
-          /usr/share/zsh/vendor-completions/_zova3 /usr/share/man/ja/man1/zova3.1.gz)
+          /usr/share/zsh/vendor-completions/_zova3 /usr/share/doc/zova3-tools/copyright
+          /usr/share/doc/zova3-tools/changelog.Debian.gz)
 for p in "${programs[@]}"; do
-  expected+=("/usr/bin/$p" "/usr/share/man/man1/$p.1.gz")
+  expected+=("/usr/bin/$p" "/usr/share/man/man1/$p.1.gz" "/usr/share/man/ja/man1/$p.1.gz")
 done
 for app in vsadjust vsupdate; do
-  expected+=("/usr/share/man/ja/man1/$app.1.gz")
   expected+=("/usr/share/applications/jp.zova3.$app.desktop" "/usr/share/metainfo/jp.zova3.$app.metainfo.xml"
              "/usr/share/icons/hicolor/scalable/apps/$app.svg")
   for size in 16 24 32 48 64 128 256; do
@@ -62,7 +70,10 @@ cmp -s /usr/share/zsh/vendor-completions/_zova3 <(/usr/bin/zova3 completion zsh)
   fail "the installed zsh completion differs from what zova3 writes"
 cmp -s /usr/lib/udev/rules.d/60-zova3.rules "$build/packaging/60-zova3.rules" || fail "installed udev rule differs"
 for page in "${programs[@]}"; do gzip -t "/usr/share/man/man1/$page.1.gz"; done
-for page in vsadjust vsupdate zova3; do gzip -t "/usr/share/man/ja/man1/$page.1.gz"; done
+for page in "${programs[@]}"; do gzip -t "/usr/share/man/ja/man1/$page.1.gz"; done
+gzip -t /usr/share/doc/zova3-tools/changelog.Debian.gz
+[[ $(zcat /usr/share/doc/zova3-tools/changelog.Debian.gz | head -n 1) == "zova3-tools ($version) "* ]] ||
+  fail "the changelog's first entry is not for version $version"
 
 desktop-file-validate /usr/share/applications/jp.zova3.vsadjust.desktop /usr/share/applications/jp.zova3.vsupdate.desktop ||
   fail "desktop-file-validate"

@@ -5,7 +5,8 @@ set -euo pipefail
 
 # umockdev: the tests against mocked hidraw nodes (its preload and wrapper).
 # dpkg-dev and file compute the Debian package's dependencies;
-# desktop-file-utils and appstream validate its menu entries and metainfo.
+# desktop-file-utils and appstream validate its menu entries and metainfo;
+# lintian, Debian's own check of a package, judges the whole .deb.
 # clang and libclang-rt-14-dev build the libFuzzer targets (scripts/fuzz.sh).
 # qt6-wayland and weston: the windows' tests on a headless Wayland compositor;
 # xvfb and xdotool: the tests that click from outside through an X server.
@@ -30,7 +31,7 @@ set -euo pipefail
 # DevTools protocol by nodejs with node-ws, runs the page in the browser tests
 # and in the kernel tests' guest.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libicu-dev libgtest-dev fonts-noto-cjk umockdev libumockdev-dev
-          dpkg-dev file desktop-file-utils appstream clang libclang-rt-14-dev
+          dpkg-dev file desktop-file-utils appstream lintian clang libclang-rt-14-dev
           qt6-qpa-plugins qt6-wayland weston xvfb xdotool zsh
           qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-translations-l10n clang-format shellcheck dbus python3-dbusmock
           qemu-system-x86 linux-image-amd64 busybox-static strace udev procps

@@ -27,12 +27,24 @@ for node in /sys/class/hidraw/hidraw*; do
   done
 done
 
+# Qt wants a runtime folder of the user's own (a root shell under Xvfb has
+# none, and Qt warns about it); the virtual unit's socket goes there too.
+runtime_dir=
+if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
+  runtime_dir=$(mktemp -d "${TMPDIR:-/tmp}/zova3-run.XXXXXX")
+  chmod 0700 "$runtime_dir"
+  export XDG_RUNTIME_DIR=$runtime_dir
+fi
+
 sim_pid=
+# The virtual unit may have ended already (the signal that ended the program
+# reaches it too): nothing in the trap may stop it before the folder goes.
+trap '[[ -z $sim_pid ]] || { kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; }
+      [[ -z $runtime_dir ]] || rm -rf "$runtime_dir"' EXIT
 if [[ $real_unit == no ]]; then
   build/sim/zova3-sim &
   sim_pid=$!
-  trap 'kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null || true' EXIT
-  # The program looks for units once, at start-up: wait until the socket is there.
+  # The start-up check looks for the unit at once: wait until the socket is there.
   sock_dir=${XDG_RUNTIME_DIR:+$XDG_RUNTIME_DIR/zova3}
   sock_dir=${sock_dir:-/tmp/zova3-$(id -u)}
   for _ in $(seq 50); do [[ -S "$sock_dir/zova3-sim.sock" ]] && break; sleep 0.1; done

@@ -1,5 +1,6 @@
 #include <QCommandLineParser>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QTranslator>
@@ -12,6 +13,8 @@
 #include <utility>
 
 #include "cli/arguments.h"
+#include "cli/command.h"
+#include "cli/global_options.h"
 #include "remote/keys.h"
 #include "sim/options.h"
 #include "timing/timing.h"
@@ -40,9 +43,23 @@ TEST(manual_pages, the_virtual_unit_page_documents_every_option_it_takes)
     }
     options.erase(QStringLiteral("help-all"));  // Qt's own, for its platform options
     ASSERT_GT(options.size(), 15u);
-    const QString page = manual("zova3-sim");
-    for (const QString& o : options) {
-        EXPECT_TRUE(page.contains("--" + o)) << o.toStdString();
+    for (const char* name : {"zova3-sim", "ja/zova3-sim"}) {
+        const QString page = manual(name);
+        for (const QString& o : options) {
+            EXPECT_TRUE(page.contains("--" + o)) << name << ": " << o.toStdString();
+        }
+    }
+}
+
+// Every program has its page in Japanese too, installed beside the English
+// one, with the same sections' entries.
+TEST(manual_pages, every_page_has_a_japanese_page_with_the_same_entries)
+{
+    for (const char* name : {"vsadjust", "vsupdate", "zova3", "zova3-sim"}) {
+        const QString english = manual(name);
+        const QString japanese = manual(QString("ja/%1").arg(name).toUtf8().constData());
+        EXPECT_EQ(japanese.count("\n.TP\n"), english.count("\n.TP\n")) << name;
+        EXPECT_EQ(japanese.count("\n.SH "), english.count("\n.SH ")) << name;
     }
 }
 
@@ -143,6 +160,212 @@ TEST(manual_pages, the_window_pages_give_their_options_and_the_udev_rule)
     EXPECT_TRUE(manual("vsadjust").contains(".SH PERMISSIONS"));
     for (const char* code : {"\n.B 0\n", "\n.B 1\n", "\n.B 2\n", "\n.B 3\n"}) {
         EXPECT_TRUE(manual("zova3").contains(QLatin1String(code))) << code;
+    }
+}
+
+// What a page or --help documents is checked against what zova3 takes: its
+// command table (names, options, usage lines), the options of every command
+// and its exit codes.
+
+QString text_of(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::set<int> exit_codes()
+{
+    return {cli::exit_ok,      cli::exit_failed, cli::exit_usage,
+            cli::exit_no_unit, cli::exit_in_use, cli::exit_interrupted};
+}
+
+// The options before the command and those every command takes, as both the
+// pages and --help list them: the global options, --help with -h, --version.
+std::set<QString> program_options()
+{
+    std::set<QString> options{"-h", "--help", "--version"};
+    for (const QString& o : cli::global_option_names()) {
+        options.insert(o);
+    }
+    return options;
+}
+
+// The options a command of the table takes by its own row.
+std::set<QString> options_of(const cli::command_row& row)
+{
+    std::set<QString> options;
+    for (std::string_view f : row.flags) {
+        options.insert(text_of(f));
+    }
+    if (row.output) {
+        options.insert("-o");
+    }
+    if (row.address) {
+        options.insert("--address");
+    }
+    return options;
+}
+
+QString section(const QString& page, const QString& heading)
+{
+    const qsizetype from = page.indexOf("\n.SH " + heading + "\n");
+    EXPECT_GE(from, 0) << heading.toStdString();
+    const qsizetype end = page.indexOf("\n.SH ", from + 1);
+    return from < 0 ? QString() : page.mid(from, end - from);
+}
+
+// The first line of each entry (after .TP) of a section.
+QStringList entry_headings(const QString& section)
+{
+    QStringList headings;
+    QRegularExpressionMatchIterator it = QRegularExpression(R"((?m)^\.TP\n(.*)$)").globalMatch(section);
+    while (it.hasNext()) {
+        headings << it.next().captured(1);
+    }
+    return headings;
+}
+
+// A set as one readable line, for the failure messages.
+std::string one_line(const std::set<QString>& names)
+{
+    return QStringList(names.begin(), names.end()).join(' ').toStdString();
+}
+
+std::set<QString> options_in(const QString& text)
+{
+    std::set<QString> options;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(R"((?:^|[^A-Za-z0-9_-])(--?[a-z][a-z0-9-]*))").globalMatch(text);
+    while (it.hasNext()) {
+        options.insert(it.next().captured(1));
+    }
+    return options;
+}
+
+TEST(manual_pages, the_command_line_pages_document_the_options_and_exit_codes_zova3_has)
+{
+    struct page_case {
+        const char* name;
+        const char* commands;
+        const char* global_options;
+        const char* options;
+        const char* exit_status;
+    };
+    const page_case pages[] = {
+        {"zova3", "COMMANDS", "GLOBAL OPTIONS", "OPTIONS", "EXIT STATUS"},
+        {"ja/zova3", "コマンド", "全体のオプション", "オプション", "終了ステータス"},
+    };
+    for (const page_case& p : pages) {
+        SCOPED_TRACE(p.name);
+        const QString page = manual(p.name);
+
+        // Each command's entries name exactly the options of its row, besides
+        // those of every command.
+        const QStringList headings = entry_headings(section(page, QString::fromUtf8(p.commands)));
+        for (const cli::command_row& row : cli::command_table()) {
+            std::set<QString> documented;
+            for (const QString& h : headings) {
+                if (QRegularExpression(QString(R"(^\.B[IR]? "?%1\b)").arg(text_of(row.name))).match(h).hasMatch()) {
+                    documented.merge(options_in(h));
+                }
+            }
+            const std::set<QString> own = options_of(row);
+            std::erase_if(documented,
+                          [&](const QString& o) { return program_options().contains(o) && !own.contains(o); });
+            EXPECT_EQ(one_line(documented), one_line(own)) << row.name;
+        }
+
+        // The options before the command and of every command: each with its
+        // entry, and no entry for one zova3 does not have.
+        std::set<QString> documented;
+        for (const char* heading : {p.global_options, p.options}) {
+            for (const QString& h : entry_headings(section(page, QString::fromUtf8(heading)))) {
+                documented.merge(options_in(h));
+            }
+        }
+        EXPECT_EQ(one_line(documented), one_line(program_options()));
+
+        std::set<int> codes;
+        for (const QString& h : entry_headings(section(page, QString::fromUtf8(p.exit_status)))) {
+            const QRegularExpressionMatch m = QRegularExpression(R"(^\.B (\d+)$)").match(h);
+            EXPECT_TRUE(m.hasMatch()) << h.toStdString();
+            codes.insert(m.captured(1).toInt());
+        }
+        EXPECT_EQ(codes, exit_codes());
+    }
+}
+
+QString zova3_help(const QString& language)
+{
+    QProcess zova3;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        env.remove(name);
+    }
+    env.insert("LANGUAGE", language);
+    env.insert("LANG", language == "ja" ? "ja_JP.UTF-8" : "en_US.UTF-8");
+    zova3.setProcessEnvironment(env);
+    zova3.start(ZOVA3_PROGRAM, {"--help"});
+    EXPECT_TRUE(zova3.waitForFinished(10000));
+    EXPECT_EQ(zova3.exitCode(), 0);
+    return QString::fromUtf8(zova3.readAllStandardOutput());
+}
+
+TEST(manual_pages, zova3_help_lists_the_usage_lines_options_and_exit_codes_zova3_has)
+{
+    // Every option a command's row takes shows in one of its usage lines.
+    for (const cli::command_row& row : cli::command_table()) {
+        QString usage;
+        for (const cli::usage_line& u : row.usage) {
+            usage += text_of(u.usage) + "\n";
+        }
+        EXPECT_EQ(one_line(options_in(usage)), one_line(options_of(row))) << row.name;
+    }
+
+    for (const char* language : {"en", "ja"}) {
+        SCOPED_TRACE(language);
+        const QStringList paragraphs = zova3_help(language).split("\n\n");
+        const auto commands =
+            std::ranges::find_if(paragraphs, [](const QString& p) { return p.contains("\n  help "); });
+        ASSERT_NE(commands, paragraphs.end());
+        ASSERT_NE(commands + 1, paragraphs.end());
+
+        // The commands' paragraph: a line for each usage line of the listed
+        // commands, in the table's order, and no other.
+        QStringList listed;
+        QRegularExpressionMatchIterator it =
+            QRegularExpression(R"((?m)^  (\S.*?)(?:  +\S.*)?$)").globalMatch(*commands);
+        while (it.hasNext()) {
+            listed << it.next().captured(1);
+        }
+        QStringList usages;
+        for (const cli::command_row& row : cli::command_table()) {
+            for (const cli::usage_line& u : row.usage) {
+                if (row.listed) {
+                    usages << text_of(u.usage);
+                }
+            }
+        }
+        EXPECT_EQ(listed, usages);
+
+        // The options' paragraph follows it.
+        std::set<QString> options;
+        QRegularExpressionMatchIterator o =
+            QRegularExpression(R"((?m)^  ((?:-[a-z], )?--[a-z][a-z-]*))").globalMatch(commands[1]);
+        while (o.hasNext()) {
+            for (const QString& name : o.next().captured(1).split(", ")) {
+                options.insert(name);
+            }
+        }
+        EXPECT_EQ(one_line(options), one_line(program_options()));
+
+        const auto exits = std::ranges::find_if(paragraphs, [](const QString& p) { return p.contains("\n  0  "); });
+        ASSERT_NE(exits, paragraphs.end());
+        std::set<int> codes;
+        QRegularExpressionMatchIterator c = QRegularExpression(R"((?m)^  (\d+)  )").globalMatch(*exits);
+        while (c.hasNext()) {
+            codes.insert(c.next().captured(1).toInt());
+        }
+        EXPECT_EQ(codes, exit_codes());
     }
 }
 

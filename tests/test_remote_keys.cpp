@@ -128,9 +128,44 @@ TEST(zova3_arguments, keys_are_names_or_codes_of_the_remote)
         {"0x55", std::nullopt},
         {"", std::nullopt},
         {"\uFF35\uFF30", std::nullopt},  // full-width letters are no name
+        // The English words on a key's face name it too, as one word or
+        // with '-', '_' or spaces between them, in any case.
+        {"freeze", 0x4C},
+        {"Freeze", 0x4C},
+        {"FREEZE", 0x4C},
+        {"size small", 0x40},
+        {"Size-Large", 0x49},
+        {"volume_down", 0x47},
+        {"VolumeUp", 0x44},
+        {"d-in 3", 0x4F},
+        {"pc/av", 0x17},
+        {"S-Video 2", 0x16},
+        {"pc match", 0x4D},
+        // Only whole faces: a part of one could mean several keys, and a
+        // symbol face is typed by the key's name.
+        {"size", std::nullopt},
+        {"volume", std::nullopt},
+        {"freez", std::nullopt},
+        {"-", std::nullopt},
+        {"\u25B2", std::nullopt},
     };
     for (const key_case& c : cases) {
         EXPECT_EQ(cli::parse_key(c.text), c.code) << c.text;
+    }
+}
+
+// A face's words can never stand for another key's name or face, so that
+// each word zova3 key takes means one key.
+TEST(remote_keys, every_name_and_english_face_names_its_own_key)
+{
+    const auto code_of = [](std::string_view word) -> std::optional<int> {
+        const auto k = remote::remote_key_by_word(word);
+        return k ? std::optional<int>(k->code) : std::nullopt;
+    };
+    for (const remote::remote_key& k : remote::remote_keys) {
+        EXPECT_EQ(code_of(k.name), k.code) << k.name;
+        const bool symbol = static_cast<unsigned char>(k.face[0]) >= 0x80;
+        EXPECT_EQ(code_of(k.face), symbol ? std::nullopt : std::optional<int>(k.code)) << k.face;
     }
 }
 

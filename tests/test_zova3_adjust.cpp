@@ -186,6 +186,7 @@ TEST(zova3_timing, show_and_diff_read_files_and_compare_them_with_each_other_or_
         {{"timing", "diff", "a.bin", "a.bin"}, 0, "a.bin and a.bin hold the same fourteen parameters\n"},
         {{"timing", "diff", "a.bin", "b.bin"},
          1,
+         "parameter    a.bin b.bin\n"
          "hsw              0     9\n"
          "pv1size          0  3840\n"
          "a.bin and b.bin differ in 2 of the fourteen parameters\n"},
@@ -217,6 +218,9 @@ TEST(zova3_timing, show_and_diff_read_files_and_compare_them_with_each_other_or_
     const zova3_outcome other = bench.run({"timing", "diff", "a.bin"});
     EXPECT_EQ(other.exit_code, 1) << shown(other);
     EXPECT_TRUE(other.out.contains("h2pos          913")) << shown(other);
+    // Each column is headed by where its values come from, as wide as its
+    // heading.
+    EXPECT_TRUE(other.out.startsWith("parameter    a.bin the ZOVA-3\n")) << shown(other);
     for (const traced_frame& f : bench.stop_sim()) {
         EXPECT_NE(f.bytes[0], 0x11) << "a timing_write frame";
         EXPECT_NE(f.bytes[0], 0x12) << "a timing_apply frame";

@@ -586,6 +586,17 @@ TEST(zova3_conventions, bash_completion_offers_commands_options_names_and_files)
         {"zova3 capture -o no", {"notes.txt"}},
         {"zova3 update ", {"new.z3b"}},
         {"zova3 help ti", {"timing"}},
+        {"zova3 completion ", {"bash", "zsh"}},
+        // The options before the command: offered themselves, their paths
+        // completed, and the command after them found as without them.
+        {"zova3 --de", {"--device"}},
+        {"zova3 --j", {"--json"}},
+        {"zova3 --re", {"--record"}},
+        {"zova3 --device no", {"notes.txt"}},
+        {"zova3 --record no", {"notes.txt"}},
+        {"zova3 --device /dev/hidraw3 key volume_", {"volume_up", "volume_down"}},
+        {"zova3 --record t.json -q --device x fr", {"freeze"}},
+        {"zova3 --device=x freeze ", {"on", "off"}},
     };
     for (const offer_case& c : cases) {
         QStringList offered = bash_offers(bench, c.line);
@@ -610,6 +621,12 @@ TEST(zova3_conventions, zsh_completion_is_a_valid_completion_function)
     if (QStandardPaths::findExecutable("zsh").isEmpty()) {
         GTEST_SKIP() << "zsh is not installed";
     }
+    QStringList commands;
+    for (const cli::command_row& row : cli::command_table()) {
+        if (row.listed) {
+            commands << text_of(row.name);
+        }
+    }
     ASSERT_TRUE(write_all(bench.file("_zova3"), script.out.toUtf8()));
     QProcess syntax;
     syntax.start("zsh", {"-n", bench.file("_zova3")});
@@ -631,6 +648,14 @@ TEST(zova3_conventions, zsh_completion_is_a_valid_completion_function)
         {{"zova3", "update", ""}, "_files -g *.(z3b|Z3B)(-.)\n"},
         {{"zova3", "update", "x", "--"},
          "compadd -a options: --mcu-write --check --json -q --quiet -v --verbose --help\n"},
+        {{"zova3", "completion", ""}, "compadd -- bash zsh\n"},
+        {{"zova3", "--device", ""}, "_files\n"},
+        {{"zova3", "--record", ""}, "_files\n"},
+        {{"zova3", "--device", "/dev/hidraw3", "freeze", ""}, "compadd -- on off\n"},
+        {{"zova3", "--record", "t.json", "-v", "--device", "x", "capture", "-o", ""}, "_files\n"},
+        {{"zova3", ""},
+         "compadd -a commands: " + commands.join(' ') +
+             "\ncompadd -- --record --device -q --quiet -v --verbose --json --help --version\n"},
     };
     for (const offer_case& c : cases) {
         QProcess zsh;

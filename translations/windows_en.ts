@@ -724,7 +724,7 @@ Then exit this program.</translation>
     </message>
     <message>
         <source>ZOVA-3の電源を入れて本ソフトを再起動してください。</source>
-        <translation>Switch on the ZOVA-3 and restart this program.</translation>
+        <translation>Switch on the ZOVA-3 and connect it; it is found when it appears.</translation>
     </message>
     <message>
         <source>ZOVA-3を認識しました。</source>

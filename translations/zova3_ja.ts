@@ -971,5 +971,9 @@ would reach the firmware (0xF8000 to 0xFFFFF,
 0x1F1000) に届くファイルは --overwrite-firmware を
 付けない限り書き込みません</translation>
     </message>
+    <message>
+        <source>parameter</source>
+        <translation>パラメーター</translation>
+    </message>
 </context>
 </TS>
