@@ -172,8 +172,13 @@ bool find_device()
 
 bool find_again_if_gone()
 {
-    if (!device_detected || platform == nullptr) {
-        return device_detected;
+    if (platform == nullptr) {
+        return false;
+    }
+    // A unit lost in the middle of a command is looked for as well: the
+    // command that takes it next starts on the unit there is now.
+    if (!device_detected) {
+        return find_device();
     }
     if (!platform->gone(device_handle) && !platform->gone(read_handle)) {
         return true;

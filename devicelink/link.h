@@ -43,7 +43,8 @@ bool find_device();
 // was said to it (stopped and started again, unplugged and plugged back
 // between two commands) is forgotten and looked for again, so that the
 // command's first frame reaches it wherever it came back. Nothing was under
-// way, so this is no loss (lost_count stays). Whether a unit is found.
+// way, so this is no loss (lost_count stays). A unit that was lost during an
+// earlier command is looked for too. Whether a unit is found.
 bool find_again_if_gone();
 void write_report(const frame& f);
 // Waits at most read_timeout_ms for the unit's reply.
