@@ -5,6 +5,7 @@
 #include "cli/arguments.h"
 #include "cli/common.h"
 #include "cli/global_options.h"
+#include "cli/timing_profiles.h"
 
 namespace cli {
 
@@ -40,6 +41,9 @@ QStringList options_of(const command_row& row)
     if (row.address) {
         options << "--address";
     }
+    if (row.note) {
+        options << "--note";
+    }
     return options + common_options();
 }
 
@@ -64,16 +68,18 @@ _zova3()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
     local commands="@COMMANDS@"
-    local command="" sub="" i
+    local command="" sub="" third="" i
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-        -o | --output | --address) ((i++)) ;;
+        -o | --output | --address | --note) ((i++)) ;;
         -*) ;;
         *)
             if [[ -z $command ]]; then
                 command=${COMP_WORDS[i]}
             elif [[ -z $sub ]]; then
                 sub=${COMP_WORDS[i]}
+            elif [[ -z $third ]]; then
+                third=${COMP_WORDS[i]}
             fi
             ;;
         esac
@@ -85,7 +91,7 @@ _zova3()
         compopt -o filenames 2>/dev/null
         return
         ;;
-    --address) return ;;
+    --address | --note) return ;;
     esac
 
     if [[ -z $command ]]; then
@@ -107,7 +113,7 @@ _zova3()
     help) [[ -z $sub ]] && COMPREPLY=($(compgen -W "$commands" -- "$cur")) ;;
     timing)
         case $sub in
-        "") COMPREPLY=($(compgen -W "show save load set diff" -- "$cur")) ;;
+        "") COMPREPLY=($(compgen -W "show save load set diff profile" -- "$cur")) ;;
         set)
             COMPREPLY=($(compgen -W "@PARAMETERS@" -S = -- "$cur"))
             compopt -o nospace 2>/dev/null
@@ -115,6 +121,18 @@ _zova3()
         save | load | show | diff)
             COMPREPLY=($(compgen -f -- "$cur"))
             compopt -o filenames 2>/dev/null
+            ;;
+        profile)
+            if [[ -z $third ]]; then
+                COMPREPLY=($(compgen -W "@PROFILE_WORDS@" -- "$cur"))
+            elif [[ $third == import && $prev == import ]]; then
+                COMPREPLY=($(compgen -f -- "$cur"))
+                compopt -o filenames 2>/dev/null
+            else
+                local IFS=$'\n' names
+                names=$(zova3 timing profile list 2>/dev/null | cut -f1)
+                COMPREPLY=($(compgen -W "$names" -- "$cur"))
+            fi
             ;;
         esac
         ;;
@@ -136,17 +154,19 @@ constexpr const char* zsh_template = R"(#compdef zova3
 
 _zova3() {
     local -a commands options
-    local command="" sub="" i
+    local command="" sub="" third="" i
     commands=(@COMMANDS@)
     for ((i = 2; i < CURRENT; i++)); do
         case ${words[i]} in
-        -o | --output | --address) ((i++)) ;;
+        -o | --output | --address | --note) ((i++)) ;;
         -*) ;;
         *)
             if [[ -z $command ]]; then
                 command=${words[i]}
             elif [[ -z $sub ]]; then
                 sub=${words[i]}
+            elif [[ -z $third ]]; then
+                third=${words[i]}
             fi
             ;;
         esac
@@ -155,6 +175,7 @@ _zova3() {
     case ${words[CURRENT-1]} in
     -o | --output) _files; return ;;
     --address) _message 'flash address'; return ;;
+    --note) _message 'note'; return ;;
     esac
 
     if [[ -z $command ]]; then
@@ -176,9 +197,22 @@ _zova3() {
     help) [[ -z $sub ]] && compadd -a commands ;;
     timing)
         case $sub in
-        "") compadd -- show save load set diff ;;
+        "") compadd -- show save load set diff profile ;;
         set) compadd -S = -- @PARAMETERS@ ;;
         save | load | show | diff) _files ;;
+        profile)
+            if [[ -z $third ]]; then
+                compadd -- @PROFILE_WORDS@
+            elif [[ $third == import && ${words[CURRENT-1]} == import ]]; then
+                _files
+            else
+                local -a names
+                local listed
+                listed=$(zova3 timing profile list 2>/dev/null | cut -f1)
+                names=(${(f)listed})
+                compadd -a names
+            fi
+            ;;
         esac
         ;;
     update) _files -g '*.(z3b|Z3B)(-.)' ;;
@@ -198,6 +232,11 @@ QString filled(const char* script, bool zsh)
     s.replace("@FIRST@", (common_options() << "--version").join(' '));
     s.replace("@KEYS@", remote_key_names().join(' '));
     s.replace("@PARAMETERS@", timing_parameter_names().join(' '));
+    QStringList profile_words;
+    for (const char* w : timing_profile_words) {
+        profile_words << QString::fromLatin1(w);
+    }
+    s.replace("@PROFILE_WORDS@", profile_words.join(' '));
     return s;
 }
 
