@@ -25,6 +25,9 @@ int main(int argc, char** argv)
     // No test reaches the computer's own logind: a test that wants one starts
     // a mocked logind on a bus of its own and names it to its programs.
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + runtime.path().toLocal8Bit() + "/no-system-bus");
+    // Timing profiles in a folder of this run's own, never the user's.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     QApplication app(argc, argv);
     devicelink::use_event_loop();
     devicelink::set_tick_interval_for_tests(1);
