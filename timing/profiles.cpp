@@ -320,14 +320,18 @@ profile_listing list_profiles(const std::string& folder)
         }
         listing.profiles.push_back(std::move(*p));
     }
-    std::ranges::sort(listing.profiles, {}, &profile::name);
-    std::ranges::sort(listing.damaged, {}, &damaged_profile::name);
+    // Plain algorithms: the page's compiler has no ranges of these.
+    std::sort(listing.profiles.begin(), listing.profiles.end(),
+              [](const profile& a, const profile& b) { return a.name < b.name; });
+    std::sort(listing.damaged.begin(), listing.damaged.end(),
+              [](const damaged_profile& a, const damaged_profile& b) { return a.name < b.name; });
     return listing;
 }
 
 std::optional<profile> find_profile(const profile_listing& listing, std::string_view name)
 {
-    const auto it = std::ranges::find(listing.profiles, name, &profile::name);
+    const auto it = std::find_if(listing.profiles.begin(), listing.profiles.end(),
+                                 [&](const profile& p) { return p.name == name; });
     return it != listing.profiles.end() ? std::optional(*it) : std::nullopt;
 }
 
@@ -418,8 +422,8 @@ profile_result rename_profile(const std::string& folder, std::string_view old_na
 std::vector<profile> matching_profiles(const profile_listing& listing, picture_counts input)
 {
     std::vector<profile> out;
-    std::ranges::copy_if(listing.profiles, std::back_inserter(out),
-                         [&](const profile& p) { return p.input && *p.input == input; });
+    std::copy_if(listing.profiles.begin(), listing.profiles.end(), std::back_inserter(out),
+                 [&](const profile& p) { return p.input && *p.input == input; });
     return out;
 }
 
