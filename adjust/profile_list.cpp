@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "adjust/timing_window.h"
+#include "capture/capture.h"
 #include "desktop/desktop.h"
 #include "desktop/twips.h"
 #include "timing/profiles.h"
@@ -54,19 +55,22 @@ profile_list::profile_list(Form6& form)
 
     list = new QListWidget(this);
     list->setObjectName(QStringLiteral("ProfileList"));
-    list->setGeometry(twips_rect(120, 300, 5640, 2040));
+    list->setGeometry(twips_rect(120, 300, 5640, 2175));
     list->setAccessibleName(QCoreApplication::translate("timing profiles", "タイミングプロファイル"));
-    apply = desktop::twips_button(this, QCoreApplication::translate("timing profiles", "適用"), 5880, 300, 2040, 420);
+    apply = desktop::twips_button(this, QCoreApplication::translate("timing profiles", "適用"), 5880, 300, 2040, 375);
     apply->setObjectName(QStringLiteral("ProfileApply"));
     save_as = desktop::twips_button(this, QCoreApplication::translate("timing profiles", "名前を付けて保存..."), 5880,
-                                    780, 2040, 420);
+                                    750, 2040, 375);
     save_as->setObjectName(QStringLiteral("ProfileSaveAs"));
-    rename = desktop::twips_button(this, QCoreApplication::translate("timing profiles", "名前の変更..."), 5880, 1260,
-                                   2040, 420);
+    rename = desktop::twips_button(this, QCoreApplication::translate("timing profiles", "名前の変更..."), 5880, 1200,
+                                   2040, 375);
     rename->setObjectName(QStringLiteral("ProfileRename"));
-    remove = desktop::twips_button(this, QCoreApplication::translate("timing profiles", "削除"), 5880, 1740, 2040, 420);
+    remove = desktop::twips_button(this, QCoreApplication::translate("timing profiles", "削除"), 5880, 1650, 2040, 375);
     remove->setObjectName(QStringLiteral("ProfileDelete"));
-    for (QPushButton* b : {apply, save_as, rename, remove}) {
+    match = desktop::twips_button(this, QCoreApplication::translate("timing profiles", "入力に合うもの"), 5880, 2100,
+                                  2040, 375);
+    match->setObjectName(QStringLiteral("ProfileMatch"));
+    for (QPushButton* b : {apply, save_as, rename, remove, match}) {
         b->setAccessibleName(b->text());
     }
 
@@ -76,6 +80,7 @@ profile_list::profile_list(Form6& form)
     const auto update = [this] {
         const bool chosen = !selected().isEmpty();
         apply->setEnabled(chosen && form_.Command2->isEnabled());
+        match->setEnabled(form_.Command2->isEnabled());
         rename->setEnabled(chosen);
         remove->setEnabled(chosen);
     };
@@ -93,8 +98,10 @@ profile_list::profile_list(Form6& form)
         }
         adjust::save_as(*this, name);
         refresh();
-        if (const auto found = list->findItems(name, Qt::MatchExactly); !found.isEmpty()) {
-            list->setCurrentItem(found.front());
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->data(Qt::UserRole).toString() == name) {
+                list->setCurrentRow(i);
+            }
         }
     });
     QObject::connect(rename, &QPushButton::clicked, this, [this] {
@@ -118,8 +125,20 @@ profile_list::profile_list(Form6& form)
         timing::remove_profile(folder, name.toStdString());
         refresh();
     });
+    QObject::connect(match, &QPushButton::clicked, this, [this] { match_input(); });
     refresh();
     update();
+}
+
+void profile_list::match_input()
+{
+    // Sent only when a data load could be: never during a download, nor to a unit that went away.
+    if (!form_.Command2->isEnabled()) {
+        return;
+    }
+    const capture::picture_info info = capture::read_picture_info();
+    input = info.signal ? std::optional(timing::picture_counts{info.h, info.v}) : std::nullopt;
+    refresh();
 }
 
 void profile_list::refresh()
@@ -128,13 +147,17 @@ void profile_list::refresh()
     list->clear();
     for (const timing::profile& p : timing::list_profiles(folder).profiles) {
         auto* item = new QListWidgetItem(text(p.name), list);
+        item->setData(Qt::UserRole, text(p.name));
+        if (input && p.input == input) {
+            item->setText(QCoreApplication::translate("timing profiles", "%1 (入力に合う)").arg(text(p.name)));
+        }
         QString tip = text(p.note);
         if (p.input) {
             tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) +
                    QStringLiteral("%1 x %2").arg(p.input->h + 7).arg(p.input->v + 10);
         }
         item->setToolTip(tip);
-        if (item->text() == kept) {
+        if (text(p.name) == kept) {
             list->setCurrentItem(item);
         }
     }
@@ -143,13 +166,14 @@ void profile_list::refresh()
 QString profile_list::selected() const
 {
     const QListWidgetItem* item = list->currentItem();
-    return item != nullptr ? item->text() : QString();
+    return item != nullptr ? item->data(Qt::UserRole).toString() : QString();
 }
 
 bool profile_list::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == form_.Command2 && event->type() == QEvent::EnabledChange) {
         apply->setEnabled(!selected().isEmpty() && form_.Command2->isEnabled());
+        match->setEnabled(form_.Command2->isEnabled());
     }
     return QGroupBox::eventFilter(watched, event);
 }
@@ -164,8 +188,8 @@ profile_list* add_profile_list(Form6& form)
     panel->lower();
     desktop::fix_size(form, 8280, 7680);
     QWidget* previous = form.Command2;
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{panel->list, panel->apply, panel->save_as, panel->rename, panel->remove}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{panel->list, panel->apply, panel->save_as, panel->rename,
+                                                      panel->remove, panel->match}) {
         QWidget::setTabOrder(previous, w);
         previous = w;
     }

@@ -8,7 +8,10 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "timing/profiles.h"
 
 class QListWidget;
 class QPushButton;
@@ -27,6 +30,10 @@ public:
     QPushButton* save_as;
     QPushButton* rename;
     QPushButton* remove;
+    QPushButton* match;  // asks the unit for its input picture and marks the profiles tuned for it
+
+    // The input the unit reported when last asked, if it reported one.
+    std::optional<timing::picture_counts> input;
 
     // Where the profiles are kept; the desktop programs' folder unless a test gives another.
     std::string folder;
@@ -36,6 +43,9 @@ public:
 
     // Reads the folder again and shows its profiles, the selection kept.
     void refresh();
+    // Asks the unit for its input picture (one frame, while the window holds
+    // the unit) and marks the profiles tuned for it. Nothing is applied.
+    void match_input();
     // The name of the selected profile; empty when none is.
     QString selected() const;
 

@@ -112,6 +112,7 @@ TEST_F(keyboard_access, tab_goes_through_each_window_in_its_reading_order)
     // The profile list after them; with no profile chosen its buttons for one are passed by.
     expected.push_back(timing.profiles->list);
     expected.push_back(timing.profiles->save_as);
+    expected.push_back(timing.profiles->match);
     EXPECT_EQ(tab_chain(timing.h2pos), expected);
 
     adjust::Form2 remote;

@@ -167,17 +167,50 @@ TEST_F(profile_window, the_list_follows_the_buttons_in_tab_order_with_names_for_
     form.Command2->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), form.Command2);
     std::vector<QWidget*> chain;
-    for (int n = 0; n < 5; ++n) {
+    for (int n = 0; n < 6; ++n) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         chain.push_back(QApplication::focusWidget());
     }
     const adjust::profile_list& p = *form.profiles;
-    EXPECT_EQ(chain, (std::vector<QWidget*>{p.list, p.apply, p.save_as, p.rename, p.remove}));
+    EXPECT_EQ(chain, (std::vector<QWidget*>{p.list, p.apply, p.save_as, p.rename, p.remove, p.match}));
     for (QWidget* w : chain) {
         EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
     }
     EXPECT_EQ(p.apply->accessibleName(), QStringLiteral("適用"));
     EXPECT_EQ(p.list->accessibleName(), QStringLiteral("タイミングプロファイル"));
+}
+
+// Asked, the unit's input picture marks the profiles tuned for it; one frame
+// goes out and nothing is applied.
+TEST_F(profile_window, match_marks_the_profiles_tuned_for_the_input_the_unit_reports)
+{
+    unit.picture.h = 793;
+    unit.picture.v = 590;
+    const timing::picture_counts svga{793, 590};
+    const timing::picture_counts vga{633, 470};
+    ASSERT_EQ(timing::save_profile(profiles(), {"SVGA", "", svga}, sample(1)), timing::profile_result::done);
+    ASSERT_EQ(timing::save_profile(profiles(), {"VGA", "", vga}, sample(2)), timing::profile_result::done);
+    ASSERT_EQ(timing::save_profile(profiles(), {"unknown", "", std::nullopt}, sample(3)), timing::profile_result::done);
+    adjust::Form6& form = open();
+    EXPECT_EQ(listed(form), (QStringList{"SVGA", "VGA", "unknown"}));  // nothing marked before the unit is asked
+    unit.log.clear();
+    QTest::mouseClick(form.profiles->match, Qt::LeftButton);
+    EXPECT_EQ(listed(form), (QStringList{"SVGA (入力に合う)", "VGA", "unknown"}));
+    const std::vector<sim::frame> sent = commands();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0][0], 0x14);
+    choose(form, "SVGA (入力に合う)");
+    EXPECT_EQ(form.profiles->selected(), "SVGA");
+
+    // Another source: the mark moves; no signal: no mark.
+    unit.picture.h = 633;
+    unit.picture.v = 470;
+    QTest::mouseClick(form.profiles->match, Qt::LeftButton);
+    EXPECT_EQ(listed(form), (QStringList{"SVGA", "VGA (入力に合う)", "unknown"}));
+    unit.picture.signal = false;
+    QTest::mouseClick(form.profiles->match, Qt::LeftButton);
+    EXPECT_EQ(listed(form), (QStringList{"SVGA", "VGA", "unknown"}));
+    EXPECT_EQ(form.profiles->selected(), "SVGA");
 }
 
 }  // namespace

@@ -513,6 +513,14 @@ Then exit this program.</translation>
         <source>プロファイル %1 を削除しますか?</source>
         <translation>Delete profile %1?</translation>
     </message>
+    <message>
+        <source>入力に合うもの</source>
+        <translation>Match input</translation>
+    </message>
+    <message>
+        <source>%1 (入力に合う)</source>
+        <translation>%1 (matches the input)</translation>
+    </message>
 </context>
 <context>
     <name>trace</name>
