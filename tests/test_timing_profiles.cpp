@@ -335,6 +335,8 @@ TEST_F(zova3_profiles, refusals_name_what_exists_and_send_nothing)
         {{"timing", "profile", "apply"}, 2, ""},
         {{"timing", "profile", "apply", "a", "--note", "n"}, 2, ""},
         {{"timing", "show", "--note", "n"}, 2, ""},
+        {{"timing", "profile", "save", "x", "--note=a", "--note", "b"}, 2, ""},
+        {{"timing", "profile", "save", "x", "--note"}, 2, ""},
         {{"timing", "profile", "export", "a"}, 2, ""},
     };
     for (const refusal& r : cases) {
