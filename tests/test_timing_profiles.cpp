@@ -238,10 +238,15 @@ TEST(timing_profiles, rename_and_remove_keep_the_others_and_refuse_what_is_not_t
 // zova3 run with its profiles in a folder of the test's own.
 class zova3_profiles : public ::testing::Test {
 protected:
-    void SetUp() override { qputenv("XDG_DATA_HOME", data_.path().toUtf8()); }
-    void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
+    void SetUp() override
+    {
+        before_ = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", data_.path().toUtf8());
+    }
+    void TearDown() override { qputenv("XDG_DATA_HOME", before_); }
     std::string folder() const { return (data_.path() + "/zova3/profiles").toStdString(); }
 
+    QByteArray before_;
     QTemporaryDir data_;
     zova3_bench bench_;
 };
