@@ -20,6 +20,7 @@
 #include <tuple>
 
 #include "adjust/busy.h"
+#include "adjust/profile_list.h"
 #include "adjust/windows.h"
 #include "desktop/desktop.h"
 #include "desktop/link_pump.h"
@@ -378,6 +379,7 @@ Form6::Form6(QWidget* parent) : QWidget(parent)
     Command2 = desktop::twips_button(this, QCoreApplication::translate("timing", "data load"), 6480, 4440, 1695, 495);
     Command2->setObjectName(QStringLiteral("Command2"));
     tab_in_reading_order(*this);
+    profiles = add_profile_list(*this);
     // A scroll bar draws no mark when it has the focus: its label shows it.
     QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         for (std::size_t i = 0; i < bars.size(); ++i) {
@@ -391,6 +393,20 @@ Form6::Form6(QWidget* parent) : QWidget(parent)
 
     enable_sending(!download_running());
     on_download_running(this, [this](bool running) { enable_sending(!running); });
+}
+
+void load_checked_timing_file(Form6& form, const timing::timing_file& file)
+{
+    const auto held = take_unit();
+    if (!held) {
+        return;
+    }
+    const QPointer<Form6> window(&form);
+    const timing::session_result end = timing::load_timing_data(
+        &file, [&window] { return still_open(window); }, [&form] { refresh_timing_controls(form); });
+    if (end == timing::session_result::lost_unit && !window.isNull()) {
+        window->lose_unit();
+    }
 }
 
 void Form6::load()

@@ -22,6 +22,8 @@ class QScrollBar;
 
 namespace adjust {
 
+class profile_list;
+
 class Form6 : public QWidget {
     Q_OBJECT
 public:
@@ -67,6 +69,9 @@ public:
 
     QPushButton* Command1;  // "data save"
     QPushButton* Command2;  // "data load"
+
+    // The timing profiles, below the designed controls.
+    profile_list* profiles;
 
     // The controls of each parameter, in the order of timing_parameters.
     std::array<QScrollBar*, timing::timing_parameters.size()> bars{};
@@ -116,6 +121,9 @@ QString timing_file_name(const QString& chosen);
 // "data save" and "data load".
 void save_timing_file(Form6& form);
 void load_timing_file(Form6& form);
+// A data load of a file that was read and checked already, as "data load"
+// does once its dialog has closed.
+void load_checked_timing_file(Form6& form, const timing::timing_file& file);
 
 // The open timing window, or nullptr.
 Form6* form6();

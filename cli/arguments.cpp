@@ -35,7 +35,7 @@ std::optional<QString> split(const QStringList& in, words& out)
             value = w.mid(eq + 1);
             has_value = true;
         }
-        const bool takes_value = name == "-o" || name == "--output" || name == "--address";
+        const bool takes_value = name == "-o" || name == "--output" || name == "--address" || name == "--note";
         if (!takes_value) {
             if (has_value) {
                 return QCoreApplication::translate("zova3", "option %1 takes no value").arg(name);
@@ -48,6 +48,14 @@ std::optional<QString> split(const QStringList& in, words& out)
                 return QCoreApplication::translate("zova3", "option %1 needs a value").arg(name);
             }
             value = in[++i];
+        }
+        if (name == "--note") {
+            if (out.note_given) {
+                return QCoreApplication::translate("zova3", "option --note given twice");
+            }
+            out.note = value;
+            out.note_given = true;
+            continue;
         }
         bool& given = name == "--address" ? out.address_given : out.output_given;
         if (given) {
@@ -74,6 +82,9 @@ std::optional<QString> unexpected(const words& w, const command_row& row)
     }
     if (w.address_given && !row.address) {
         return QString("--address");
+    }
+    if (w.note_given && !row.note) {
+        return QString("--note");
     }
     return std::nullopt;
 }
@@ -149,7 +160,7 @@ bool json_asked(const QStringList& arguments)
             return true;
         }
         // The next word is this option's value, whatever it looks like.
-        if (w == "--record" || w == "--device" || w == "-o" || w == "--output" || w == "--address") {
+        if (w == "--record" || w == "--device" || w == "-o" || w == "--output" || w == "--address" || w == "--note") {
             ++i;
         }
     }

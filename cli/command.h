@@ -71,6 +71,9 @@ struct request {
     std::uint32_t address = 0;
     std::vector<std::uint8_t> keys;
     std::vector<timing_setting> settings;
+    QStringList profile;  // timing profile: its subcommand, then its words
+    QString note;         // --note TEXT
+    bool note_given = false;
 
     bool has(const char* flag) const { return flags.contains(QLatin1String(flag)); }
 };
@@ -81,8 +84,10 @@ struct words {
     QStringList flags;  // options without a value, as given ("--json")
     QString output;     // -o / --output
     QString address;    // --address
+    QString note;       // --note
     bool output_given = false;
     bool address_given = false;
+    bool note_given = false;
 };
 
 // One entry of --help: what to type, and what it does (its further lines
@@ -99,6 +104,7 @@ struct command_row {
     std::span<const std::string_view> flags = {};  // the options without a value it takes
     bool output = false;                           // -o / --output FILE
     bool address = false;                          // --address ADDR
+    bool note = false;                             // --note TEXT
     std::span<const usage_line> usage = {};        // its forms, for --help and usage errors
     bool listed = true;                            // shown in --help
     bool records = true;                           // --record writes a trace of it

@@ -5,6 +5,7 @@
 #include "cli/arguments.h"
 #include "cli/common.h"
 #include "cli/global_options.h"
+#include "cli/timing_profiles.h"
 
 namespace cli {
 
@@ -40,6 +41,9 @@ QStringList options_of(const command_row& row)
     if (row.address) {
         options << "--address";
     }
+    if (row.note) {
+        options << "--note";
+    }
     return options + common_options();
 }
 
@@ -64,7 +68,7 @@ _zova3()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
     local commands="@COMMANDS@"
-    local command="" sub="" i
+    local command="" sub="" third="" i
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
         @VALUED@) ((i++)) ;;
@@ -74,6 +78,8 @@ _zova3()
                 command=${COMP_WORDS[i]}
             elif [[ -z $sub ]]; then
                 sub=${COMP_WORDS[i]}
+            elif [[ -z $third ]]; then
+                third=${COMP_WORDS[i]}
             fi
             ;;
         esac
@@ -85,7 +91,7 @@ _zova3()
         compopt -o filenames 2>/dev/null
         return
         ;;
-    --address) return ;;
+    --address | --note) return ;;
     esac
 
     if [[ -z $command ]]; then
@@ -108,7 +114,7 @@ _zova3()
     completion) [[ -z $sub ]] && COMPREPLY=($(compgen -W "bash zsh" -- "$cur")) ;;
     timing)
         case $sub in
-        "") COMPREPLY=($(compgen -W "show save load set diff" -- "$cur")) ;;
+        "") COMPREPLY=($(compgen -W "show save load set diff profile" -- "$cur")) ;;
         set)
             COMPREPLY=($(compgen -W "@PARAMETERS@" -S = -- "$cur"))
             compopt -o nospace 2>/dev/null
@@ -116,6 +122,18 @@ _zova3()
         save | load | show | diff)
             COMPREPLY=($(compgen -f -- "$cur"))
             compopt -o filenames 2>/dev/null
+            ;;
+        profile)
+            if [[ -z $third ]]; then
+                COMPREPLY=($(compgen -W "@PROFILE_WORDS@" -- "$cur"))
+            elif [[ $third == import && $prev == import ]]; then
+                COMPREPLY=($(compgen -f -- "$cur"))
+                compopt -o filenames 2>/dev/null
+            else
+                local IFS=$'\n' names
+                names=$(zova3 timing profile list 2>/dev/null | cut -f1)
+                COMPREPLY=($(compgen -W "$names" -- "$cur"))
+            fi
             ;;
         esac
         ;;
@@ -137,7 +155,7 @@ constexpr const char* zsh_template = R"(#compdef zova3
 
 _zova3() {
     local -a commands options
-    local command="" sub="" i
+    local command="" sub="" third="" i
     commands=(@COMMANDS@)
     for ((i = 2; i < CURRENT; i++)); do
         case ${words[i]} in
@@ -148,6 +166,8 @@ _zova3() {
                 command=${words[i]}
             elif [[ -z $sub ]]; then
                 sub=${words[i]}
+            elif [[ -z $third ]]; then
+                third=${words[i]}
             fi
             ;;
         esac
@@ -156,6 +176,7 @@ _zova3() {
     case ${words[CURRENT-1]} in
     @PATHS@) _files; return ;;
     --address) _message 'flash address'; return ;;
+    --note) _message 'note'; return ;;
     esac
 
     if [[ -z $command ]]; then
@@ -178,9 +199,22 @@ _zova3() {
     completion) [[ -z $sub ]] && compadd -- bash zsh ;;
     timing)
         case $sub in
-        "") compadd -- show save load set diff ;;
+        "") compadd -- show save load set diff profile ;;
         set) compadd -S = -- @PARAMETERS@ ;;
         save | load | show | diff) _files ;;
+        profile)
+            if [[ -z $third ]]; then
+                compadd -- @PROFILE_WORDS@
+            elif [[ $third == import && ${words[CURRENT-1]} == import ]]; then
+                _files
+            else
+                local -a names
+                local listed
+                listed=$(zova3 timing profile list 2>/dev/null | cut -f1)
+                names=(${(f)listed})
+                compadd -a names
+            fi
+            ;;
         esac
         ;;
     update) _files -g '*.(z3b|Z3B)(-.)' ;;
@@ -203,10 +237,15 @@ QString filled(const char* script, bool zsh)
                                                 << "--version")
                              .join(' '));
     const QStringList paths = QStringList{"-o", "--output"} + global_options_with_a_value();
-    s.replace("@VALUED@", (paths + QStringList{"--address"}).join(" | "));
+    s.replace("@VALUED@", (paths + QStringList{"--address", "--note"}).join(" | "));
     s.replace("@PATHS@", paths.join(" | "));
     s.replace("@KEYS@", remote_key_names().join(' '));
     s.replace("@PARAMETERS@", timing_parameter_names().join(' '));
+    QStringList profile_words;
+    for (const char* w : timing_profile_words) {
+        profile_words << QString::fromLatin1(w);
+    }
+    s.replace("@PROFILE_WORDS@", profile_words.join(' '));
     return s;
 }
 

@@ -13,6 +13,7 @@
 
 #include "cli/arguments.h"
 #include "cli/common.h"
+#include "cli/timing_profiles.h"
 #include "timing/session.h"
 
 namespace cli {
@@ -246,10 +247,17 @@ std::optional<QString> parse_settings(const QStringList& given, request& r)
 std::optional<QString> parse_timing(const words& w, request& r)
 {
     if (w.positional.isEmpty()) {
-        return QCoreApplication::translate("zova3", "usage: zova3 timing show|save|load|set|diff ...");
+        return QCoreApplication::translate("zova3", "usage: zova3 timing show|save|load|set|diff|profile ...");
     }
     r.word = w.positional[0];
     const QStringList rest = w.positional.mid(1);
+    if (r.word == "profile") {
+        return parse_timing_profile(w, r);
+    }
+    if (w.note_given) {
+        return QCoreApplication::translate("zova3", "option --note belongs to timing profile save, not timing %1")
+            .arg(r.word);
+    }
     if (r.word == "show") {
         // Of the unit, or of a timing file without one.
         return rest.isEmpty() ? std::nullopt : one_file(rest, r, timing_show_line);
@@ -276,6 +284,9 @@ std::optional<QString> parse_timing(const words& w, request& r)
 
 int run_timing(const request& r, const console& c)
 {
+    if (r.word == "profile") {
+        return run_timing_profile(r, c);
+    }
     if (r.word == "diff") {
         return diff(r, c);
     }
@@ -347,9 +358,47 @@ constexpr usage_line usage[] = {
                                                    "compare a timing file with another, or with the\n"
                                                    "unit, parameter by parameter: exit 0 when they are\n"
                                                    "equal, 1 when they differ")},
+    {"timing profile list [--json]", QT_TRANSLATE_NOOP("zova3",
+                                                       "the saved timing profiles, with the input size\n"
+                                                       "each was tuned for")},
+    {"timing profile save NAME [--note TEXT]", QT_TRANSLATE_NOOP("zova3", "the unit's timing area as a named profile")},
+    {"timing profile apply NAME", QT_TRANSLATE_NOOP("zova3", "a profile into the unit, as timing load does")},
+    {"timing profile show NAME [--json]", QT_TRANSLATE_NOOP("zova3", "the fourteen timing parameters of a profile")},
+    {"timing profile diff NAME [NAME|unit]",
+     QT_TRANSLATE_NOOP("zova3", "compare a profile with another, or with the unit")},
+    {"timing profile rename OLD NEW", QT_TRANSLATE_NOOP("zova3", "give a profile another name")},
+    {"timing profile remove NAME", QT_TRANSLATE_NOOP("zova3", "delete a profile")},
+    {"timing profile import FILE [NAME]", QT_TRANSLATE_NOOP("zova3", "a timing file as a profile")},
+    {"timing profile export NAME FILE", QT_TRANSLATE_NOOP("zova3", "a profile as a 257-byte timing file")},
+    {"timing profile match", QT_TRANSLATE_NOOP("zova3",
+                                               "the profiles tuned for the input picture the unit\n"
+                                               "reports now")},
 };
+static_assert(std::size(usage) == timing_profile_first_line + std::size(timing_profile_words),
+              "one usage line for each timing profile subcommand");
 
 }  // namespace
+
+int read_unit_timing(const console& c)
+{
+    return read_and_leave(c);
+}
+
+int load_timing_into_unit(const timing::timing_file& file, const console& c)
+{
+    return load(file, c);
+}
+
+void print_timing_values(const request& r, const console& c, std::span<const std::uint8_t> image)
+{
+    print_values(r, c, image);
+}
+
+int compare_timing(const console& c, std::span<const std::uint8_t> a, const QString& a_name,
+                   std::span<const std::uint8_t> b, const QString& b_name)
+{
+    return compare(c, a, a_name, b, b_name);
+}
 
 QStringList timing_parameter_names()
 {
@@ -364,6 +413,7 @@ command_row timing_command()
 {
     return {.name = "timing",
             .flags = flags,
+            .note = true,
             .usage = usage,
             .own_help_appendix = own_help,
             .help_appendix = help_appendix,

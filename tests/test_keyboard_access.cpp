@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -22,6 +23,7 @@
 
 #include "adjust/capture_window.h"
 #include "adjust/main_window.h"
+#include "adjust/profile_list.h"
 #include "adjust/remote_window.h"
 #include "adjust/timing_window.h"
 #include "adjust/windows.h"
@@ -110,6 +112,10 @@ TEST_F(keyboard_access, tab_goes_through_each_window_in_its_reading_order)
     }
     expected.push_back(timing.Command1);
     expected.push_back(timing.Command2);
+    // The profile list after them; with no profile chosen its buttons for one are passed by.
+    expected.push_back(timing.profiles->list);
+    expected.push_back(timing.profiles->save_as);
+    expected.push_back(timing.profiles->match);
     EXPECT_EQ(tab_chain(timing.h2pos), expected);
 
     adjust::Form2 remote;

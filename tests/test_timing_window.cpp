@@ -940,7 +940,8 @@ TEST_F(adjust_form6, layout_follows_the_design_in_twips)
 {
     adjust::Form6& form = open();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("入出力映像信号調整"));
-    EXPECT_EQ(form.size(), QSize(552, 340));
+    // The designed 552 x 340, and the profile list below it.
+    EXPECT_EQ(form.size(), QSize(552, 512));
     EXPECT_EQ(form.Frame2->title(), QStringLiteral("入力信号Clamp"));
     EXPECT_EQ(form.Frame2->geometry(), QRect(288, 16, 249, 97));
     EXPECT_EQ(form.clamp_width->parentWidget(), static_cast<QWidget*>(form.Frame2));

@@ -577,7 +577,7 @@ TEST(zova3_conventions, bash_completion_offers_commands_options_names_and_files)
         {"zova3 freeze ", {"on", "off"}},
         {"zova3 key volume_", {"volume_up", "volume_down"}},
         {"zova3 -v key up mu", {"mute"}},
-        {"zova3 timing ", {"show", "save", "load", "set", "diff"}},
+        {"zova3 timing ", {"show", "save", "load", "set", "diff", "profile"}},
         {"zova3 timing diff no", {"notes.txt"}},
         {"zova3 timing set h2", {"h2pos=", "h2size="}},
         {"zova3 timing set v2pos=1 clamp_", {"clamp_start=", "clamp_width="}},

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "cli/command.h"
+
 namespace {
 
 struct spoken {
@@ -123,6 +125,17 @@ TEST(zova3_language, one_language_per_run)
     // Three English words in a row make a sentence; names and usage lines
     // (update PACKAGE.z3b [--mcu-write]) are no sentence.
     const QRegularExpression sentence(QStringLiteral("\\b[A-Za-z]{2,} [a-z]{2,} [a-z]{2,}\\b"));
+    // A usage line of three words (timing profile list) is no sentence either.
+    QStringList usages;
+    for (const cli::command_row& row : cli::command_table()) {
+        for (const cli::usage_line& u : row.usage) {
+            usages << QString::fromUtf8(u.usage.data(), static_cast<qsizetype>(u.usage.size()));
+        }
+    }
+    const auto is_usage = [&](const QString& line) {
+        const QString words = line.trimmed();
+        return usages.contains(words.startsWith("zova3 ") ? words.mid(6) : words);
+    };
     const std::vector<std::pair<const char*, const char*>> english{{"LANG", "en_US.UTF-8"}};
     const std::vector<std::pair<const char*, const char*>> c_locale{{"LC_ALL", "C"}};
     const std::vector<std::pair<const char*, const char*>> ja{{"LANG", "ja_JP.UTF-8"}};
@@ -137,7 +150,7 @@ TEST(zova3_language, one_language_per_run)
         const spoken s = run_zova3(ja, arguments);
         EXPECT_FALSE((s.out + s.err).isEmpty());
         for (const QString& line : (s.out + s.err).split('\n')) {
-            if (japanese.match(line).hasMatch()) {
+            if (japanese.match(line).hasMatch() || is_usage(line)) {
                 continue;
             }
             EXPECT_FALSE(sentence.match(line).hasMatch()) << line.toStdString();

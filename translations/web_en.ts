@@ -23,5 +23,13 @@
         <source>リモコンのキー</source>
         <translation>Remote keys</translation>
     </message>
+    <message>
+        <source>プロファイルを読み込む...</source>
+        <translation>Import profile...</translation>
+    </message>
+    <message>
+        <source>プロファイルを書き出す</source>
+        <translation>Export profile</translation>
+    </message>
 </context>
 </TS>

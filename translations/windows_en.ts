@@ -500,6 +500,61 @@ Then exit this program.</translation>
     </message>
 </context>
 <context>
+    <name>timing profiles</name>
+    <message>
+        <source>プロファイルを保存</source>
+        <translation>Save Profile</translation>
+    </message>
+    <message>
+        <source>プロファイル %1 はすでにあります。置き換えますか?</source>
+        <translation>Profile %1 already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>タイミングプロファイル</source>
+        <translation>Timing profiles</translation>
+    </message>
+    <message>
+        <source>名前:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>適用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存...</source>
+        <translation>Save as...</translation>
+    </message>
+    <message>
+        <source>名前の変更...</source>
+        <translation>Rename...</translation>
+    </message>
+    <message>
+        <source>削除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>プロファイルの名前を変更</source>
+        <translation>Rename Profile</translation>
+    </message>
+    <message>
+        <source>プロファイルの削除</source>
+        <translation>Delete Profile</translation>
+    </message>
+    <message>
+        <source>プロファイル %1 を削除しますか?</source>
+        <translation>Delete profile %1?</translation>
+    </message>
+    <message>
+        <source>入力に合うもの</source>
+        <translation>Match input</translation>
+    </message>
+    <message>
+        <source>%1 (入力に合う)</source>
+        <translation>%1 (matches the input)</translation>
+    </message>
+</context>
+<context>
     <name>trace</name>
     <message>
         <source>no &quot;format&quot;: &quot;zova3-trace&quot; field</source>

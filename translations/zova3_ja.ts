@@ -912,10 +912,6 @@ Options of every command:
         <translation>ZOVA-3</translation>
     </message>
     <message>
-        <source>usage: zova3 timing show|save|load|set|diff ...</source>
-        <translation>使い方: zova3 timing show|save|load|set|diff ...</translation>
-    </message>
-    <message>
         <source>the fourteen timing parameters of the unit, or of
 a timing file without a unit</source>
         <translation>ZOVA-3 の十四のタイミングパラメーター、または
@@ -974,6 +970,138 @@ would reach the firmware (0xF8000 to 0xFFFFF,
     <message>
         <source>parameter</source>
         <translation>パラメーター</translation>
+    </message>
+    <message>
+        <source>option --note given twice</source>
+        <translation>オプション --note が二度指定されました</translation>
+    </message>
+    <message>
+        <source>usage: zova3 timing show|save|load|set|diff|profile ...</source>
+        <translation>使い方: zova3 timing show|save|load|set|diff|profile ...</translation>
+    </message>
+    <message>
+        <source>option --note belongs to timing profile save, not timing %1</source>
+        <translation>オプション --note は timing profile save のもので、timing %1 では使えません</translation>
+    </message>
+    <message>
+        <source>the saved timing profiles, with the input size
+each was tuned for</source>
+        <translation>保存したタイミングプロファイルと、それぞれを
+調整した入力の大きさ</translation>
+    </message>
+    <message>
+        <source>the unit&apos;s timing area as a named profile</source>
+        <translation>ZOVA-3 のタイミング領域を名前つきプロファイルに保存</translation>
+    </message>
+    <message>
+        <source>a profile into the unit, as timing load does</source>
+        <translation>プロファイルを timing load と同じように ZOVA-3 に読み込む</translation>
+    </message>
+    <message>
+        <source>the fourteen timing parameters of a profile</source>
+        <translation>プロファイルの十四のタイミングパラメーター</translation>
+    </message>
+    <message>
+        <source>compare a profile with another, or with the unit</source>
+        <translation>プロファイルを別のプロファイルまたは ZOVA-3 と比べる</translation>
+    </message>
+    <message>
+        <source>give a profile another name</source>
+        <translation>プロファイルの名前を変える</translation>
+    </message>
+    <message>
+        <source>delete a profile</source>
+        <translation>プロファイルを削除する</translation>
+    </message>
+    <message>
+        <source>a timing file as a profile</source>
+        <translation>タイミングファイルをプロファイルにする</translation>
+    </message>
+    <message>
+        <source>a profile as a 257-byte timing file</source>
+        <translation>プロファイルを 257 バイトのタイミングファイルに書く</translation>
+    </message>
+    <message>
+        <source>the profiles tuned for the input picture the unit
+reports now</source>
+        <translation>ZOVA-3 がいま報告する入力画像に合わせて調整した
+プロファイル</translation>
+    </message>
+    <message>
+        <source>profile %1 is damaged and was left out (%2)</source>
+        <translation>プロファイル %1 は壊れているので除きました(%2)</translation>
+    </message>
+    <message>
+        <source>no profile named %1; there are no profiles</source>
+        <translation>%1 という名前のプロファイルはありません。プロファイルは一つもありません</translation>
+    </message>
+    <message>
+        <source>no profile named %1; profiles: %2</source>
+        <translation>%1 という名前のプロファイルはありません。プロファイル: %2</translation>
+    </message>
+    <message>
+        <source>a profile named %1 exists already</source>
+        <translation>%1 という名前のプロファイルはすでにあります</translation>
+    </message>
+    <message>
+        <source>profile %1 is damaged: its timing data cannot be loaded</source>
+        <translation>プロファイル %1 は壊れています: タイミングデータを読み込めません</translation>
+    </message>
+    <message>
+        <source>not a profile name: %1 (a name is some text without control characters)</source>
+        <translation>プロファイルの名前になりません: %1(名前は制御文字を含まない文字列です)</translation>
+    </message>
+    <message>
+        <source>timing area saved as profile %1, tuned for input %2</source>
+        <translation>タイミング領域をプロファイル %1 に保存しました(入力 %2 用)</translation>
+    </message>
+    <message>
+        <source>timing area saved as profile %1</source>
+        <translation>タイミング領域をプロファイル %1 に保存しました</translation>
+    </message>
+    <message>
+        <source>timing area loaded from profile %1</source>
+        <translation>プロファイル %1 からタイミング領域を読み込みました</translation>
+    </message>
+    <message>
+        <source>profile %1 is now %2</source>
+        <translation>プロファイル %1 の名前を %2 にしました</translation>
+    </message>
+    <message>
+        <source>profile %1 removed</source>
+        <translation>プロファイル %1 を削除しました</translation>
+    </message>
+    <message>
+        <source>%1 imported as profile %2</source>
+        <translation>%1 をプロファイル %2 として取り込みました</translation>
+    </message>
+    <message>
+        <source>profile %1 exported to %2</source>
+        <translation>プロファイル %1 を %2 に書き出しました</translation>
+    </message>
+    <message>
+        <source>the ZOVA-3 reports no input signal</source>
+        <translation>ZOVA-3 は入力信号がないと報告しています</translation>
+    </message>
+    <message>
+        <source>no profile was tuned for input %1</source>
+        <translation>入力 %1 用に調整したプロファイルはありません</translation>
+    </message>
+    <message>
+        <source>tuned for input %1:</source>
+        <translation>入力 %1 用に調整したプロファイル:</translation>
+    </message>
+    <message>
+        <source>usage: zova3 timing profile list|save|apply|show|diff|rename|remove|import|export|match ...</source>
+        <translation>使い方: zova3 timing profile list|save|apply|show|diff|rename|remove|import|export|match ...</translation>
+    </message>
+    <message>
+        <source>option --json belongs to timing profile list, show and match, not timing profile %1</source>
+        <translation>オプション --json は timing profile list、show、match のもので、timing profile %1 では使えません</translation>
+    </message>
+    <message>
+        <source>option --note belongs to timing profile save, not timing profile %1</source>
+        <translation>オプション --note は timing profile save のもので、timing profile %1 では使えません</translation>
     </message>
 </context>
 </TS>

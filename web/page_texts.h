@@ -15,7 +15,7 @@ struct page_text {
     std::string_view text;  // the source text
 };
 
-inline constexpr std::array<page_text, 5> page_texts{{
+inline constexpr std::array<page_text, 7> page_texts{{
     {"connect", QT_TRANSLATE_NOOP("web", "ZOVA-3に接続")},
     {"timing_close", QT_TRANSLATE_NOOP("web", "入出力映像信号調整を閉じる")},
     {"trace_download", QT_TRANSLATE_NOOP("web", "トレースをダウンロード")},
@@ -23,6 +23,8 @@ inline constexpr std::array<page_text, 5> page_texts{{
                                     "このブラウザーはZOVA-3と通信できません（WebHIDがありません）。"
                                     "パソコンのChrome、Edge、Operaで開いてください。")},
     {"remote_keys", QT_TRANSLATE_NOOP("web", "リモコンのキー")},
+    {"profile_import", QT_TRANSLATE_NOOP("web", "プロファイルを読み込む...")},
+    {"profile_export", QT_TRANSLATE_NOOP("web", "プロファイルを書き出す")},
 }};
 
 }  // namespace web

@@ -18,9 +18,9 @@ import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
-# What the page shows: the main window, the timing window, the remote, the
+# What the page shows: the main window, the timing window and its profiles, the remote, the
 # lost-unit text, the remote's key faces and the page's own texts.
-CONTEXTS = {"vsadjust", "timing", "remote", "remote headphones", "unit", "remote keys", "web"}
+CONTEXTS = {"vsadjust", "timing", "timing profiles", "remote", "remote headphones", "unit", "remote keys", "web"}
 LANGUAGES = ("en", "ja")
 
 

@@ -28,6 +28,9 @@ int main(int argc, char** argv)
     // Nor do the folders the dialogs remember reach the user's configuration.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    // Timing profiles in a folder of this run's own, never the user's.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     QApplication app(argc, argv);
     devicelink::use_event_loop();
     devicelink::set_tick_interval_for_tests(1);

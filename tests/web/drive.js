@@ -281,7 +281,56 @@ async function checkReal(browser, origin, o) {
   fs.writeFileSync(o.expect, c.frames.map((f) => f.toLowerCase()).join('\n') + '\n');
 }
 
+// A timing data file imported as a profile: applied, it sends the frames a
+// data load of the same file sends; exported, it is the file byte for byte.
+async function checkProfiles(browser, origin, o) {
+  const bytes = Buffer.alloc(257);
+  for (let i = 0; i < bytes.length; ++i) {
+    bytes[i] = (i * 7 + 3) & 0xff;
+  }
+  // Every 12-bit parameter's high byte within 0 to 15, as a load requires.
+  for (const high of [4, 8, 12, 16, 42, 46, 56, 60, 64, 68]) {
+    bytes[high] &= 0x0f;
+  }
+  bytes[256] = 0xa5;
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zova3-profiles-'));
+  const file = path.join(folder, 'tuned.bin');
+  fs.writeFileSync(file, bytes);
+
+  const page = await openPage(browser, origin, o.model);
+  await act(page, { do: 'connect' });
+  await act(page, { do: 'timing-open' });
+  let before = (await commandFrames(page)).length;
+  await act(page, { do: 'timing-load', file }, folder);
+  const loaded = (await commandFrames(page)).slice(before);
+  expect(loaded.length === 20, `the data load sent ${loaded.length} frames, not 20`);
+
+  await page.setFile('#profile-import', file);
+  await page.idle();
+  const names = await page.eval(`Array.from(document.getElementById('profile-list').options, (e) => e.value)`);
+  expect(JSON.stringify(names) === JSON.stringify(['tuned']), `the list holds ${JSON.stringify(names)}, not ["tuned"]`);
+  await page.eval(`(() => { const e = document.getElementById('profile-list'); e.value = 'tuned';
+    e.dispatchEvent(new Event('change', { bubbles: true })); return true; })()`);
+  before = (await commandFrames(page)).length;
+  await click(page, 'profile-apply');
+  await page.idle();
+  const applied = (await commandFrames(page)).slice(before);
+  if (!expect(JSON.stringify(applied) === JSON.stringify(loaded), 'apply sent other frames than the data load')) {
+    console.log(`  load:  ${loaded.join(' ')}\n  apply: ${applied.join(' ')}`);
+  }
+
+  // The export's bytes, caught where the page hands them to the download.
+  await page.eval(`(() => { window.exported = []; const make = URL.createObjectURL;
+    URL.createObjectURL = (blob) => { window.exported.push(blob); return make(blob); }; return true; })()`);
+  await click(page, 'profile-export');
+  const hex = await page.eval(`window.exported[0].arrayBuffer().then((b) =>
+    Array.from(new Uint8Array(b), (x) => x.toString(16).padStart(2, '0')).join(''))`);
+  expect(hex === bytes.toString('hex'), 'the exported profile is not the imported file byte for byte');
+  fs.rmSync(folder, { recursive: true });
+}
+
 const checks = {
+  profiles: checkProfiles,
   real: checkReal,
   frames: checkFrames,
   startup: checkStartup,

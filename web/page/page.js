@@ -5,6 +5,7 @@
 import { $, enable, load_cores, operation } from './common.js';
 import { connect_clicked, show_status, start_connection } from './connection.js';
 import { start_files } from './files.js';
+import { start_profiles } from './profiles.js';
 import { page_text, show_texts } from './language.js';
 import { start_remote } from './remote.js';
 import { start_timing } from './timing.js';
@@ -26,6 +27,7 @@ start_timing();
 start_remote();
 start_connection();
 start_files();
+start_profiles();
 
 if (!navigator.hid) show_status(page_text('no_webhid'));
 enable();

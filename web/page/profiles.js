@@ -1,0 +1,168 @@
+// The timing profiles the page keeps in the browser: each a timing data file
+// with a name, as the programs keep them, so that a profile moves between the
+// page and the programs as a file. Apply sends what the data load sends.
+import { $, call, enable, on_enable, operation, state, zova } from './common.js';
+import { lose_unit } from './connection.js';
+import { page_text, tr } from './language.js';
+import { refresh_timing_controls } from './timing.js';
+
+const key = 'zova3-timing-profiles';
+const file_size = 257;
+const loaded_bytes = 256;
+
+const to_hex = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+const from_hex = (hex) => new Uint8Array(hex.match(/../g).map((h) => parseInt(h, 16)));
+
+// Every profile, by name: its note, the input it was tuned for and its bytes.
+// A store another page left damaged is no store: the list starts empty.
+function stored() {
+  try {
+    const profiles = JSON.parse(window.localStorage.getItem(key) || '{}');
+    return profiles && typeof profiles === 'object' ? profiles : {};
+  } catch {
+    return {};
+  }
+}
+const keep = (profiles) => window.localStorage.setItem(key, JSON.stringify(profiles));
+
+// A timing data file's bytes as a profile keeps them: the first 257, the
+// 257th zero when a shorter file has none, as the programs store them.
+function as_profile_bytes(bytes) {
+  const kept = new Uint8Array(file_size);
+  kept.set(bytes.subarray(0, file_size));
+  return kept;
+}
+
+const chosen = () => $('profile-list').value;
+
+function show_list(select_name) {
+  const list = $('profile-list');
+  const keep_name = select_name ?? chosen();
+  list.replaceChildren();
+  for (const name of Object.keys(stored()).sort()) {
+    const option = document.createElement('option');
+    option.value = name;
+    option.textContent = name;
+    option.selected = name === keep_name;
+    list.append(option);
+  }
+  enable();
+}
+
+function download(bytes, name) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 1000);
+}
+
+// The data load's steps with the profile's bytes.
+async function apply(name) {
+  const profile = stored()[name];
+  if (!profile || !state.connected || !state.timing_open) return;
+  const bytes = from_hex(profile.data).subarray(0, loaded_bytes);
+  const at = zova._malloc(bytes.length);
+  zova.HEAPU8.set(bytes, at);
+  const result = await call('web_timing_load', [at, bytes.length]);
+  zova._free(at);
+  if (result < 0) {
+    lose_unit();
+    return;
+  }
+  if (result > 0) return;
+  refresh_timing_controls();
+  if ((await call('web_timing_apply')) < 0) lose_unit();
+}
+
+export function show_profile_texts() {
+  $('profiles-heading').textContent = tr('timing profiles', 'タイミングプロファイル');
+  $('profile-apply').textContent = tr('timing profiles', '適用');
+  $('profile-save').textContent = tr('timing profiles', '名前を付けて保存...');
+  $('profile-rename').textContent = tr('timing profiles', '名前の変更...');
+  $('profile-delete').textContent = tr('timing profiles', '削除');
+  $('profile-export').textContent = page_text('profile_export');
+  $('profile-import-label').textContent = page_text('profile_import');
+}
+
+export function start_profiles() {
+  show_profile_texts();
+  on_enable(() => {
+    const one = chosen() !== '';
+    $('profile-apply').disabled = !(one && state.connected && state.timing_open);
+    $('profile-save').disabled = !state.timing_open;
+    $('profile-rename').disabled = !one;
+    $('profile-delete').disabled = !one;
+    $('profile-export').disabled = !one;
+  });
+  $('profile-list').addEventListener('change', enable);
+  $('profile-apply').addEventListener('click', () => operation(() => apply(chosen())));
+
+  // The table as it stands, as the window's "data save" writes it.
+  $('profile-save').addEventListener('click', () =>
+    operation(() => {
+      const name = window.prompt(tr('timing profiles', 'プロファイルを保存'), chosen());
+      if (!name) return;
+      const profiles = stored();
+      if (
+        profiles[name] &&
+        !window.confirm(tr('timing profiles', 'プロファイル %1 はすでにあります。置き換えますか?').replace('%1', name))
+      ) {
+        return;
+      }
+      const at = zova.ccall('web_timing_file_content', 'number', [], []);
+      const size = zova.ccall('web_timing_file_size', 'number', [], []);
+      profiles[name] = {
+        ...(profiles[name] || { note: '', input: null }),
+        data: to_hex(zova.HEAPU8.slice(at, at + size)),
+      };
+      keep(profiles);
+      show_list(name);
+    })
+  );
+  $('profile-rename').addEventListener('click', () => {
+    const old_name = chosen();
+    const name = window.prompt(tr('timing profiles', 'プロファイルの名前を変更'), old_name);
+    const profiles = stored();
+    if (!name || name === old_name || profiles[name] || !profiles[old_name]) return;
+    profiles[name] = profiles[old_name];
+    delete profiles[old_name];
+    keep(profiles);
+    show_list(name);
+  });
+  $('profile-delete').addEventListener('click', () => {
+    const name = chosen();
+    if (!window.confirm(tr('timing profiles', 'プロファイル %1 を削除しますか?').replace('%1', name))) return;
+    const profiles = stored();
+    delete profiles[name];
+    keep(profiles);
+    show_list('');
+  });
+  $('profile-export').addEventListener('click', () => {
+    const profile = stored()[chosen()];
+    if (profile) download(from_hex(profile.data), `${chosen()}.bin`);
+  });
+
+  // A timing data file becomes a profile named after it; one that a load
+  // would refuse (shorter than 256 bytes) is refused here too.
+  $('profile-import').addEventListener('change', () => {
+    const input = $('profile-import');
+    const file = input.files[0];
+    input.value = '';
+    if (!file) return;
+    operation(async () => {
+      const bytes = new Uint8Array(await file.slice(0, file_size).arrayBuffer());
+      if (bytes.length < loaded_bytes) return;
+      const name = file.name.replace(/\.[^.]*$/, '') || file.name;
+      const profiles = stored();
+      if (profiles[name]) return;
+      profiles[name] = { note: '', input: null, data: to_hex(as_profile_bytes(bytes)) };
+      keep(profiles);
+      show_list(name);
+    });
+  });
+  show_list();
+}
