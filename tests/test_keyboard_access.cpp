@@ -173,7 +173,9 @@ TEST_F(keyboard_access, focus_shows_on_every_control_of_the_timing_window)
     adjust::Form6& form = open_timing();
     activate(form);
     const std::vector<QWidget*> chain = tab_chain(form.h2pos);
-    ASSERT_EQ(chain.size(), 2 * timing_parameters.size() + 2);
+    // Bars and boxes, the two file buttons, then the profile list's enabled controls.
+    ASSERT_EQ(chain.size(), 2 * timing_parameters.size() + 2 + 3);
+    EXPECT_EQ(chain.back(), form.profiles->match);
     auto shown_by = [&](QWidget* control) -> QWidget* {
         const auto bar = std::find(form.bars.begin(), form.bars.end(), control);
         return bar != form.bars.end() ? static_cast<QWidget*>(form.labels[bar - form.bars.begin()]) : control;

@@ -202,6 +202,9 @@ std::set<QString> options_of(const cli::command_row& row)
     if (row.address) {
         options.insert("--address");
     }
+    if (row.note) {
+        options.insert("--note");
+    }
     return options;
 }
 
