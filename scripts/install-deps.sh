@@ -8,7 +8,8 @@ set -euo pipefail
 # desktop-file-utils and appstream validate its menu entries and metainfo.
 # clang and libclang-rt-14-dev build the libFuzzer targets (scripts/fuzz.sh).
 # qt6-wayland and weston: the windows' tests on a headless Wayland compositor;
-# xvfb and xdotool: the tests that click from outside through an X server.
+# xvfb and xdotool: the tests that click from outside through an X server;
+# openbox (and x11-utils' xprop) the window manager and panel of the small-screen test.
 # libicu-dev: the package reader decodes Shift-JIS packages with ICU's
 # converter, the one Qt uses, so that the reader needs no Qt.
 # zsh runs zova3's zsh completion in its test.
@@ -29,7 +30,7 @@ set -euo pipefail
 # and in the kernel tests' guest.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libicu-dev libgtest-dev fonts-noto-cjk umockdev libumockdev-dev
           dpkg-dev file desktop-file-utils appstream clang libclang-rt-14-dev
-          qt6-qpa-plugins qt6-wayland weston xvfb xdotool zsh
+          qt6-qpa-plugins qt6-wayland weston xvfb xdotool openbox x11-utils zsh
           qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools clang-format shellcheck dbus python3-dbusmock
           qemu-system-x86 linux-image-amd64 busybox-static strace udev procps
           emscripten node-acorn nodejs node-ws chromium)
