@@ -3,6 +3,8 @@
 # any of them is missing. Run as root on Debian 12.
 set -euo pipefail
 
+# ccache: scripts/test.sh builds through it, so that a run after the first
+# rebuilds only what changed, in each of its build trees.
 # umockdev: the tests against mocked hidraw nodes (its preload and wrapper).
 # dpkg-dev and file compute the Debian package's dependencies;
 # desktop-file-utils and appstream validate its menu entries and metainfo.
@@ -28,7 +30,7 @@ set -euo pipefail
 # virtual unit's model to WebAssembly; chromium, driven headless through its
 # DevTools protocol by nodejs with node-ws, runs the page in the browser tests
 # and in the kernel tests' guest.
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libicu-dev libgtest-dev fonts-noto-cjk umockdev libumockdev-dev
+packages=(cmake ninja-build g++ ccache pkg-config qt6-base-dev libicu-dev libgtest-dev fonts-noto-cjk umockdev libumockdev-dev
           dpkg-dev file desktop-file-utils appstream clang libclang-rt-14-dev
           qt6-qpa-plugins qt6-wayland weston xvfb xdotool openbox x11-utils zsh
           qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools clang-format shellcheck dbus python3-dbusmock
