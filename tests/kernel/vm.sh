@@ -8,10 +8,10 @@
 # folder of them); all of them unless some are named.
 # No disk image: the initramfs (busybox-static and the modules that mount 9p)
 # is built here, the machine's root is shared read-only over virtio-9p for its
-# programs and libraries, SOURCE_DIR and BUILD_DIR each on a share of their own
-# mounted at the same path in the guest (after /tmp and /run are made fresh, so
-# that a tree under /tmp is seen, and whatever the folders above them allow),
-# and JOB_DIR read-write.
+# programs and libraries; SOURCE_DIR, BUILD_DIR and the scenarios' folder are
+# each on a share of their own, mounted at the same path in the guest (after
+# /tmp and /run are made fresh, so that a tree under /tmp is seen, and
+# whatever the folders above them allow); JOB_DIR is shared read-write.
 # The guest runs guest.sh, which writes each scenario's result and log into
 # JOB_DIR/results. KVM when it works, TCG otherwise. Exits 0 when the guest
 # ran to the end; a machine that cannot boot the guest fails with the reason.
@@ -22,6 +22,7 @@ build_dir=$(cd "$2" && pwd)
 job=$3
 shift 3
 here=$source_dir/tests/kernel
+scenarios_dir=$(cd "${ZOVA_SCENARIOS:-$here/scenarios}" && pwd)
 
 fail() {
     echo "kernel tests: $*" >&2
@@ -84,6 +85,8 @@ case $source_dir/ in
 "$build_dir"/*) printf '%s' "$build_dir" >"$root/trees/1-build"; printf '%s' "$source_dir" >"$root/trees/2-source" ;;
 *) printf '%s' "$source_dir" >"$root/trees/1-source"; printf '%s' "$build_dir" >"$root/trees/2-build" ;;
 esac
+# The scenarios' folder last: it may be in either tree, or elsewhere.
+printf '%s' "$scenarios_dir" >"$root/trees/3-scenarios"
 cp "$busybox" "$root/bin/busybox"
 order=
 for path in $loaded; do
@@ -140,7 +143,7 @@ quoted() {
 cat >"$job/guest.sh" <<EOF
 #!/bin/sh
 export ZOVA_SOURCE_DIR=$(quoted "$source_dir") ZOVA_BUILD_DIR=$(quoted "$build_dir") ZOVA_JOB=/run/job
-export ZOVA_SCENARIOS=$(quoted "${ZOVA_SCENARIOS:-$here/scenarios}")
+export ZOVA_SCENARIOS=$(quoted "$scenarios_dir")
 exec /bin/sh $(quoted "$here/guest.sh") $*
 EOF
 
@@ -168,6 +171,8 @@ timeout 2400 qemu-system-x86_64 -accel $accel -m 1536 -smp 2 -nodefaults -displa
     -device virtio-9p-pci,fsdev=source,mount_tag=source \
     -fsdev local,id=build,path="$(opt "$build_dir")",security_model=none,readonly=on,multidevs=remap \
     -device virtio-9p-pci,fsdev=build,mount_tag=build \
+    -fsdev local,id=scenarios,path="$(opt "$scenarios_dir")",security_model=none,readonly=on,multidevs=remap \
+    -device virtio-9p-pci,fsdev=scenarios,mount_tag=scenarios \
     -fsdev local,id=job,path="$(opt "$job")",security_model=none,multidevs=remap \
     -device virtio-9p-pci,fsdev=job,mount_tag=job \
     </dev/null >"$job/console.log" 2>&1 || true
