@@ -46,8 +46,8 @@ public:
         const QString strut = QStringLiteral("0, 0, %1, 0, 0, 0, 0, 0, 0, %2, 0, 0").arg(height).arg(screen_width - 1);
         return QProcess::execute(QStringLiteral("xprop"),
                                  {QStringLiteral("-id"), QString::number(window_.winId()), QStringLiteral("-f"),
-                                  QStringLiteral("_NET_WM_STRUT_PARTIAL"), QStringLiteral("32c"), QStringLiteral("-set"),
-                                  QStringLiteral("_NET_WM_STRUT_PARTIAL"), strut}) == 0;
+                                  QStringLiteral("_NET_WM_STRUT_PARTIAL"), QStringLiteral("32c"),
+                                  QStringLiteral("-set"), QStringLiteral("_NET_WM_STRUT_PARTIAL"), strut}) == 0;
     }
 
 private:
