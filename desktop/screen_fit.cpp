@@ -37,6 +37,12 @@ QMargins frame_of(QWidget& window)
     return {0, QFontMetrics(window.font()).height() * 2, 0, 0};
 }
 
+// Fits the window again whenever what its fit depends on may have changed: it
+// is shown, it moves to another screen, the window manager tells its frame
+// (which comes with a move or an exposure, at no set time after the show),
+// or the screen's work area changes (a panel comes, goes or grows). Each fit
+// is done once the events of the moment are handled, so that a burst of them
+// makes one fit.
 class screen_fitter final : public QObject {
 public:
     screen_fitter(QWidget& window, QSize designed) : QObject(&window), window_(window), designed_(designed)
@@ -47,15 +53,44 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == &window_ && (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal)) {
-            fit();
-            // The frame is known only once the window is on the screen.
-            QTimer::singleShot(0, this, [this] { fit(); });
+        if (watched == &window_) {
+            switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::ScreenChangeInternal:
+                watch_handle();
+                watch_screen();
+                fit();
+                schedule();
+                break;
+            case QEvent::Move:
+            case QEvent::Resize:
+                if (window_.isVisible()) {
+                    schedule();
+                }
+                break;
+            default:
+                break;
+            }
+        } else if (watched == handle_ && event->type() == QEvent::Expose) {
+            schedule();
         }
         return false;
     }
 
 private:
+    void schedule()
+    {
+        if (!scheduled_) {
+            scheduled_ = true;
+            QTimer::singleShot(0, this, [this] {
+                scheduled_ = false;
+                if (window_.isVisible()) {
+                    fit();
+                }
+            });
+        }
+    }
+
     void fit()
     {
         QScreen* screen = window_.screen();
@@ -63,7 +98,9 @@ private:
             return;
         }
         const int scroll_bar = window_.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        const QSize size = fitted_size(designed_, screen->availableGeometry(), frame_of(window_), scroll_bar);
+        const QRect room = screen->availableGeometry();
+        const QMargins frame = frame_of(window_);
+        const QSize size = fitted_size(designed_, room, frame, scroll_bar);
         if (size == designed_ && area_ == nullptr) {
             return;
         }
@@ -74,12 +111,57 @@ private:
             window_.setFixedSize(size);
         }
         area_->setGeometry(0, 0, size.width(), size.height());
-        // Placed so that its title is on the screen.
-        const QRect room = screen->availableGeometry();
-        const QMargins frame = frame_of(window_);
-        const QRect outer = window_.geometry().marginsAdded(frame);
-        if (outer.top() < room.top() || outer.bottom() > room.bottom()) {
-            window_.move(window_.x(), room.top() + frame.top());
+        // Placed so that all of it, title bar and borders, is in the room.
+        // Moved by the difference, whether or not the window's position counts
+        // the frame yet; asked once for each place, so that a window manager
+        // that keeps it elsewhere is not asked again and again.
+        const QRect outer = QRect(window_.geometry().topLeft(), size).marginsAdded(frame);
+        const QPoint shift(into(outer.left(), outer.right(), room.left(), room.right()),
+                           into(outer.top(), outer.bottom(), room.top(), room.bottom()));
+        if (!shift.isNull()) {
+            const QPoint target = window_.pos() + shift;
+            if (target != asked_) {
+                asked_ = target;
+                window_.move(target);
+            }
+        } else {
+            asked_ = QPoint();
+        }
+    }
+
+    // How far a span from first to last moves to lie between low and high,
+    // its start kept in when it is longer.
+    static int into(int first, int last, int low, int high)
+    {
+        if (last > high) {
+            return std::max(high - last, low - first);
+        }
+        return first < low ? low - first : 0;
+    }
+
+    // The window manager's frame shows in the native window's exposures.
+    void watch_handle()
+    {
+        QWindow* handle = window_.windowHandle();
+        if (handle != nullptr && handle != handle_) {
+            if (handle_ != nullptr) {
+                handle_->removeEventFilter(this);
+            }
+            handle_ = handle;
+            handle_->installEventFilter(this);
+        }
+    }
+
+    void watch_screen()
+    {
+        QScreen* screen = window_.screen();
+        if (screen == screen_) {
+            return;
+        }
+        disconnect(work_area_);
+        screen_ = screen;
+        if (screen != nullptr) {
+            work_area_ = connect(screen, &QScreen::availableGeometryChanged, this, [this] { schedule(); });
         }
     }
 
@@ -127,6 +209,11 @@ private:
     QWidget& window_;
     QSize designed_;
     QScrollArea* area_ = nullptr;
+    QPointer<QWindow> handle_;
+    QPointer<QScreen> screen_;
+    QMetaObject::Connection work_area_;
+    bool scheduled_ = false;
+    QPoint asked_;
 };
 
 }  // namespace

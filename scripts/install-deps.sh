@@ -3,13 +3,16 @@
 # any of them is missing. Run as root on Debian 12.
 set -euo pipefail
 
+# ccache: scripts/test.sh builds through it, so that a run after the first
+# rebuilds only what changed, in each of its build trees.
 # umockdev: the tests against mocked hidraw nodes (its preload and wrapper).
 # dpkg-dev and file compute the Debian package's dependencies;
 # desktop-file-utils and appstream validate its menu entries and metainfo;
 # lintian, Debian's own check of a package, judges the whole .deb.
 # clang and libclang-rt-14-dev build the libFuzzer targets (scripts/fuzz.sh).
 # qt6-wayland and weston: the windows' tests on a headless Wayland compositor;
-# xvfb and xdotool: the tests that click from outside through an X server.
+# xvfb and xdotool: the tests that click from outside through an X server;
+# openbox (and x11-utils' xprop) the window manager and panel of the small-screen test.
 # libicu-dev: the package reader decodes Shift-JIS packages with ICU's
 # converter, the one Qt uses, so that the reader needs no Qt.
 # zsh runs zova3's zsh completion in its test.
@@ -30,9 +33,9 @@ set -euo pipefail
 # virtual unit's model to WebAssembly; chromium, driven headless through its
 # DevTools protocol by nodejs with node-ws, runs the page in the browser tests
 # and in the kernel tests' guest.
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libicu-dev libgtest-dev fonts-noto-cjk umockdev libumockdev-dev
+packages=(cmake ninja-build g++ ccache pkg-config qt6-base-dev libicu-dev libgtest-dev fonts-noto-cjk umockdev libumockdev-dev
           dpkg-dev file desktop-file-utils appstream lintian clang libclang-rt-14-dev
-          qt6-qpa-plugins qt6-wayland weston xvfb xdotool zsh
+          qt6-qpa-plugins qt6-wayland weston xvfb xdotool openbox x11-utils zsh
           qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-translations-l10n clang-format shellcheck dbus python3-dbusmock
           qemu-system-x86 linux-image-amd64 busybox-static strace udev procps
           emscripten node-acorn nodejs node-ws chromium)

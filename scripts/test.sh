@@ -21,7 +21,17 @@ fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOVA_BUILD_TESTS=ON -DZOVA_WERROR=ON "${launcher[@]}"
 cmake --build build -j "$jobs"
-ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs"
+# The kernel tests (a virtual machine, emulated where there is no KVM) and the
+# browser tests wait mostly on the machine or the browser: they run beside the
+# rest of the suite, not after it, in an order of their own (the page is built
+# before the machine that serves it boots).
+ctest --test-dir build --no-tests=error --output-on-failure -L 'kernel|web' >build/slow-tests.log 2>&1 &
+slow=$!
+status=0
+ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -LE 'kernel|web' || status=$?
+wait "$slow" || status=$?
+cat build/slow-tests.log
+[[ $status -eq 0 ]] || exit "$status"
 
 scripts/check-package.sh build
 

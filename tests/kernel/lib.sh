@@ -122,6 +122,20 @@ in_background() {
     (set +e; "$@" >"$name.out" 2>&1; echo $? >"$name.status.new"; now >"$name.ended"; mv "$name.status.new" "$name.status") &
 }
 
+# hand_over PATH: the path of a copy of the file or folder PATH that every
+# account may read, and run what may be run. The trees come from the host with
+# their modes and those of the folders they are in, which may let only root
+# in (mktemp -d, a home folder, umask 077): what another account needs is
+# handed to it, not reached through the tree.
+hand_over() {
+    # shellcheck disable=SC2174
+    mkdir -p -m 755 /run/handed
+    rm -rf "/run/handed/${1##*/}"
+    cp -R "$1" "/run/handed/${1##*/}" || { echo "FAIL: cannot hand over $1" >&2; exit 1; }
+    chmod -R a+rX "/run/handed/${1##*/}"
+    echo "/run/handed/${1##*/}"
+}
+
 # as_account UID COMMAND...: runs COMMAND as an account of its own.
 as_account() {
     uid=$1

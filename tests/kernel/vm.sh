@@ -7,8 +7,11 @@
 # The scenarios are tests/kernel/scenarios/*.sh (ZOVA_SCENARIOS names another
 # folder of them); all of them unless some are named.
 # No disk image: the initramfs (busybox-static and the modules that mount 9p)
-# is built here, the machine's root is shared read-only over virtio-9p (the
-# built programs are reached there through BUILD_DIR) and JOB_DIR read-write.
+# is built here, the machine's root is shared read-only over virtio-9p for its
+# programs and libraries; SOURCE_DIR, BUILD_DIR and the scenarios' folder are
+# each on a share of their own, mounted at the same path in the guest (after
+# /tmp and /run are made fresh, so that a tree under /tmp is seen, and
+# whatever the folders above them allow); JOB_DIR is shared read-write.
 # The guest runs guest.sh, which writes each scenario's result and log into
 # JOB_DIR/results. KVM when it works, TCG otherwise. Exits 0 when the guest
 # ran to the end; a machine that cannot boot the guest fails with the reason.
@@ -19,6 +22,7 @@ build_dir=$(cd "$2" && pwd)
 job=$3
 shift 3
 here=$source_dir/tests/kernel
+scenarios_dir=$(cd "${ZOVA_SCENARIOS:-$here/scenarios}" && pwd)
 
 fail() {
     echo "kernel tests: $*" >&2
@@ -74,7 +78,15 @@ for m in virtio_pci 9pnet_virtio 9p; do
 done
 
 root=$job/initramfs
-mkdir -p "$root/bin" "$root/proc" "$root/sys" "$root/dev" "$root/host" "$root/modules"
+mkdir -p "$root/bin" "$root/proc" "$root/sys" "$root/dev" "$root/host" "$root/modules" "$root/trees"
+# The trees' paths go in files, not into the script: any character may be in them.
+# The one nearer the root is mounted first, should one hold the other.
+case $source_dir/ in
+"$build_dir"/*) printf '%s' "$build_dir" >"$root/trees/1-build"; printf '%s' "$source_dir" >"$root/trees/2-source" ;;
+*) printf '%s' "$source_dir" >"$root/trees/1-source"; printf '%s' "$build_dir" >"$root/trees/2-build" ;;
+esac
+# The scenarios' folder last: it may be in either tree, or elsewhere.
+printf '%s' "$scenarios_dir" >"$root/trees/3-scenarios"
 cp "$busybox" "$root/bin/busybox"
 order=
 for path in $loaded; do
@@ -98,6 +110,14 @@ if mount -t 9p -o trans=virtio,version=9p2000.L,ro,cache=loose,msize=512000 host
     for d in proc sys dev; do mount --move /\$d /host/\$d; done
     mount -t tmpfs tmp /host/tmp
     mount -t tmpfs run /host/run
+    for tree in /trees/*; do
+        path=\$(cat "\$tree")
+        # Under the fresh /tmp or /run the mount point is made here, open to
+        # every account; elsewhere it is the host's own folder.
+        mkdir -p "/host\$path"
+        mount -t 9p -o trans=virtio,version=9p2000.L,ro,cache=loose,msize=512000 "\${tree#/trees/?-}" "/host\$path" ||
+            echo "cannot mount \$path"
+    done
     mkdir -p /host/dev/pts /host/dev/shm /host/run/job
     mount -t devpts pts /host/dev/pts
     mount -t tmpfs shm /host/dev/shm
@@ -117,11 +137,14 @@ chmod +x "$root/init"
 rm -rf "$root"
 
 # What the guest runs, and where it finds things.
+quoted() {
+    printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"
+}
 cat >"$job/guest.sh" <<EOF
 #!/bin/sh
-export ZOVA_SOURCE_DIR='$source_dir' ZOVA_BUILD_DIR='$build_dir' ZOVA_JOB=/run/job
-export ZOVA_SCENARIOS='${ZOVA_SCENARIOS:-$here/scenarios}'
-exec /bin/sh '$here/guest.sh' $*
+export ZOVA_SOURCE_DIR=$(quoted "$source_dir") ZOVA_BUILD_DIR=$(quoted "$build_dir") ZOVA_JOB=/run/job
+export ZOVA_SCENARIOS=$(quoted "$scenarios_dir")
+exec /bin/sh $(quoted "$here/guest.sh") $*
 EOF
 
 # KVM when a guest really starts with it: on some machines /dev/kvm opens
@@ -134,12 +157,23 @@ if [ -r /dev/kvm ] && [ -w /dev/kvm ] &&
 fi
 echo "kernel tests: booting $kernel with $accel"
 
+# A comma in QEMU's options is written twice.
+opt() {
+    printf '%s' "$1" | sed 's/,/,,/g'
+}
+
 timeout 2400 qemu-system-x86_64 -accel $accel -m 1536 -smp 2 -nodefaults -display none -serial stdio -no-reboot \
     -kernel "$kernel" -initrd "$job/initramfs.gz" \
     -append "console=ttyS0 panic=-1 loglevel=4" \
     -fsdev local,id=hostroot,path=/,security_model=none,readonly=on,multidevs=remap \
     -device virtio-9p-pci,fsdev=hostroot,mount_tag=hostroot \
-    -fsdev local,id=job,path="$job",security_model=none,multidevs=remap \
+    -fsdev local,id=source,path="$(opt "$source_dir")",security_model=none,readonly=on,multidevs=remap \
+    -device virtio-9p-pci,fsdev=source,mount_tag=source \
+    -fsdev local,id=build,path="$(opt "$build_dir")",security_model=none,readonly=on,multidevs=remap \
+    -device virtio-9p-pci,fsdev=build,mount_tag=build \
+    -fsdev local,id=scenarios,path="$(opt "$scenarios_dir")",security_model=none,readonly=on,multidevs=remap \
+    -device virtio-9p-pci,fsdev=scenarios,mount_tag=scenarios \
+    -fsdev local,id=job,path="$(opt "$job")",security_model=none,multidevs=remap \
     -device virtio-9p-pci,fsdev=job,mount_tag=job \
     </dev/null >"$job/console.log" 2>&1 || true
 

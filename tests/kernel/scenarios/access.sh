@@ -19,7 +19,8 @@ else
     exit 1
 fi
 ls -l "$node"
-as_account 1000 "$zova3" check >denied.txt 2>&1 && status=0 || status=$?
+# The account's own copy: the trees may be in a folder only root may enter.
+as_account 1000 "$(hand_over "$zova3")" check >denied.txt 2>&1 && status=0 || status=$?
 cat denied.txt
 [ "$status" = 3 ] || fail "exit $status, not 3, without access"
 expect_grep "access to the ZOVA-3 at $node was denied" denied.txt
