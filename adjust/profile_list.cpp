@@ -58,8 +58,9 @@ profile_list::profile_list(Form6& form)
     list->setGeometry(twips_rect(120, 300, 5640, 2175));
     list->setAccessibleName(QCoreApplication::translate("timing profiles", "タイミングプロファイル"));
     // An empty list draws no focus mark of its own: its frame shows the focus.
-    list->setStyleSheet(QStringLiteral("QListWidget { border: 1px solid palette(mid); }"
-                                       "QListWidget:focus { border: 2px solid palette(highlight); }"));
+    list->setStyleSheet(
+        QStringLiteral("QListWidget { border: 1px solid palette(mid); }"
+                       "QListWidget:focus { border: 2px solid palette(highlight); }"));
     apply = desktop::twips_button(this, QCoreApplication::translate("timing profiles", "適用"), 5880, 300, 2040, 375);
     apply->setObjectName(QStringLiteral("ProfileApply"));
     save_as = desktop::twips_button(this, QCoreApplication::translate("timing profiles", "名前を付けて保存..."), 5880,
