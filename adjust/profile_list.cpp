@@ -80,6 +80,7 @@ profile_list::profile_list(Form6& form)
 
     // Apply can send only when data load can: the window turns its button off
     // during a download and once the unit went away.
+    load_button_ = form.Command2;
     form.Command2->installEventFilter(this);
     const auto update = [this] {
         const bool chosen = !selected().isEmpty();
@@ -175,9 +176,12 @@ QString profile_list::selected() const
 
 bool profile_list::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == form_.Command2 && event->type() == QEvent::EnabledChange) {
-        apply->setEnabled(!selected().isEmpty() && form_.Command2->isEnabled());
-        match->setEnabled(form_.Command2->isEnabled());
+    // Only the button itself is looked at: the window may be half destroyed
+    // when its closing hides the button.
+    if (event->type() == QEvent::EnabledChange && watched == load_button_) {
+        const bool sending = load_button_->isEnabled();
+        apply->setEnabled(!selected().isEmpty() && sending);
+        match->setEnabled(sending);
     }
     return QGroupBox::eventFilter(watched, event);
 }

@@ -54,6 +54,8 @@ protected:
 
 private:
     Form6& form_;
+    // The window's "data load" button, whose enabled state the panel follows.
+    QWidget* load_button_ = nullptr;
 };
 
 // The list placed below the window's designed controls (the window grows
