@@ -15,6 +15,7 @@
 #include "devicelink/trace/json_reader.h"
 #include "devicelink/trace/json_writer.h"
 #include "devicelink/trace/utf8.h"
+#include "files/replace_file.h"
 
 namespace timing {
 
@@ -117,40 +118,11 @@ std::optional<std::string> read_regular(const std::string& path, std::uintmax_t 
     return bytes;
 }
 
-bool write_all(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Writes bytes to a temporary file in the folder and renames it to file: a
-// reader sees the old file or the new one, never a part of either.
+// A reader sees the old file or the new one, never a part of either.
 bool replace_file(const std::string& folder, const std::string& file, std::string_view bytes)
 {
-    std::string temporary = path_in(folder, "." + file + ".XXXXXX");
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, bytes);
-    (void)::fsync(fd);
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), path_in(folder, file).c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-    }
-    return ok;
+    return files::replace_file(path_in(folder, file),
+                               std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 std::string side_file_text(const profile& p)

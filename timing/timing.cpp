@@ -13,6 +13,7 @@
 #include "devicelink/link.h"
 #include "devicelink/texts.h"
 #include "devicelink/tick_clock.h"
+#include "files/replace_file.h"
 
 namespace timing {
 
@@ -240,65 +241,9 @@ std::span<const std::uint8_t, timing_table_size> timing_file_content()
     return timing_table;
 }
 
-namespace {
-
-bool write_all(int fd, std::span<const std::uint8_t> bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-}  // namespace
-
 bool write_timing_file(const std::string& path)
 {
-    if (path.empty()) {
-        return false;
-    }
-    // A link is saved through: the file it points to is replaced, the link stays.
-    std::string target = path;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved) != nullptr) {
-            target = resolved;
-        }
-    }
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && (S_ISDIR(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
-        return false;
-    }
-    std::string temporary = target + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    // A replaced file keeps its permissions; a new one gets what the umask allows.
-    mode_t mode = st.st_mode & 07777;
-    if (!exists) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, timing_file_content());
-    // As a careful editor does: the bytes are on disk before the name moves to
-    // them. A file system that cannot sync is no reason to refuse the save.
-    (void)::fsync(fd);
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-    }
-    return ok;
+    return files::replace_file(path, timing_file_content());
 }
 
 }  // namespace timing

@@ -1,8 +1,7 @@
 // The files the page saves and loads: the timing table's file both ways,
 // and the trace of what went to and from the unit.
-import { $, call, on_enable, operation, state, tables, zova } from './common.js';
-import { lose_unit } from './connection.js';
-import { refresh_timing_controls } from './timing.js';
+import { $, on_enable, operation, state, tables, zova } from './common.js';
+import { load_timing_bytes } from './timing.js';
 
 function download(bytes, name, type) {
   const url = URL.createObjectURL(new Blob([bytes], { type }));
@@ -45,18 +44,7 @@ export function start_files() {
     input.value = '';
     operation(async () => {
       if (!state.connected || !state.timing_open) return;
-      const bytes = new Uint8Array(await loaded);
-      const at = zova._malloc(Math.max(bytes.length, 1));
-      zova.HEAPU8.set(bytes, at);
-      const result = await call('web_timing_load', [at, bytes.length]);
-      zova._free(at);
-      if (result < 0) {
-        lose_unit();
-        return;
-      }
-      if (result > 0) return;
-      refresh_timing_controls();
-      if ((await call('web_timing_apply')) < 0) lose_unit();
+      await load_timing_bytes(new Uint8Array(await loaded));
     });
   });
 

@@ -1,10 +1,9 @@
 // The timing profiles the page keeps in the browser: each a timing data file
 // with a name, as the programs keep them, so that a profile moves between the
 // page and the programs as a file. Apply sends what the data load sends.
-import { $, call, enable, on_enable, operation, state, zova } from './common.js';
-import { lose_unit } from './connection.js';
+import { $, enable, on_enable, operation, state, zova } from './common.js';
 import { page_text, tr } from './language.js';
-import { refresh_timing_controls } from './timing.js';
+import { load_timing_bytes } from './timing.js';
 
 const key = 'zova3-timing-profiles';
 const file_size = 257;
@@ -64,18 +63,7 @@ function download(bytes, name) {
 async function apply(name) {
   const profile = stored()[name];
   if (!profile || !state.connected || !state.timing_open) return;
-  const bytes = from_hex(profile.data).subarray(0, loaded_bytes);
-  const at = zova._malloc(bytes.length);
-  zova.HEAPU8.set(bytes, at);
-  const result = await call('web_timing_load', [at, bytes.length]);
-  zova._free(at);
-  if (result < 0) {
-    lose_unit();
-    return;
-  }
-  if (result > 0) return;
-  refresh_timing_controls();
-  if ((await call('web_timing_apply')) < 0) lose_unit();
+  await load_timing_bytes(from_hex(profile.data).subarray(0, loaded_bytes));
 }
 
 export function show_profile_texts() {

@@ -108,6 +108,23 @@ function timing_typed(i) {
   timing_changed(i);
 }
 
+// The data load of a timing file's bytes, from a file or a kept profile: a
+// file that is refused changes nothing and sends nothing; otherwise the blocks
+// go out, the controls follow the table and the unit applies the values.
+export async function load_timing_bytes(bytes) {
+  const at = zova._malloc(Math.max(bytes.length, 1));
+  zova.HEAPU8.set(bytes, at);
+  const result = await call('web_timing_load', [at, bytes.length]);
+  zova._free(at);
+  if (result < 0) {
+    lose_unit();
+    return;
+  }
+  if (result > 0) return;
+  refresh_timing_controls();
+  if ((await call('web_timing_apply')) < 0) lose_unit();
+}
+
 export function start_timing() {
   shown = tables.parameters.map(() => 0);
   draw_groups();
