@@ -3,7 +3,8 @@
 import { $, on_enable, operation, state, tables, zova } from './common.js';
 import { load_timing_bytes } from './timing.js';
 
-function download(bytes, name, type) {
+// Hands bytes to the browser as a file of that name, as a download.
+export function download(bytes, name, type) {
   const url = URL.createObjectURL(new Blob([bytes], { type }));
   const link = document.createElement('a');
   link.href = url;

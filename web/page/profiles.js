@@ -3,6 +3,7 @@
 // page and the programs as a file. Apply sends what the data load sends.
 import { $, enable, on_enable, operation, state, zova } from './common.js';
 import { page_text, tr } from './language.js';
+import { download } from './files.js';
 import { load_timing_bytes } from './timing.js';
 
 const key = 'zova3-timing-profiles';
@@ -46,17 +47,6 @@ function show_list(select_name) {
     list.append(option);
   }
   enable();
-}
-
-function download(bytes, name) {
-  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = name;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 1000);
 }
 
 // The data load's steps with the profile's bytes.
@@ -131,7 +121,7 @@ export function start_profiles() {
   });
   $('profile-export').addEventListener('click', () => {
     const profile = stored()[chosen()];
-    if (profile) download(from_hex(profile.data), `${chosen()}.bin`);
+    if (profile) download(from_hex(profile.data), `${chosen()}.bin`, 'application/octet-stream');
   });
 
   // A timing data file becomes a profile named after it; one that a load
