@@ -23,7 +23,9 @@ QString text(const std::string& s)
 }
 
 // Saves the window's table as the profile name; a profile of that name is
-// replaced only when the owner agrees, and keeps its note and input size.
+// replaced only when the owner agrees, and keeps its note. The input the table
+// was tuned for is asked of the unit while the window holds it, as zova3's
+// save does; without an answer a replaced profile keeps the size it had.
 void save_as(profile_list& panel, const QString& name)
 {
     const std::string key = name.toStdString();
@@ -36,6 +38,9 @@ void save_as(profile_list& panel, const QString& name)
             return;
         }
         p = *old;
+    }
+    if (const std::optional<timing::picture_counts> input = panel.reported_input()) {
+        p.input = input;
     }
     timing::save_profile(panel.folder, p, timing::timing_file_content());
 }
@@ -135,14 +140,24 @@ profile_list::profile_list(Form6& form)
     update();
 }
 
-void profile_list::match_input()
+std::optional<timing::picture_counts> profile_list::reported_input()
 {
-    // Sent only when a data load could be: never during a download, nor to a unit that went away.
+    // Asked only when a data load could be sent: never during a download, nor
+    // of a unit that went away.
     if (!form_.Command2->isEnabled()) {
-        return;
+        return std::nullopt;
     }
     const capture::picture_info info = capture::read_picture_info();
     input = info.signal ? std::optional(timing::picture_counts{info.h, info.v}) : std::nullopt;
+    return input;
+}
+
+void profile_list::match_input()
+{
+    if (!form_.Command2->isEnabled()) {
+        return;
+    }
+    reported_input();
     refresh();
 }
 

@@ -46,6 +46,9 @@ public:
     // Asks the unit for its input picture (one frame, while the window holds
     // the unit) and marks the profiles tuned for it. Nothing is applied.
     void match_input();
+    // The input picture's counts as the unit reports them now (one frame),
+    // kept in input; nothing while a data load could not be sent.
+    std::optional<timing::picture_counts> reported_input();
     // The name of the selected profile; empty when none is.
     QString selected() const;
 

@@ -128,22 +128,33 @@ TEST_F(profile_window, save_as_rename_and_delete_keep_the_folder_zova3_reads)
         names.pop_front();
         return n;
     };
+    // The input the table was tuned for is asked of the unit and kept with it.
+    unit.picture.h = 633;
+    unit.picture.v = 390;
+    unit.log.clear();
     QTest::mouseClick(form.profiles->save_as, Qt::LeftButton);
-    EXPECT_EQ(listed(form), QStringList{"PC-98"});
+    // The unit was just asked, so the new profile is marked as the input's.
+    EXPECT_EQ(listed(form), QStringList{"PC-98 (入力に合う)"});
     EXPECT_EQ(form.profiles->selected(), "PC-98");
     const timing::profile_data saved = timing::read_profile_data(profiles(), "PC-98");
     ASSERT_EQ(saved.result, timing::profile_result::done);
     EXPECT_EQ(saved.bytes, timing::timing_table);
+    const std::vector<sim::frame> asked = commands();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0][0], 0x14);
+    const auto kept = timing::find_profile(timing::list_profiles(profiles()), "PC-98");
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->input, (timing::picture_counts{633, 390}));
 
     QTest::mouseClick(form.profiles->rename, Qt::LeftButton);
-    EXPECT_EQ(listed(form), QStringList{"PC-9801 24kHz"});
+    EXPECT_EQ(listed(form), QStringList{"PC-9801 24kHz (入力に合う)"});
     EXPECT_EQ(timing::read_profile_data(profiles(), "PC-9801 24kHz").bytes, saved.bytes);
 
     // Delete asks first; a no keeps the profile.
-    choose(form, "PC-9801 24kHz");
+    choose(form, "PC-9801 24kHz (入力に合う)");
     doubles.dialogs.replace_answer = false;
     QTest::mouseClick(form.profiles->remove, Qt::LeftButton);
-    EXPECT_EQ(listed(form), QStringList{"PC-9801 24kHz"});
+    EXPECT_EQ(listed(form), QStringList{"PC-9801 24kHz (入力に合う)"});
     doubles.dialogs.replace_answer = true;
     QTest::mouseClick(form.profiles->remove, Qt::LeftButton);
     EXPECT_TRUE(listed(form).isEmpty());

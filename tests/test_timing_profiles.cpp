@@ -9,9 +9,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "support/zova3_bench.h"
@@ -165,12 +170,40 @@ TEST(timing_profiles, two_writers_at_once_lose_nothing)
             EXPECT_EQ(as_bytes(timing::read_profile_data(folder, own).bytes), as_bytes(sample(who * 100 + i))) << own;
         }
     }
-    // The profile both wrote is one writer's whole.
+    // The profile both wrote is one writer's whole: its data and its note.
     const QByteArray shared = as_bytes(timing::read_profile_data(folder, "shared").bytes);
-    EXPECT_TRUE(shared == as_bytes(sample(1)) || shared == as_bytes(sample(2)));
+    const std::optional<timing::profile> shared_side = timing::find_profile(listing, "shared");
+    ASSERT_TRUE(shared_side.has_value());
+    ASSERT_TRUE(shared_side->note == "1" || shared_side->note == "2");
+    EXPECT_EQ(shared, as_bytes(sample(std::stoi(shared_side->note))));
     // No temporary file is left behind.
     EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden).size(),
               static_cast<qsizetype>(listing.profiles.size() * 2));
+}
+
+// A save in another program holds the folder; this one's two files wait for
+// it, so one name saved by both never ends with one's data and the other's note.
+TEST(timing_profiles, a_save_waits_for_another_programs_save_to_finish)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.filePath("profiles").toStdString();
+    ASSERT_EQ(timing::save_profile(folder, {.name = "first"}, sample(1)), timing::profile_result::done);
+    const int other = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    std::atomic<bool> saved = false;
+    std::thread saver([&] {
+        EXPECT_EQ(timing::save_profile(folder, {.name = "second", .note = "n"}, sample(2)),
+                  timing::profile_result::done);
+        saved = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(timing::find_profile(timing::list_profiles(folder), "second").has_value());
+    ::close(other);
+    saver.join();
+    EXPECT_EQ(as_bytes(timing::read_profile_data(folder, "second").bytes), as_bytes(sample(2)));
+    EXPECT_EQ(timing::find_profile(timing::list_profiles(folder), "second")->note, "n");
 }
 
 TEST(timing_profiles, a_damaged_profile_is_refused_by_name_and_the_others_still_list)

@@ -1,6 +1,7 @@
 #include "timing/profiles.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +125,31 @@ bool replace_file(const std::string& folder, const std::string& file, std::strin
     return files::replace_file(path_in(folder, file),
                                std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
+
+// Held while a profile's two files change, by every program that changes
+// them: without it, two saves of one name at once could leave one's data with
+// the other's note. The folder itself is locked, so nothing is left in it.
+class folder_lock {
+public:
+    explicit folder_lock(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    folder_lock(const folder_lock&) = delete;
+    folder_lock& operator=(const folder_lock&) = delete;
+    ~folder_lock()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+
+private:
+    int fd_;
+};
 
 std::string side_file_text(const profile& p)
 {
@@ -328,7 +354,9 @@ timing_file profile_timing_file(const profile_data& data)
     return timing_file_from_bytes(data.bytes);
 }
 
-profile_result save_profile(const std::string& folder, const profile& p, std::span<const std::uint8_t> data)
+namespace {
+
+profile_result save_unlocked(const std::string& folder, const profile& p, std::span<const std::uint8_t> data)
 {
     // A note is held to a name's rules, but may be empty.
     if (!valid_profile_name(p.name) || (!p.note.empty() && !valid_profile_name(p.note))) {
@@ -337,8 +365,6 @@ profile_result save_profile(const std::string& folder, const profile& p, std::sp
     if (data.size() < timing_file_loaded_bytes || check_timing_bytes(data) != timing_file_problem::none) {
         return profile_result::damaged;
     }
-    std::error_code ec;
-    fs::create_directories(folder, ec);
     std::string bytes(timing_table_size, '\0');
     std::copy_n(data.begin(), std::min(data.size(), timing_table_size), bytes.begin());
     const std::string stem = profile_file_stem(p.name);
@@ -350,7 +376,7 @@ profile_result save_profile(const std::string& folder, const profile& p, std::sp
     return profile_result::done;
 }
 
-profile_result remove_profile(const std::string& folder, std::string_view name)
+profile_result remove_unlocked(const std::string& folder, std::string_view name)
 {
     if (!valid_profile_name(name) || !exists_in(folder, name)) {
         return profile_result::no_such_profile;
@@ -364,7 +390,7 @@ profile_result remove_profile(const std::string& folder, std::string_view name)
     return profile_result::done;
 }
 
-profile_result rename_profile(const std::string& folder, std::string_view old_name, std::string_view new_name)
+profile_result rename_unlocked(const std::string& folder, std::string_view old_name, std::string_view new_name)
 {
     if (!valid_profile_name(new_name)) {
         return profile_result::bad_name;
@@ -385,10 +411,32 @@ profile_result rename_profile(const std::string& folder, std::string_view old_na
         return data.result;
     }
     p->name = std::string(new_name);
-    if (const profile_result saved = save_profile(folder, *p, data.bytes); saved != profile_result::done) {
+    if (const profile_result saved = save_unlocked(folder, *p, data.bytes); saved != profile_result::done) {
         return saved;
     }
-    return remove_profile(folder, old_name);
+    return remove_unlocked(folder, old_name);
+}
+
+}  // namespace
+
+profile_result save_profile(const std::string& folder, const profile& p, std::span<const std::uint8_t> data)
+{
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const folder_lock lock(folder);
+    return save_unlocked(folder, p, data);
+}
+
+profile_result remove_profile(const std::string& folder, std::string_view name)
+{
+    const folder_lock lock(folder);
+    return remove_unlocked(folder, name);
+}
+
+profile_result rename_profile(const std::string& folder, std::string_view old_name, std::string_view new_name)
+{
+    const folder_lock lock(folder);
+    return rename_unlocked(folder, old_name, new_name);
 }
 
 std::vector<profile> matching_profiles(const profile_listing& listing, picture_counts input)
