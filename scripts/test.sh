@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs the whole suite headless; then
 # builds the Debian package, installs it, checks it and removes it; then builds
 # and runs the suite once more under AddressSanitizer and UndefinedBehaviorSanitizer;
-# last, runs each fuzz target briefly.
+# the kernel and browser tests meanwhile run beside all three; last, runs each
+# fuzz target briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,21 +28,32 @@ cmake --build build -j "$jobs"
 # before the machine that serves it boots).
 ctest --test-dir build --no-tests=error --output-on-failure -L 'kernel|web' >build/slow-tests.log 2>&1 &
 slow=$!
+# What runs beside them stops the run only once they are done, so that their
+# log is always shown.
+finish() {
+  local status=$1
+  wait "$slow" || status=$?
+  cat build/slow-tests.log
+  exit "$status"
+}
+ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -LE 'kernel|web' || finish $?
+
+scripts/check-package.sh build || finish $?
+
+# The sanitizers' build and suite go on beside the slow tests too. The kernel
+# tests under the sanitizers in an emulated machine would take several times
+# as long again, and the browser tests (web) and the cores-only build (cores)
+# check the page's WebAssembly and a build without Qt, where the sanitizers add
+# nothing: those three labels run once, above.
+cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOVA_SANITIZE=ON -DZOVA_BUILD_TESTS=ON -DZOVA_WERROR=ON \
+  "${launcher[@]}" || finish $?
+cmake --build build-san -j "$jobs" || finish $?
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir build-san --no-tests=error --output-on-failure -j "$jobs" -LE 'kernel|web|cores' || finish $?
+
 status=0
-ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -LE 'kernel|web' || status=$?
 wait "$slow" || status=$?
 cat build/slow-tests.log
 [[ $status -eq 0 ]] || exit "$status"
-
-scripts/check-package.sh build
-
-cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOVA_SANITIZE=ON -DZOVA_BUILD_TESTS=ON -DZOVA_WERROR=ON "${launcher[@]}"
-cmake --build build-san -j "$jobs"
-# The kernel tests (label kernel) ran above; under the sanitizers in an
-# emulated machine they would take several times as long again. The browser
-# tests (web) and the cores-only build (cores) ran above too: they check the
-# page's WebAssembly and a build without Qt, where the sanitizers add nothing.
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-san --no-tests=error --output-on-failure -j "$jobs" -LE 'kernel|web|cores'
 
 scripts/fuzz.sh 20
