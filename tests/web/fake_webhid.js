@@ -4,8 +4,9 @@
 // the browser's API only; the tests reach the unit through window.zovaTestUnit.
 //
 // window.zovaTestUnitConfig may set vendorId, productId, productName and
-// granted (the unit is already among getDevices(), as a policy grants it) and
-// plugged (false: no unit to choose).
+// granted (the unit is already among getDevices(), as a policy grants it),
+// plugged (false: no unit to choose) and picture ({h, v, fpga, signal}: the
+// input picture the unit reports, its counts as the unit gives them).
 (function () {
   'use strict';
   const config = Object.assign(
@@ -17,6 +18,10 @@
   const ready = model.then((m) => {
     unit = m;
     m._unit_reset(config.vendorId, config.productId);
+    if (config.picture) {
+      const p = Object.assign({ h: 633, v: 470, fpga: 2, signal: true }, config.picture);
+      m._unit_set_picture(p.h, p.v, p.fpga, p.signal ? 1 : 0);
+    }
     return m;
   });
 
@@ -198,6 +203,28 @@
       return out;
     },
     state: () => JSON.parse(unit.UTF8ToString(unit._unit_state())),
+    // The picture the unit sends, width × height pixels from the top left,
+    // red, green, blue each.
+    picture: (width, height) => {
+      const out = new Uint8Array(width * height * 3);
+      const p = unit._malloc(3);
+      for (let y = 0; y < height; ++y) {
+        for (let x = 0; x < width; ++x) {
+          unit._unit_picture_pixel(x, y, p);
+          out.set(unit.HEAPU8.subarray(p, p + 3), (y * width + x) * 3);
+        }
+      }
+      unit._free(p);
+      return out;
+    },
+    // count bytes of the unit's flash from address.
+    flash: (address, count) => {
+      const p = unit._malloc(Math.max(count, 1));
+      unit._unit_flash_bytes(address, count, p);
+      const out = unit.HEAPU8.slice(p, p + count);
+      unit._free(p);
+      return out;
+    },
     pull,
     // Pulls the unit as the n-th frame from now arrives, before it is answered.
     pullAfterFrames: (n) => {
