@@ -5,8 +5,11 @@
 //
 // window.zovaTestUnitConfig may set vendorId, productId, productName and
 // granted (the unit is already among getDevices(), as a policy grants it),
-// plugged (false: no unit to choose) and picture ({h, v, fpga, signal}: the
-// input picture the unit reports, its counts as the unit gives them).
+// plugged (false: no unit to choose), picture ({h, v, fpga, signal}: the
+// input picture the unit reports, its counts as the unit gives them) and pace
+// (true: the link carries one report per millisecond each way, and a reply
+// comes no sooner than the millisecond after the report it answers, as
+// zova3-sim --link-pace carries them).
 (function () {
   'use strict';
   const config = Object.assign(
@@ -56,6 +59,23 @@
     channel.port2.postMessage(0);
   };
 
+  // The paced link: when it may next take a report in and send one out, and
+  // the reports waiting for their millisecond, in order. The waits spin
+  // through messages, as precise as the browser's clock: a timer would be
+  // clamped to several milliseconds.
+  const link = { nextIn: 0, nextOut: 0, due: [] };
+  const pacer = new MessageChannel();
+  pacer.port1.onmessage = () => {
+    while (link.due.length > 0 && link.due[0].at <= performance.now()) link.due.shift().task();
+    if (link.due.length > 0) pacer.port2.postMessage(0);
+  };
+  const at = (time, task) => {
+    const later_one = link.due.findIndex((d) => d.at > time);
+    link.due.splice(later_one < 0 ? link.due.length : later_one, 0, { at: time, task });
+    if (link.due.length === 1) pacer.port2.postMessage(0);
+  };
+  const until = (time) => new Promise((resolve) => at(time, resolve));
+
   const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
 
   class FakeHIDDevice extends EventTarget {
@@ -93,6 +113,12 @@
       const bytes = new Uint8Array(
         data.buffer ? data.buffer.slice(data.byteOffset, data.byteOffset + data.byteLength) : data
       );
+      if (config.pace) {
+        const taken = Math.max(performance.now(), link.nextIn);
+        await until(taken);
+        link.nextIn = taken + 1;
+        link.nextOut = Math.max(link.nextOut, taken + 1);
+      }
       frameLog.push(hex(bytes.subarray(0, 8)));
       const p = unit._malloc(Math.max(bytes.length, 1) + 80);
       unit.HEAPU8.set(bytes, p);
@@ -112,7 +138,13 @@
       // resolves, each in a task of its own (a message task: a timer's task
       // would be clamped to a millisecond or more).
       for (const a of answers) {
-        later(() => this._deliver(a));
+        if (config.pace) {
+          const sent = Math.max(performance.now(), link.nextOut);
+          link.nextOut = sent + 1;
+          at(sent, () => this._deliver(a));
+        } else {
+          later(() => this._deliver(a));
+        }
       }
     }
     async sendFeatureReport() {
