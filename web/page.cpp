@@ -187,7 +187,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_tables()
     append_json_string(json, command_file_path);
     json += ",\"capture_bmp\":";
     append_json_string(json, capture_bmp_path);
-    json += ",\"command_file_room\":" + std::to_string(flash::command_file_room);
+    json += ",\"file_length_limit\":" + std::to_string(flash::file_length_limit);
     json += "}";
     return json.c_str();
 }
@@ -346,7 +346,11 @@ EMSCRIPTEN_KEEPALIVE int web_command_file_check(const std::uint8_t* bytes, int l
     if (std::fclose(f) != 0 || !written) {
         return static_cast<int>(flash::command_file_refusal::cannot_open);
     }
-    return static_cast<int>(flash::check_command_file(command_file_path, false).refusal);
+    const flash::command_file_refusal refusal = flash::check_command_file(command_file_path, false).refusal;
+    if (refusal != flash::command_file_refusal::none) {
+        std::remove(command_file_path);
+    }
+    return static_cast<int>(refusal);
 }
 
 // The load of the file checked last, at the command-file address, verified

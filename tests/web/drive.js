@@ -621,6 +621,8 @@ async function checkCommandFile(browser, origin, o) {
       refused: refused.hex,
     },
     { name: 'one byte over the command area', bytes: pattern(65537), refused: refused.firmware },
+    // The page reads no more than the programs ever write; the refusal is theirs still.
+    { name: 'a file over the 1 MiB the programs write', bytes: pattern(0x100000 + 4096), refused: refused.firmware },
   ];
   try {
     for (const c of cases) {

@@ -1,7 +1,7 @@
 // vsadjust's command-file load: a file the owner picks, refused as the
 // programs refuse it before anything is sent, else written into the unit's
 // flash at the command-file address and verified by the unit's check sum.
-import { $, call, enable, on_enable, operation, state, zova } from './common.js';
+import { $, call, enable, on_enable, operation, state, tables, zova } from './common.js';
 import { lose_unit } from './connection.js';
 import { tr } from './language.js';
 
@@ -80,11 +80,13 @@ function verification_line(ok, unit_sum, file_sum) {
   return tr('flash', 'Write error  rom=%1 file=%2').replace('%1', hex(unit_sum)).replace('%2', hex(file_sum));
 }
 
-// One command-file load of the file's bytes, read whole before the check so
-// that what is checked is what is written; one operation on the unit.
+// One command-file load of the file's bytes, read before the check so that
+// what is checked is what is written; one operation on the unit. No more is
+// read than the programs ever write (a byte over it, so that the check sees
+// a file too long): a huge file cannot fill the page's memory.
 export async function load_command_file(file) {
   if (!state.connected) return;
-  const bytes = new Uint8Array(await file.arrayBuffer());
+  const bytes = new Uint8Array(await file.slice(0, tables.file_length_limit + 1).arrayBuffer());
   const at = zova._malloc(Math.max(bytes.length, 1));
   zova.HEAPU8.set(bytes, at);
   const refusal = zova.ccall('web_command_file_check', 'number', ['number', 'number'], [at, bytes.length]);
