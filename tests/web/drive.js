@@ -570,7 +570,8 @@ async function checkCapture(browser, origin, o) {
 
 // Stop during a read-out: it ends after the line in hand, the unit gets its
 // live picture back, the lines read are the unit's and the rest is black, in
-// the canvas and in the BMP alike.
+// the canvas and in the BMP alike. A unit pulled during one: what came is
+// kept.
 async function checkCaptureStop(browser, origin, o) {
   const page = await openPage(browser, origin, o.model, { picture: { h: 633, v: 470 } });
   await catchDownloads(page);
@@ -597,6 +598,27 @@ async function checkCaptureStop(browser, origin, o) {
   const png = await lastDownload(page);
   if (expect(bmp && png, 'the stopped picture was not saved')) sameBmpAndPng('stopped', bmp, decodePng(png));
   expect(!(await page.eval(`document.getElementById('capture-start').disabled`)), 'Capture is not offered again');
+  await page.send('Page.close').catch(() => {});
+
+  // The unit pulled as the page asks for line 95: the lines before are kept,
+  // the line in hand is black, nothing more is sent, and the picture can
+  // still be saved.
+  const pulled = await openPage(browser, origin, o.model, { picture: { h: 633, v: 470 } });
+  await catchDownloads(pulled);
+  await act(pulled, { do: 'connect' });
+  await pulled.eval('window.zovaTestUnit.pullAfterFrames(99)');
+  await click(pulled, 'capture-start');
+  await pulled.idle(120000);
+  const status = (await statusText(pulled)).trim();
+  expect(status === texts.en.lost, `after the pull the status says "${status}"`);
+  const sent = await pulled.eval('window.zovaTestUnit.sent()');
+  expect(sent.length === 100 && sent[99].startsWith('15'), `the page sent ${sent.length} frames, the last ${sent[99]}`);
+  const kept = await pulled.eval(canvasAgainstUnit(633, 95));
+  expect(kept.wrong === 0, `${kept.wrong} pixels of the cut picture are not the unit's 95 lines and black`);
+  await click(pulled, 'capture-bmp');
+  await pulled.idle();
+  const cut = await lastDownload(pulled);
+  expect(cut && cut.length === 54 + 640 * 480 * 3, 'the cut picture was not saved whole');
 }
 
 // The command-file load against zova3 load on zova3-sim: the same frames,
