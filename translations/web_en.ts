@@ -31,5 +31,17 @@
         <source>プロファイルを書き出す</source>
         <translation>Export profile</translation>
     </message>
+    <message>
+        <source>PNG保存</source>
+        <translation>Save PNG</translation>
+    </message>
+    <message>
+        <source>キャプチャーを停止しました。</source>
+        <translation>Capture stopped.</translation>
+    </message>
+    <message>
+        <source>ZOVA-3はキャプチャーできません。FPGA SELECTをB2にして、ZOVA-3を再スタートしてください。</source>
+        <translation>The ZOVA-3 cannot capture. Set its FPGA SELECT to B2, then restart the ZOVA-3.</translation>
+    </message>
 </context>
 </TS>

@@ -1,20 +1,26 @@
 // What the browser page asks of the cores: the start-up check, the timing
-// session, the remote's keys and the session's trace. Each entry point runs one
+// session, the remote's keys, the capture, the command-file load, the input
+// picture's size and the session's trace. Each entry point runs one
 // operation to its end; the page calls them one at a time (a call that waits
 // yields to the browser, and no second one may start meanwhile).
 #include <emscripten.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "capture/bmp.h"
+#include "capture/capture.h"
 #include "devicelink/commands.h"
 #include "devicelink/link.h"
 #include "devicelink/tick_clock.h"
 #include "devicelink/trace/json_writer.h"
 #include "devicelink/trace/recording_platform.h"
+#include "flash/command_file.h"
+#include "flash/flash.h"
 #include "remote/keys.h"
 #include "timing/session.h"
 #include "timing/timing.h"
@@ -26,6 +32,10 @@
 namespace {
 
 constexpr const char* trace_path = "/zova3-session.jsonl";
+// The page's files in the module's memory file system: the command file the
+// owner chose, as the load reads it, and the bitmap the capture's writer makes.
+constexpr const char* command_file_path = "/command-file.bin";
+constexpr const char* capture_bmp_path = "/capture.bmp";
 
 web::webhid_platform webhid;
 web::browser_pump pump;
@@ -41,6 +51,71 @@ int result_code(timing::session_result r, int otherwise)
 }
 
 using devicelink::trace::append_json_string;
+
+// clang-format off
+// What the page draws while a read-out runs: the picture's size once it is
+// accepted, then each line as it arrives (blue, green, red per pixel). The
+// line's answer is the page's: 0 ends the read-out after that line.
+EM_JS(void, capture_accepted_js, (int width, int height), {
+    Module.capture_hooks.accepted(width, height);
+});
+EM_JS(int, capture_line_js, (int y, const std::uint8_t* row, int width), {
+    return Module.capture_hooks.line(y, HEAPU8.subarray(row, row + width * 3)) ? 1 : 0;
+});
+// Where a download has got to: a stage (0 to 3), a frame's offset (4) or the
+// bytes on their way (5, of b).
+EM_JS(void, flash_event_js, (int what, double a, double b), {
+    Module.flash_hooks.event(what, a, b);
+});
+// The page's turn to draw and take clicks, through a message: a timer's wait
+// would cost every frame the browser's clamp of a few milliseconds, and a
+// second in a tab in the background.
+EM_ASYNC_JS(void, give_page_its_turn, (), {
+    await new Promise((resolve) => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve();
+        channel.port2.postMessage(0);
+    });
+});
+// clang-format on
+
+// The command-file load's report to the page, as it goes.
+class page_reporter final : public flash::reporter {
+public:
+    void stage(flash::stage reached, const std::string& /*path*/) override
+    {
+        flash_event_js(static_cast<int>(reached), 0, 0);
+    }
+    void frame(std::uint32_t n) override { flash_event_js(4, n, 0); }
+    void progress(std::uint32_t n, std::uint32_t length) override { flash_event_js(5, n, length); }
+    // Asked after every frame; the page draws at most once a display frame anyway.
+    void pump() override
+    {
+        const double now = emscripten_get_now();
+        if (now - last_turn_ms_ >= turn_interval_ms) {
+            last_turn_ms_ = now;
+            give_page_its_turn();
+        }
+    }
+
+private:
+    static constexpr double turn_interval_ms = 16;
+    double last_turn_ms_ = 0;
+};
+// The outcome of the last load, for the page's verification line.
+flash::outcome last_load;
+
+// The capture's ends as the page takes them.
+enum capture_code : int {
+    capture_complete = 0,
+    capture_stopped = 1,
+    capture_rejected = 2,
+    capture_not_ready = 3,
+    capture_no_answer = 4,
+};
+
+// The input picture the unit reported when last asked.
+capture::picture_info last_info;
 
 }  // namespace
 
@@ -108,6 +183,11 @@ EMSCRIPTEN_KEEPALIVE const char* web_tables()
     }
     json += "},\"trace\":";
     append_json_string(json, trace_path);
+    json += ",\"command_file\":";
+    append_json_string(json, command_file_path);
+    json += ",\"capture_bmp\":";
+    append_json_string(json, capture_bmp_path);
+    json += ",\"file_length_limit\":" + std::to_string(flash::file_length_limit);
     json += "}";
     return json.c_str();
 }
@@ -182,6 +262,126 @@ EMSCRIPTEN_KEEPALIVE int web_key(int code)
     const devicelink::loss_watch watch;
     remote::send_key(static_cast<std::uint8_t>(code));
     return watch.lost() ? lost : 0;
+}
+
+// The capture: the window's check that the unit can capture, then the
+// read-out, each line handed to the page as it arrives. The unit is given a
+// live picture back, as after a freshly opened window's capture. Returns a
+// capture_code, or lost when the unit went away (the lines before are kept).
+EMSCRIPTEN_KEEPALIVE int web_capture()
+{
+    const devicelink::loss_watch watch;
+    const bool ready = capture::capture_ready();
+    if (watch.lost()) {
+        return lost;
+    }
+    if (!ready) {
+        return capture_not_ready;
+    }
+    capture::capture_hooks hooks;
+    hooks.accepted = [] { capture_accepted_js(capture::picture_width, capture::picture_height); };
+    hooks.line_done = [](std::int32_t y) {
+        const std::uint8_t* row =
+            capture::pixel_store.data() + static_cast<std::size_t>(capture::picture_width) * 3 * y;
+        return capture_line_js(y, row, capture::picture_width) != 0;
+    };
+    switch (capture::read_out(hooks)) {
+    case capture::capture_end::complete:
+        return capture_complete;
+    case capture::capture_end::stopped:
+        return capture_stopped;
+    case capture::capture_end::rejected:
+        return capture_rejected;
+    case capture::capture_end::no_answer:
+        return capture_no_answer;
+    case capture::capture_end::lost_unit:
+        break;
+    }
+    return lost;
+}
+
+// The last accepted picture as the capture window saves it, written by the
+// same writer into the module's file system (tables' capture_bmp), from where
+// the page hands it out. 1 when written, 0 when no picture was accepted yet.
+EMSCRIPTEN_KEEPALIVE int web_capture_bmp()
+{
+    return capture::write_bmp(capture_bmp_path, capture::pixel_store, capture::store_width, capture::store_height) ? 1
+                                                                                                                   : 0;
+}
+
+// Asks the unit for its input picture: 1 when it reports one, 0 when it
+// reports no signal, lost when it went away.
+EMSCRIPTEN_KEEPALIVE int web_picture_info()
+{
+    const devicelink::loss_watch watch;
+    last_info = capture::read_picture_info();
+    if (watch.lost()) {
+        return lost;
+    }
+    return last_info.signal ? 1 : 0;
+}
+
+// The counts of that picture, as the unit reports them (pixels less 7, lines less 10).
+EMSCRIPTEN_KEEPALIVE int web_picture_h()
+{
+    return last_info.h;
+}
+
+EMSCRIPTEN_KEEPALIVE int web_picture_v()
+{
+    return last_info.v;
+}
+
+// The chosen command file's bytes into the module's file system, and the
+// load's look at them before anything is sent: a flash::command_file_refusal
+// (0 when the file may be loaded).
+EMSCRIPTEN_KEEPALIVE int web_command_file_check(const std::uint8_t* bytes, int length)
+{
+    std::FILE* f = std::fopen(command_file_path, "wb");
+    if (f == nullptr) {
+        return static_cast<int>(flash::command_file_refusal::cannot_open);
+    }
+    const auto size = static_cast<std::size_t>(length);
+    const bool written = std::fwrite(bytes, 1, size, f) == size;
+    if (std::fclose(f) != 0 || !written) {
+        return static_cast<int>(flash::command_file_refusal::cannot_open);
+    }
+    const flash::command_file_refusal refusal = flash::check_command_file(command_file_path, false).refusal;
+    if (refusal != flash::command_file_refusal::none) {
+        std::remove(command_file_path);
+    }
+    return static_cast<int>(refusal);
+}
+
+// The load of the file checked last, at the command-file address, verified
+// by the unit's check sum: 0 when the sums agree, 1 when not (or the file
+// could not be used), lost when the unit went away.
+EMSCRIPTEN_KEEPALIVE int web_command_file_load()
+{
+    page_reporter reporter;
+    const devicelink::loss_watch watch;
+    last_load = flash::load_command_file(reporter, command_file_path);
+    std::remove(command_file_path);
+    if (watch.lost() || last_load.kind == flash::failure::lost_unit) {
+        return lost;
+    }
+    return last_load.ok ? 0 : 1;
+}
+
+// The outcome of that load: how it failed (a flash::failure), and both sums.
+EMSCRIPTEN_KEEPALIVE int web_command_file_failure()
+{
+    return static_cast<int>(last_load.kind);
+}
+
+EMSCRIPTEN_KEEPALIVE int web_command_file_unit_sum()
+{
+    return last_load.unit_sum;
+}
+
+EMSCRIPTEN_KEEPALIVE int web_command_file_file_sum()
+{
+    return last_load.file_sum;
 }
 
 // Writes what the trace holds so far, before the page hands it out.

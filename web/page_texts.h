@@ -15,7 +15,7 @@ struct page_text {
     std::string_view text;  // the source text
 };
 
-inline constexpr std::array<page_text, 7> page_texts{{
+inline constexpr std::array<page_text, 10> page_texts{{
     {"connect", QT_TRANSLATE_NOOP("web", "ZOVA-3に接続")},
     {"timing_close", QT_TRANSLATE_NOOP("web", "入出力映像信号調整を閉じる")},
     {"trace_download", QT_TRANSLATE_NOOP("web", "トレースをダウンロード")},
@@ -25,6 +25,11 @@ inline constexpr std::array<page_text, 7> page_texts{{
     {"remote_keys", QT_TRANSLATE_NOOP("web", "リモコンのキー")},
     {"profile_import", QT_TRANSLATE_NOOP("web", "プロファイルを読み込む...")},
     {"profile_export", QT_TRANSLATE_NOOP("web", "プロファイルを書き出す")},
+    {"capture_png", QT_TRANSLATE_NOOP("web", "PNG保存")},
+    {"capture_stopped", QT_TRANSLATE_NOOP("web", "キャプチャーを停止しました。")},
+    {"capture_not_ready", QT_TRANSLATE_NOOP("web",
+                                            "ZOVA-3はキャプチャーできません。FPGA SELECTをB2にして、"
+                                            "ZOVA-3を再スタートしてください。")},
 }};
 
 }  // namespace web

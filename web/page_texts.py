@@ -18,9 +18,21 @@ import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
-# What the page shows: the main window, the timing window and its profiles, the remote, the
-# lost-unit text, the remote's key faces and the page's own texts.
-CONTEXTS = {"vsadjust", "timing", "timing profiles", "remote", "remote headphones", "unit", "remote keys", "web"}
+# What the page shows: the main window, the timing window and its profiles, the capture
+# window, the flash download's lines, the remote, the unit's texts, the remote's key faces and
+# the page's own texts.
+CONTEXTS = {
+    "vsadjust",
+    "timing",
+    "timing profiles",
+    "capture",
+    "flash",
+    "remote",
+    "remote headphones",
+    "unit",
+    "remote keys",
+    "web",
+}
 LANGUAGES = ("en", "ja")
 
 
@@ -46,8 +58,13 @@ def missing_texts(script_path, table):
 
 def main(out_path, scripts, catalogues):
     table = {language: {} for language in LANGUAGES}
-    for path in catalogues:
-        root = ElementTree.parse(path).getroot()
+    # A context that zova3's catalogue shares with the windows' (the flash
+    # download's lines) holds the same source text in both: the page speaks
+    # with the windows' words, so the catalogues written in Japanese come last
+    # and their texts win.
+    roots = [ElementTree.parse(path).getroot() for path in catalogues]
+    roots.sort(key=lambda root: root.get("sourcelanguage", "en")[:2] == "ja")
+    for root in roots:
         source_language = root.get("sourcelanguage", "en")[:2]
         language = root.get("language", "")[:2]
         if source_language not in table or language not in table:

@@ -2,11 +2,13 @@
 // model behind the WebHID stand-in, and checks what the unit received.
 //
 //   node drive.js CHECK --site DIR --model unit-model.js [--cases FILE] [--lang en|ja] [--zova3 PATH]
+//                 [--sim PATH]
 //   node drive.js real --site DIR --port N --cases FILE --expect FILE
 // Both take --limit S (the whole check, default 300) and --idle-limit S (one
 // action, default 30).
 //
-// CHECK is one of: frames, startup, keyboard, pull, trace; real drives a
+// CHECK is one of: frames, startup, keyboard, pull, trace, profiles, match,
+// capture, capture-stop, command-file; real drives a
 // unit behind real WebHID (see checkReal). Exits 0 when the
 // check holds; otherwise prints what differed and exits 1.
 'use strict';
@@ -15,6 +17,7 @@ const childProcess = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 const { serve, launch, sleep, setIdleLimit } = require('./cdp');
 
 const texts = {
@@ -329,8 +332,402 @@ async function checkProfiles(browser, origin, o) {
   fs.rmSync(folder, { recursive: true });
 }
 
+// zova3 run against zova3-sim in a runtime folder of their own: what zova3
+// printed and every frame the unit received, as hex, flash data included.
+async function zova3WithSim(o, simOptions, args) {
+  const runtime = fs.mkdtempSync(path.join(os.tmpdir(), 'zova3-run-'));
+  try {
+    fs.mkdirSync(path.join(runtime, 'zova3'), { mode: 0o700 });
+    const traceFile = path.join(runtime, 'sim.out');
+    const out = fs.openSync(traceFile, 'w');
+    const sim = childProcess.spawn(
+      o.sim,
+      ['--socket', path.join(runtime, 'zova3', 'zova3-sim.sock'), '--trace', ...simOptions],
+      { stdio: ['ignore', out, 'inherit'] }
+    );
+    fs.closeSync(out);
+    const ended = new Promise((resolve) => sim.on('exit', resolve));
+    for (let waited = 0; !fs.readFileSync(traceFile, 'utf8').includes('serving'); waited += 20) {
+      if (waited > 10000) throw new Error('zova3-sim did not start');
+      await sleep(20);
+    }
+    const r = childProcess.spawnSync(o.zova3, args, {
+      cwd: runtime,
+      encoding: 'utf8',
+      env: Object.assign({}, process.env, { XDG_RUNTIME_DIR: runtime, LANGUAGE: 'en', LC_ALL: 'C.UTF-8' }),
+    });
+    sim.kill('SIGTERM');
+    await ended;
+    const frames = [];
+    for (const line of fs.readFileSync(traceFile, 'utf8').split('\n')) {
+      const words = line.trim().split(/\s+/);
+      if (words.length === 9 && !line.startsWith('zova3-sim')) frames.push(words.slice(1).join('').toLowerCase());
+    }
+    // What zova3 wrote, read before the folder goes.
+    const files = {};
+    for (const name of fs.readdirSync(runtime)) {
+      if (name !== 'sim.out' && fs.statSync(path.join(runtime, name)).isFile()) {
+        files[name] = fs.readFileSync(path.join(runtime, name));
+      }
+    }
+    const written = (name) => files[name] || null;
+    return { status: r.status, stdout: r.stdout, stderr: r.stderr, frames, written };
+  } finally {
+    fs.rmSync(runtime, { recursive: true, force: true });
+  }
+}
+
+// Every frame the page's unit received, flash data included, as hex.
+const allFrames = (page) => page.eval('window.zovaTestUnit.frames().map((f) => f.hex)');
+
+function sameFrames(what, page, native) {
+  const want = native.join(' ');
+  const got = page.join(' ');
+  if (!expect(got === want, `${what}: the page sent other frames than zova3`)) {
+    const at = page.findIndex((f, i) => f !== native[i]);
+    console.log(`  first difference at frame ${at}: zova3 ${native[at]}, page ${page[at]}`);
+    console.log(`  zova3 sent ${native.length} frames, the page ${page.length}`);
+  }
+}
+
+// The files the page hands out, caught where it hands them to the download.
+const catchDownloads = (page) =>
+  page.eval(`(() => { window.handedOut = []; const make = URL.createObjectURL;
+    URL.createObjectURL = (blob) => { window.handedOut.push(blob); return make(blob); }; return true; })()`);
+async function lastDownload(page) {
+  const b64 = await page.eval(`(async () => {
+    const blob = window.handedOut[window.handedOut.length - 1];
+    if (!blob) return null;
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  })()`);
+  return b64 === null ? null : Buffer.from(b64, 'base64');
+}
+
+// A PNG's pixels as red, green, blue, alpha: 8-bit RGB or RGBA, not interlaced.
+function decodePng(file) {
+  let at = 8;
+  let header = null;
+  const data = [];
+  while (at < file.length) {
+    const length = file.readUInt32BE(at);
+    const type = file.toString('latin1', at + 4, at + 8);
+    const body = file.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      header = { width: body.readUInt32BE(0), height: body.readUInt32BE(4), depth: body[8], colour: body[9] };
+      header.interlace = body[12];
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  if (!header || header.depth !== 8 || ![2, 6].includes(header.colour) || header.interlace !== 0) {
+    throw new Error(`a PNG this check cannot read: ${JSON.stringify(header)}`);
+  }
+  const bpp = header.colour === 6 ? 4 : 3;
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = header.width * bpp;
+  const rows = Buffer.alloc(stride * header.height);
+  for (let y = 0; y < header.height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= bpp ? rows[y * stride + i - bpp] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + i] : 0;
+      const c = i >= bpp && y > 0 ? rows[(y - 1) * stride + i - bpp] : 0;
+      const paeth = () => {
+        const p = a + b - c;
+        const [pa, pb, pc] = [Math.abs(p - a), Math.abs(p - b), Math.abs(p - c)];
+        return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      };
+      const predicted = [0, a, b, (a + b) >> 1, paeth()][filter];
+      rows[y * stride + i] = (line[i] + predicted) & 0xff;
+    }
+  }
+  const rgba = Buffer.alloc(header.width * header.height * 4);
+  for (let p = 0; p < header.width * header.height; ++p) {
+    rows.copy(rgba, p * 4, p * bpp, p * bpp + 3);
+    rgba[p * 4 + 3] = bpp === 4 ? rows[p * bpp + 3] : 255;
+  }
+  return { width: header.width, height: header.height, rgba };
+}
+
+// The canvas against the unit's picture: the first `lines` lines as the unit
+// sends them, the pixels past the active width black, and black below.
+const canvasAgainstUnit = (h, lines) => `(() => {
+  const canvas = document.getElementById('capture-picture');
+  const width = canvas.width, height = canvas.height, active = ${h} + 7;
+  const shown = canvas.getContext('2d').getImageData(0, 0, width, height).data;
+  const unit = window.zovaTestUnit.picture(active, height);
+  let wrong = 0, first = null;
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const want = y < ${lines} && x < active ? Array.from(unit.subarray((y * active + x) * 3, (y * active + x) * 3 + 3)) : [0, 0, 0];
+      const got = Array.from(shown.subarray((y * width + x) * 4, (y * width + x) * 4 + 4));
+      if (got[0] !== want[0] || got[1] !== want[1] || got[2] !== want[2] || got[3] !== 255) {
+        wrong += 1;
+        if (first === null) first = { x, y, want, got };
+      }
+    }
+  }
+  return { width, height, wrong, first };
+})()`;
+
+const captureMessage = (page) => page.eval(`document.getElementById('capture-message').textContent`);
+
+// The BMP's pixels (blue, green, red, rows top down after its 54-byte
+// header) against a PNG's, which must be the same picture.
+function sameBmpAndPng(what, bmp, png) {
+  const width = bmp.readInt32LE(18);
+  const height = -bmp.readInt32LE(22);
+  if (!expect(png.width === width && png.height === height, `${what}: the PNG is ${png.width} x ${png.height}`)) return;
+  let wrong = 0;
+  for (let p = 0; p < width * height; ++p) {
+    const [b, g, r] = bmp.subarray(54 + p * 3, 57 + p * 3);
+    if (
+      png.rgba[p * 4] !== r ||
+      png.rgba[p * 4 + 1] !== g ||
+      png.rgba[p * 4 + 2] !== b ||
+      png.rgba[p * 4 + 3] !== 255
+    ) {
+      wrong += 1;
+    }
+  }
+  expect(wrong === 0, `${what}: ${wrong} pixels of the PNG differ from the BMP`);
+}
+
+// A capture in the page against the unit's picture and against zova3 capture
+// on a zova3-sim that serves the same picture: the same frames, the canvas
+// pixel for pixel, the BMP byte for byte, the PNG the same pixels. Inputs that
+// cannot be captured end as the window ends them, with the same frames.
+async function checkCapture(browser, origin, o) {
+  const cases = [
+    { name: '640 x 480', picture: { h: 633, v: 470 }, sim: ['--picture-size', '633x470'] },
+    // 157 pixels, kept as 160: the last three are the unit's padding, black.
+    { name: 'a width not a multiple of four', picture: { h: 150, v: 110 }, sim: ['--picture-size', '150x110'] },
+    {
+      name: 'no input signal',
+      picture: { signal: false },
+      sim: ['--no-signal'],
+      message: 'No video input, or the input cannot be captured.',
+    },
+    {
+      name: 'an FPGA configuration that cannot capture',
+      picture: { fpga: 1 },
+      sim: ['--fpga', '1'],
+      message: 'The ZOVA-3 cannot capture. Set its FPGA SELECT to B2, then restart the ZOVA-3.',
+    },
+  ];
+  for (const c of cases) {
+    const native = await zova3WithSim(o, c.sim, ['capture', '-o', 'capture.bmp']);
+    const page = await openPage(browser, origin, o.model, { picture: c.picture });
+    await catchDownloads(page);
+    await act(page, { do: 'connect' });
+    await click(page, 'capture-start');
+    await page.idle(120000);
+    sameFrames(c.name, await allFrames(page), native.frames);
+    const message = await captureMessage(page);
+    const state = await page.eval('window.zovaTestUnit.state()');
+    if (c.message) {
+      expect(message === c.message, `${c.name}: the page says "${message}", not "${c.message}"`);
+      expect(native.status !== 0, `${c.name}: zova3 capture did not fail`);
+      expect(await page.eval(`document.getElementById('capture-bmp').disabled`), `${c.name}: Save BMP is offered`);
+    } else {
+      const { h, v } = c.picture;
+      const width = Math.floor((h + 10) / 4) * 4;
+      expect(message.includes(`${width} x ${v + 10}`), `${c.name}: the page says "${message}"`);
+      const canvas = await page.eval(canvasAgainstUnit(h, v + 10));
+      expect(
+        canvas.width === width && canvas.height === v + 10,
+        `${c.name}: the canvas is ${canvas.width} x ${canvas.height}`
+      );
+      if (!expect(canvas.wrong === 0, `${c.name}: ${canvas.wrong} pixels of the canvas differ from the unit's`)) {
+        console.log(`  first: ${JSON.stringify(canvas.first)}`);
+      }
+      expect(
+        JSON.stringify(state.freeze_log) === '[1,0]',
+        `${c.name}: the freeze went ${JSON.stringify(state.freeze_log)}`
+      );
+      await click(page, 'capture-bmp');
+      await page.idle();
+      const bmp = await lastDownload(page);
+      const nativeBmp = native.written('capture.bmp');
+      expect(native.status === 0 && nativeBmp, `${c.name}: zova3 capture wrote no picture: ${native.stderr}`);
+      expect(bmp && nativeBmp && bmp.equals(nativeBmp), `${c.name}: the page's BMP is not zova3's byte for byte`);
+      await click(page, 'capture-png');
+      await page.idle();
+      const png = await lastDownload(page);
+      if (bmp && png && expect(png.subarray(1, 4).toString() === 'PNG', `${c.name}: the PNG is no PNG`)) {
+        sameBmpAndPng(c.name, bmp, decodePng(png));
+      }
+      console.log(`case "${c.name}": ${canvas.width} x ${canvas.height}, BMP ${bmp ? bmp.length : 0} bytes`);
+    }
+    await page.send('Page.close').catch(() => {});
+  }
+}
+
+// Stop during a read-out: it ends after the line in hand, the unit gets its
+// live picture back, the lines read are the unit's and the rest is black, in
+// the canvas and in the BMP alike. A unit pulled during one: what came is
+// kept.
+async function checkCaptureStop(browser, origin, o) {
+  const page = await openPage(browser, origin, o.model, { picture: { h: 633, v: 470 } });
+  await catchDownloads(page);
+  await act(page, { do: 'connect' });
+  // Stop pressed as the tenth line is drawn.
+  await page.eval(`(() => { const bar = document.getElementById('capture-progress');
+    new MutationObserver(() => { if (bar.value >= 10) document.getElementById('capture-stop').click(); })
+      .observe(bar, { attributes: true }); return true; })()`);
+  await click(page, 'capture-start');
+  await page.idle(120000);
+  const lines = (await commandFrames(page)).filter((f) => f.startsWith('15')).length;
+  expect(lines >= 10 && lines < 480, `the read-out read ${lines} lines after the stop`);
+  const state = await page.eval('window.zovaTestUnit.state()');
+  expect(JSON.stringify(state.freeze_log) === '[1,0]', `the freeze went ${JSON.stringify(state.freeze_log)}`);
+  const message = await captureMessage(page);
+  expect(message === 'Capture stopped.', `after the stop the page says "${message}"`);
+  const canvas = await page.eval(canvasAgainstUnit(633, lines));
+  expect(canvas.wrong === 0, `${canvas.wrong} pixels of the stopped picture are not the unit's lines and black`);
+  await click(page, 'capture-bmp');
+  await page.idle();
+  const bmp = await lastDownload(page);
+  await click(page, 'capture-png');
+  await page.idle();
+  const png = await lastDownload(page);
+  if (expect(bmp && png, 'the stopped picture was not saved')) sameBmpAndPng('stopped', bmp, decodePng(png));
+  expect(!(await page.eval(`document.getElementById('capture-start').disabled`)), 'Capture is not offered again');
+  await page.send('Page.close').catch(() => {});
+
+  // The unit pulled as the page asks for line 95: the lines before are kept,
+  // the line in hand is black, nothing more is sent, and the picture can
+  // still be saved.
+  const pulled = await openPage(browser, origin, o.model, { picture: { h: 633, v: 470 } });
+  await catchDownloads(pulled);
+  await act(pulled, { do: 'connect' });
+  await pulled.eval('window.zovaTestUnit.pullAfterFrames(99)');
+  await click(pulled, 'capture-start');
+  await pulled.idle(120000);
+  const status = (await statusText(pulled)).trim();
+  expect(status === texts.en.lost, `after the pull the status says "${status}"`);
+  const sent = await pulled.eval('window.zovaTestUnit.sent()');
+  expect(sent.length === 100 && sent[99].startsWith('15'), `the page sent ${sent.length} frames, the last ${sent[99]}`);
+  const kept = await pulled.eval(canvasAgainstUnit(633, 95));
+  expect(kept.wrong === 0, `${kept.wrong} pixels of the cut picture are not the unit's 95 lines and black`);
+  await click(pulled, 'capture-bmp');
+  await pulled.idle();
+  const cut = await lastDownload(pulled);
+  expect(cut && cut.length === 54 + 640 * 480 * 3, 'the cut picture was not saved whole');
+}
+
+// The command-file load against zova3 load on zova3-sim: the same frames,
+// flash data included; the file in the unit's flash at 0xE8000 and the sums'
+// line; and the programs' refusals with nothing sent.
+async function checkCommandFile(browser, origin, o) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zova3-command-'));
+  const pattern = (n) => Buffer.from(Array.from({ length: n }, (_, i) => (i * 31 + (i >> 8)) & 0xff));
+  const refused = {
+    empty: 'The file is empty: nothing was written.',
+    hex: 'An Intel HEX file: nothing was written.',
+    firmware:
+      'The file is larger than 64 KiB (65536 bytes) and would overwrite the firmware at 0xF8000: nothing was written.',
+  };
+  const cases = [
+    { name: 'a short file', bytes: pattern(1003) },
+    { name: 'the most the command area holds', bytes: pattern(65536) },
+    { name: 'an empty file', bytes: Buffer.alloc(0), refused: refused.empty },
+    {
+      name: 'an Intel HEX file',
+      bytes: Buffer.from(':10000000000102030405060708090A0B0C0D0E0F78\n'),
+      refused: refused.hex,
+    },
+    { name: 'one byte over the command area', bytes: pattern(65537), refused: refused.firmware },
+    // The page reads no more than the programs ever write; the refusal is theirs still.
+    { name: 'a file over the 1 MiB the programs write', bytes: pattern(0x100000 + 4096), refused: refused.firmware },
+  ];
+  try {
+    for (const c of cases) {
+      const file = path.join(folder, 'commands.bin');
+      fs.writeFileSync(file, c.bytes);
+      const native = await zova3WithSim(o, [], ['load', file]);
+      const started = Date.now();
+      const page = await openPage(browser, origin, o.model);
+      await act(page, { do: 'connect' });
+      await page.setFile('#command-file', file);
+      await page.idle(120000);
+      const message = await page.eval(`document.getElementById('command-file-message').textContent`);
+      const frames = await allFrames(page);
+      if (c.refused) {
+        expect(message === c.refused, `${c.name}: the page says "${message}", not "${c.refused}"`);
+        expect(frames.length === 1, `${c.name}: the page sent ${frames.length - 1} frames after the start-up check`);
+        // zova3 leaves an empty file to the download, after its start-up check.
+        const nativeSent = native.frames.filter((f) => f !== '0200000000000000');
+        expect(native.status !== 0 && nativeSent.length === 0, `${c.name}: zova3 load did not refuse it unsent`);
+      } else {
+        sameFrames(c.name, frames, native.frames);
+        expect(native.status === 0, `${c.name}: zova3 load failed: ${native.stderr}`);
+        const flash = Buffer.from(await page.eval(`Array.from(window.zovaTestUnit.flash(0xe8000, ${c.bytes.length}))`));
+        expect(flash.equals(c.bytes), `${c.name}: the unit's flash at 0xE8000 does not hold the file`);
+        const sums = /^Checksum=([0-9A-F]{4}) {2}Write OK {2}rom=([0-9A-F]+) file=([0-9A-F]+)$/.exec(message);
+        expect(
+          sums && parseInt(sums[1], 16) === parseInt(sums[2], 16) && sums[2] === sums[3],
+          `${c.name}: the page says "${message}"`
+        );
+      }
+      console.log(`case "${c.name}": ${message} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+      await page.send('Page.close').catch(() => {});
+    }
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The profiles tuned for the input the unit reports are marked when asked,
+// with one picture information frame; a profile saved from the unit records
+// that input.
+async function checkMatch(browser, origin, o) {
+  const page = await openPage(browser, origin, o.model, { picture: { h: 1017, v: 758 } });
+  await page.eval(`(() => {
+    const data = '00'.repeat(257);
+    localStorage.setItem('zova3-timing-profiles', JSON.stringify({
+      'tuned 1024': { note: '', input: { h: 1017, v: 758 }, data },
+      'tuned 640': { note: '', input: { h: 633, v: 470 }, data },
+      'no input': { note: '', input: null, data },
+    })); return true; })()`);
+  await page.goto(`${origin}/index.html`);
+  await page.eval('window.zovaTestUnit.ready.then(() => true)');
+  await page.idle();
+  const shown = () => page.eval(`Array.from(document.getElementById('profile-list').options, (e) => e.textContent)`);
+  const unmarked = JSON.stringify(['no input', 'tuned 1024', 'tuned 640']);
+  expect(JSON.stringify(await shown()) === unmarked, `before asking the list shows ${JSON.stringify(await shown())}`);
+  await act(page, { do: 'connect' });
+  const before = (await commandFrames(page)).length;
+  await click(page, 'profile-match');
+  await page.idle();
+  const sent = (await commandFrames(page)).slice(before);
+  expect(JSON.stringify(sent) === JSON.stringify(['1400000000000000']), `the match sent ${sent.join(' ')}`);
+  const marked = JSON.stringify(['no input', 'tuned 1024 (matches the input)', 'tuned 640']);
+  expect(JSON.stringify(await shown()) === marked, `after asking the list shows ${JSON.stringify(await shown())}`);
+
+  // Saved from the unit: the input it reports goes with the profile.
+  await act(page, { do: 'timing-open' });
+  await page.eval(`(() => { window.prompt = () => 'saved here'; return true; })()`);
+  await click(page, 'profile-save');
+  await page.idle();
+  const saved = await page.eval(`JSON.parse(localStorage.getItem('zova3-timing-profiles'))['saved here']`);
+  expect(
+    saved && JSON.stringify(saved.input) === JSON.stringify({ h: 1017, v: 758 }),
+    `the profile saved from the unit records ${JSON.stringify(saved && saved.input)}`
+  );
+}
+
 const checks = {
   profiles: checkProfiles,
+  match: checkMatch,
+  capture: checkCapture,
+  'capture-stop': checkCaptureStop,
+  'command-file': checkCommandFile,
   real: checkReal,
   frames: checkFrames,
   startup: checkStartup,

@@ -4,8 +4,12 @@
 // the browser's API only; the tests reach the unit through window.zovaTestUnit.
 //
 // window.zovaTestUnitConfig may set vendorId, productId, productName and
-// granted (the unit is already among getDevices(), as a policy grants it) and
-// plugged (false: no unit to choose).
+// granted (the unit is already among getDevices(), as a policy grants it),
+// plugged (false: no unit to choose), picture ({h, v, fpga, signal}: the
+// input picture the unit reports, its counts as the unit gives them) and pace
+// (true: the link carries one report per millisecond each way, and a reply
+// comes no sooner than the millisecond after the report it answers, as
+// zova3-sim --link-pace carries them).
 (function () {
   'use strict';
   const config = Object.assign(
@@ -17,6 +21,10 @@
   const ready = model.then((m) => {
     unit = m;
     m._unit_reset(config.vendorId, config.productId);
+    if (config.picture) {
+      const p = Object.assign({ h: 633, v: 470, fpga: 2, signal: true }, config.picture);
+      m._unit_set_picture(p.h, p.v, p.fpga, p.signal ? 1 : 0);
+    }
     return m;
   });
 
@@ -50,6 +58,23 @@
     tasks.push(task);
     channel.port2.postMessage(0);
   };
+
+  // The paced link: when it may next take a report in and send one out, and
+  // the reports waiting for their millisecond, in order. The waits spin
+  // through messages, as precise as the browser's clock: a timer would be
+  // clamped to several milliseconds.
+  const link = { nextIn: 0, nextOut: 0, due: [] };
+  const pacer = new MessageChannel();
+  pacer.port1.onmessage = () => {
+    while (link.due.length > 0 && link.due[0].at <= performance.now()) link.due.shift().task();
+    if (link.due.length > 0) pacer.port2.postMessage(0);
+  };
+  const at = (time, task) => {
+    const later_one = link.due.findIndex((d) => d.at > time);
+    link.due.splice(later_one < 0 ? link.due.length : later_one, 0, { at: time, task });
+    if (link.due.length === 1) pacer.port2.postMessage(0);
+  };
+  const until = (time) => new Promise((resolve) => at(time, resolve));
 
   const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
 
@@ -88,6 +113,12 @@
       const bytes = new Uint8Array(
         data.buffer ? data.buffer.slice(data.byteOffset, data.byteOffset + data.byteLength) : data
       );
+      if (config.pace) {
+        const taken = Math.max(performance.now(), link.nextIn);
+        await until(taken);
+        link.nextIn = taken + 1;
+        link.nextOut = Math.max(link.nextOut, taken + 1);
+      }
       frameLog.push(hex(bytes.subarray(0, 8)));
       const p = unit._malloc(Math.max(bytes.length, 1) + 80);
       unit.HEAPU8.set(bytes, p);
@@ -107,7 +138,13 @@
       // resolves, each in a task of its own (a message task: a timer's task
       // would be clamped to a millisecond or more).
       for (const a of answers) {
-        later(() => this._deliver(a));
+        if (config.pace) {
+          const sent = Math.max(performance.now(), link.nextOut);
+          link.nextOut = sent + 1;
+          at(sent, () => this._deliver(a));
+        } else {
+          later(() => this._deliver(a));
+        }
       }
     }
     async sendFeatureReport() {
@@ -198,6 +235,28 @@
       return out;
     },
     state: () => JSON.parse(unit.UTF8ToString(unit._unit_state())),
+    // The picture the unit sends, width × height pixels from the top left,
+    // red, green, blue each.
+    picture: (width, height) => {
+      const out = new Uint8Array(width * height * 3);
+      const p = unit._malloc(3);
+      for (let y = 0; y < height; ++y) {
+        for (let x = 0; x < width; ++x) {
+          unit._unit_picture_pixel(x, y, p);
+          out.set(unit.HEAPU8.subarray(p, p + 3), (y * width + x) * 3);
+        }
+      }
+      unit._free(p);
+      return out;
+    },
+    // count bytes of the unit's flash from address.
+    flash: (address, count) => {
+      const p = unit._malloc(Math.max(count, 1));
+      unit._unit_flash_bytes(address, count, p);
+      const out = unit.HEAPU8.slice(p, p + count);
+      unit._free(p);
+      return out;
+    },
     pull,
     // Pulls the unit as the n-th frame from now arrives, before it is answered.
     pullAfterFrames: (n) => {

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "sim/flash.h"
+#include "sim/picture.h"
 #include "sim/unit.h"
 
 namespace {
@@ -57,6 +59,30 @@ void unit_reset(std::uint16_t vendor, std::uint16_t product)
     the_unit = sim::unit{};
     the_unit.opt.vendor = vendor;
     the_unit.opt.product = product;
+}
+
+// The input picture the unit reports: its counts (the picture is h + 7
+// pixels by v + 10 lines), its FPGA configuration and whether it has a signal.
+void unit_set_picture(std::uint16_t h, std::uint16_t v, std::uint8_t fpga, std::uint32_t signal)
+{
+    the_unit.picture.h = h;
+    the_unit.picture.v = v;
+    the_unit.picture.fpga = fpga;
+    the_unit.picture.signal = signal != 0;
+}
+
+// The pixel the unit sends at (x, y) into out: red, green, blue.
+void unit_picture_pixel(std::uint32_t x, std::uint32_t y, std::uint8_t* out)
+{
+    const sim::rgb c = sim::picture_pixel(the_unit.picture, x, y);
+    std::memcpy(out, c.data(), c.size());
+}
+
+// count bytes of the unit's flash from address into out.
+void unit_flash_bytes(std::uint32_t address, std::uint32_t count, std::uint8_t* out)
+{
+    const std::vector<std::uint8_t> bytes = sim::flash_bytes(the_unit, address, count);
+    std::memcpy(out, bytes.data(), bytes.size());
 }
 
 std::uint16_t unit_input_length()

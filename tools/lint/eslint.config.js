@@ -18,6 +18,8 @@ const browser = {
   Event: 'readonly',
   EventTarget: 'readonly',
   MessageChannel: 'readonly',
+  ImageData: 'readonly',
+  performance: 'readonly',
   DOMException: 'readonly',
   Navigator: 'readonly',
 };

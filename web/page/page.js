@@ -1,9 +1,11 @@
-// The page: what vsadjust's main window, timing window and remote panel do,
+// The page: what vsadjust's main window, timing, capture and remote windows do,
 // over WebHID. The cores (zova3.js, zova3.wasm) do the talking to the unit;
 // the page's parts draw the controls, run one operation at a time and show
 // the windows' texts in the page's language.
 import { $, enable, load_cores, operation } from './common.js';
 import { connect_clicked, show_status, start_connection } from './connection.js';
+import { start_capture } from './capture.js';
+import { start_command_file } from './command_file.js';
 import { start_files } from './files.js';
 import { start_profiles } from './profiles.js';
 import { page_text, show_texts } from './language.js';
@@ -28,6 +30,8 @@ start_remote();
 start_connection();
 start_files();
 start_profiles();
+start_capture();
+start_command_file();
 
 if (!navigator.hid) show_status(page_text('no_webhid'));
 enable();

@@ -1,7 +1,10 @@
 // The timing profiles the page keeps in the browser: each a timing data file
 // with a name, as the programs keep them, so that a profile moves between the
-// page and the programs as a file. Apply sends what the data load sends.
-import { $, enable, on_enable, operation, state, zova } from './common.js';
+// page and the programs as a file. Apply sends what the data load sends. The
+// profiles tuned for the input picture the unit reports are marked when the
+// owner asks; nothing is applied by itself.
+import { $, call, enable, on_enable, operation, state, zova } from './common.js';
+import { lose_unit } from './connection.js';
 import { page_text, tr } from './language.js';
 import { download } from './files.js';
 import { load_timing_bytes } from './timing.js';
@@ -35,14 +38,46 @@ function as_profile_bytes(bytes) {
 
 const chosen = () => $('profile-list').value;
 
+// The input picture the unit reported when last asked, as its counts (pixels
+// less 7, lines less 10); null when it reported none or was never asked.
+let input = null;
+
+const tuned_for_input = (profile) =>
+  input !== null && profile.input != null && profile.input.h === input.h && profile.input.v === input.v;
+
+// Asks the unit for its input picture: one frame, in the owner's operation.
+// Undefined when the unit went away.
+async function reported_input() {
+  const answer = await call('web_picture_info');
+  if (answer < 0) {
+    lose_unit();
+    return undefined;
+  }
+  return answer === 1
+    ? { h: zova.ccall('web_picture_h', 'number', [], []), v: zova.ccall('web_picture_v', 'number', [], []) }
+    : null;
+}
+
+// Marks the profiles tuned for what the unit reports now.
+export async function match_input() {
+  if (!state.connected) return;
+  const reported = await reported_input();
+  if (reported === undefined) return;
+  input = reported;
+  show_list();
+}
+
 function show_list(select_name) {
   const list = $('profile-list');
   const keep_name = select_name ?? chosen();
   list.replaceChildren();
-  for (const name of Object.keys(stored()).sort()) {
+  const profiles = stored();
+  for (const name of Object.keys(profiles).sort()) {
     const option = document.createElement('option');
     option.value = name;
-    option.textContent = name;
+    option.textContent = tuned_for_input(profiles[name])
+      ? tr('timing profiles', '%1 (入力に合う)').replace('%1', name)
+      : name;
     option.selected = name === keep_name;
     list.append(option);
   }
@@ -63,6 +98,7 @@ export function show_profile_texts() {
   $('profile-rename').textContent = tr('timing profiles', '名前の変更...');
   $('profile-delete').textContent = tr('timing profiles', '削除');
   $('profile-export').textContent = page_text('profile_export');
+  $('profile-match').textContent = tr('timing profiles', '入力に合うもの');
   $('profile-import-label').textContent = page_text('profile_import');
 }
 
@@ -75,13 +111,18 @@ export function start_profiles() {
     $('profile-rename').disabled = !one;
     $('profile-delete').disabled = !one;
     $('profile-export').disabled = !one;
+    $('profile-match').disabled = !state.connected;
   });
   $('profile-list').addEventListener('change', enable);
   $('profile-apply').addEventListener('click', () => operation(() => apply(chosen())));
 
-  // The table as it stands, as the window's "data save" writes it.
+  $('profile-match').addEventListener('click', () => operation(match_input));
+
+  // The table as it stands, as the window's "data save" writes it, with the
+  // input picture the unit reports, as zova3's save records it; saved while
+  // the unit is away, a profile keeps the input it had.
   $('profile-save').addEventListener('click', () =>
-    operation(() => {
+    operation(async () => {
       const name = window.prompt(tr('timing profiles', 'プロファイルを保存'), chosen());
       if (!name) return;
       const profiles = stored();
@@ -93,11 +134,13 @@ export function start_profiles() {
       }
       const at = zova.ccall('web_timing_file_content', 'number', [], []);
       const size = zova.ccall('web_timing_file_size', 'number', [], []);
-      profiles[name] = {
-        ...(profiles[name] || { note: '', input: null }),
-        data: to_hex(zova.HEAPU8.slice(at, at + size)),
-      };
-      keep(profiles);
+      const data = to_hex(zova.HEAPU8.slice(at, at + size));
+      const reported = state.connected ? await reported_input() : undefined;
+      // Read again after the unit's answer: another tab may have saved meanwhile.
+      const latest = stored();
+      const kept = latest[name] || { note: '', input: null };
+      latest[name] = { ...kept, input: reported === undefined ? kept.input : reported, data };
+      keep(latest);
       show_list(name);
     })
   );
