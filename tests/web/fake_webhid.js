@@ -1,24 +1,35 @@
-// A stand-in for WebHID, run before any script of the page under test: one
-// ZOVA-3 behind navigator.hid, answered by the virtual unit's model in
-// WebAssembly (unit-model.js, evaluated just before this file). The page sees
-// the browser's API only; the tests reach the unit through window.zovaTestUnit.
+// A stand-in for WebHID, run before any script of the page under test: ZOVA-3
+// units behind navigator.hid, each answered by a virtual unit's model of its
+// own in WebAssembly (unit-model.js, evaluated just before this file). The
+// page sees the browser's API only; the tests reach the units through
+// window.zovaTestUnits (window.zovaTestUnit is the first).
 //
-// window.zovaTestUnitConfig may set vendorId, productId, productName and
-// granted (the unit is already among getDevices(), as a policy grants it) and
-// plugged (false: no unit to choose).
+// window.zovaTestUnitConfig sets one unit, or several as {units: [...]}; each
+// may set vendorId, productId, productName, granted (already among
+// getDevices(), as a policy or an earlier visit grants it), plugged (false:
+// not there yet; plug() brings it), openError (the name of the DOMException
+// open() fails with, as a system that refuses the node) and silent (it takes
+// reports and never answers). {webhid: false} is a browser without WebHID.
+// As a browser does, the stand-in offers navigator.hid in a secure context only.
 (function () {
   'use strict';
-  const config = Object.assign(
-    { vendorId: 0x17a7, productId: 0x0001, productName: 'ZOVA-3', granted: false, plugged: true },
-    window.zovaTestUnitConfig || {}
-  );
-  const model = createUnitModel();
-  let unit = null; // the module once it is ready
-  const ready = model.then((m) => {
-    unit = m;
-    m._unit_reset(config.vendorId, config.productId);
-    return m;
-  });
+  const given = window.zovaTestUnitConfig || {};
+  if (given.webhid === false || !window.isSecureContext) {
+    Object.defineProperty(Navigator.prototype, 'hid', { configurable: true, get: () => undefined });
+    window.zovaTestUnit = { ready: Promise.resolve() };
+    window.zovaTestUnits = [];
+    return;
+  }
+  const defaults = {
+    vendorId: 0x17a7,
+    productId: 0x0001,
+    productName: 'ZOVA-3',
+    granted: false,
+    plugged: true,
+    openError: null,
+    silent: false,
+  };
+  const configs = (given.units || [given]).map((c) => Object.assign({}, defaults, c));
 
   // The unit's reports: report ID 0, 64 bytes each way.
   const reportBytes = 64;
@@ -38,11 +49,6 @@
     },
   ];
 
-  let plugged = config.plugged !== false;
-  let granted = !!config.granted;
-  let pullAtFrame = 0; // pull the unit when the log reaches this many frames (0: never)
-  const frameLog = []; // what the page sent, as hex, whatever the model made of it
-
   const tasks = [];
   const channel = new MessageChannel();
   channel.port1.onmessage = () => tasks.shift()();
@@ -53,87 +59,9 @@
 
   const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
 
-  class FakeHIDDevice extends EventTarget {
-    constructor() {
-      super();
-      this.vendorId = config.vendorId;
-      this.productId = config.productId;
-      this.productName = config.productName;
-      this.collections = collections;
-      this.oninputreport = null;
-      this._opened = false;
-    }
-    get opened() {
-      return this._opened;
-    }
-    async open() {
-      await ready;
-      if (!plugged) {
-        throw new DOMException('Failed to open the device.', 'NotAllowedError');
-      }
-      this._opened = true;
-    }
-    async close() {
-      this._opened = false;
-    }
-    async forget() {
-      this._opened = false;
-      granted = false;
-    }
-    async sendReport(reportId, data) {
-      await ready;
-      if (!plugged || !this._opened) {
-        throw new DOMException('Failed to write the report.', plugged ? 'InvalidStateError' : 'NotFoundError');
-      }
-      const bytes = new Uint8Array(
-        data.buffer ? data.buffer.slice(data.byteOffset, data.byteOffset + data.byteLength) : data
-      );
-      frameLog.push(hex(bytes.subarray(0, 8)));
-      const p = unit._malloc(Math.max(bytes.length, 1) + 80);
-      unit.HEAPU8.set(bytes, p);
-      unit._unit_output_report(reportId, p, bytes.length);
-      const answers = [];
-      const out = p;
-      for (let n = unit._unit_take_input_report(out); n > 0; n = unit._unit_take_input_report(out)) {
-        answers.push(unit.HEAPU8.slice(out, out + n));
-      }
-      unit._free(p);
-      if (pullAtFrame !== 0 && frameLog.length >= pullAtFrame) {
-        pullAtFrame = 0;
-        setTimeout(pull, 0);
-        return;
-      }
-      // Input reports arrive as the browser delivers them: after this call
-      // resolves, each in a task of its own (a message task: a timer's task
-      // would be clamped to a millisecond or more).
-      for (const a of answers) {
-        later(() => this._deliver(a));
-      }
-    }
-    async sendFeatureReport() {
-      throw new DOMException('The unit has no feature reports.', 'NotSupportedError');
-    }
-    async receiveFeatureReport() {
-      throw new DOMException('The unit has no feature reports.', 'NotSupportedError');
-    }
-    _deliver(report) {
-      if (!plugged || !this._opened) {
-        return;
-      }
-      const event = new Event('inputreport');
-      Object.defineProperties(event, {
-        device: { value: this },
-        reportId: { value: report[0] },
-        data: { value: new DataView(report.buffer, report.byteOffset + 1, report.byteLength - 1) },
-      });
-      this.dispatchEvent(event);
-      if (typeof this.oninputreport === 'function') {
-        this.oninputreport(event);
-      }
-    }
-  }
-
-  const device = new FakeHIDDevice();
+  // Output reports wait here while the tests hold them: a write that runs.
+  let held = null;
+  let releaseHeld = null;
 
   class FakeHID extends EventTarget {
     constructor() {
@@ -142,52 +70,198 @@
       this.ondisconnect = null;
     }
     async getDevices() {
-      return plugged && granted ? [device] : [];
+      return grants.filter((u) => u.plugged).map((u) => u.device);
     }
     async requestDevice(options) {
       const filters = (options && options.filters) || [];
-      const matches =
+      const matches = (d) =>
         filters.length === 0 ||
         filters.some(
           (f) =>
-            (f.vendorId === undefined || f.vendorId === device.vendorId) &&
-            (f.productId === undefined || f.productId === device.productId)
+            (f.vendorId === undefined || f.vendorId === d.vendorId) &&
+            (f.productId === undefined || f.productId === d.productId)
         );
-      // The chooser: the one unit is chosen when it is offered, else the
-      // person can only cancel, which gives an empty list.
-      if (!plugged || !matches) {
+      // The chooser: the person picks the first unit it offers, else can
+      // only cancel, which gives an empty list.
+      const unit = units.find((u) => u.plugged && matches(u.device));
+      if (!unit) {
         return [];
       }
-      granted = true;
-      return [device];
+      grant(unit);
+      return [unit.device];
+    }
+    fire(type, device) {
+      const event = new Event(type);
+      Object.defineProperty(event, 'device', { value: device });
+      this.dispatchEvent(event);
+      if (typeof this['on' + type] === 'function') {
+        this['on' + type](event);
+      }
+    }
+  }
+  const hid = new FakeHID();
+
+  // The units granted to the page, in the order they were granted.
+  const grants = [];
+  function grant(unit) {
+    if (!grants.includes(unit)) {
+      grants.push(unit);
     }
   }
 
-  const hid = new FakeHID();
+  function makeUnit(config) {
+    const u = {
+      config,
+      plugged: config.plugged !== false,
+      forgotten: false,
+      opens: 0,
+      pullAtFrame: 0, // pull the unit when the log reaches this many frames (0: never)
+      frameLog: [], // what the page sent, as hex, whatever the model made of it
+      model: null, // the module once it is ready
+    };
+    u.ready = createUnitModel().then((m) => {
+      u.model = m;
+      m._unit_reset(config.vendorId, config.productId);
+      return m;
+    });
 
-  function pull() {
-    if (!plugged) {
+    class FakeHIDDevice extends EventTarget {
+      constructor() {
+        super();
+        this.vendorId = config.vendorId;
+        this.productId = config.productId;
+        this.productName = config.productName;
+        this.collections = collections;
+        this.oninputreport = null;
+        this._opened = false;
+      }
+      get opened() {
+        return this._opened;
+      }
+      async open() {
+        await u.ready;
+        u.opens += 1;
+        if (!u.plugged) {
+          throw new DOMException('Failed to open the device.', 'NotFoundError');
+        }
+        if (config.openError) {
+          throw new DOMException('Failed to open the device.', config.openError);
+        }
+        this._opened = true;
+      }
+      async close() {
+        this._opened = false;
+      }
+      async forget() {
+        this._opened = false;
+        u.forgotten = true;
+        const i = grants.indexOf(u);
+        if (i >= 0) {
+          grants.splice(i, 1);
+        }
+      }
+      async sendReport(reportId, data) {
+        await u.ready;
+        while (held) {
+          await held;
+        }
+        if (!u.plugged || !this._opened) {
+          throw new DOMException('Failed to write the report.', u.plugged ? 'InvalidStateError' : 'NotFoundError');
+        }
+        const unit = u.model;
+        const bytes = new Uint8Array(
+          data.buffer ? data.buffer.slice(data.byteOffset, data.byteOffset + data.byteLength) : data
+        );
+        u.frameLog.push(hex(bytes.subarray(0, 8)));
+        const p = unit._malloc(Math.max(bytes.length, 1) + 80);
+        unit.HEAPU8.set(bytes, p);
+        unit._unit_output_report(reportId, p, bytes.length);
+        const answers = [];
+        const out = p;
+        for (let n = unit._unit_take_input_report(out); n > 0; n = unit._unit_take_input_report(out)) {
+          answers.push(unit.HEAPU8.slice(out, out + n));
+        }
+        unit._free(p);
+        if (u.pullAtFrame !== 0 && u.frameLog.length >= u.pullAtFrame) {
+          u.pullAtFrame = 0;
+          setTimeout(() => pull(u), 0);
+          return;
+        }
+        if (config.silent) {
+          return;
+        }
+        // Input reports arrive as the browser delivers them: after this call
+        // resolves, each in a task of its own (a message task: a timer's task
+        // would be clamped to a millisecond or more).
+        for (const a of answers) {
+          later(() => this._deliver(a));
+        }
+      }
+      async sendFeatureReport() {
+        throw new DOMException('The unit has no feature reports.', 'NotSupportedError');
+      }
+      async receiveFeatureReport() {
+        throw new DOMException('The unit has no feature reports.', 'NotSupportedError');
+      }
+      _deliver(report) {
+        if (!u.plugged || !this._opened) {
+          return;
+        }
+        const event = new Event('inputreport');
+        Object.defineProperties(event, {
+          device: { value: this },
+          reportId: { value: report[0] },
+          data: { value: new DataView(report.buffer, report.byteOffset + 1, report.byteLength - 1) },
+        });
+        this.dispatchEvent(event);
+        if (typeof this.oninputreport === 'function') {
+          this.oninputreport(event);
+        }
+      }
+    }
+    u.device = new FakeHIDDevice();
+    return u;
+  }
+
+  const units = configs.map(makeUnit);
+  for (const u of units) {
+    if (u.config.granted) {
+      grant(u);
+    }
+  }
+
+  // The browser tells the page of granted units only.
+  function pull(u) {
+    if (!u.plugged) {
       return;
     }
-    plugged = false;
-    device._opened = false;
-    const event = new Event('disconnect');
-    Object.defineProperty(event, 'device', { value: device });
-    hid.dispatchEvent(event);
-    if (typeof hid.ondisconnect === 'function') {
-      hid.ondisconnect(event);
+    u.plugged = false;
+    u.device._opened = false;
+    if (grants.includes(u)) {
+      hid.fire('disconnect', u.device);
+    }
+  }
+  function plug(u) {
+    if (u.plugged) {
+      return;
+    }
+    u.plugged = true;
+    u.model._unit_reset(u.config.vendorId, u.config.productId);
+    if (grants.includes(u)) {
+      hid.fire('connect', u.device);
     }
   }
 
   Object.defineProperty(Navigator.prototype, 'hid', { configurable: true, get: () => hid });
 
-  // What the tests read and switch.
-  window.zovaTestUnit = {
-    ready,
+  // What the tests read and switch, one unit each.
+  window.zovaTestUnits = units.map((u) => ({
+    ready: u.ready,
     // Every output report's first eight bytes as the page sent them, in hex.
-    sent: () => frameLog.slice(),
+    sent: () => u.frameLog.slice(),
     // The frames the unit's model logged: {hex, data}.
     frames: () => {
+      const unit = u.model;
       const out = [];
       const p = unit._malloc(8);
       for (let i = 0; i < unit._unit_log_count(); ++i) {
@@ -197,12 +271,35 @@
       unit._free(p);
       return out;
     },
-    state: () => JSON.parse(unit.UTF8ToString(unit._unit_state())),
-    pull,
+    state: () => JSON.parse(u.model.UTF8ToString(u.model._unit_state())),
+    pull: () => pull(u),
+    plug: () => plug(u),
     // Pulls the unit as the n-th frame from now arrives, before it is answered.
     pullAfterFrames: (n) => {
-      pullAtFrame = frameLog.length + n;
+      u.pullAtFrame = u.frameLog.length + n;
     },
-    plugged: () => plugged,
-  };
+    plugged: () => u.plugged,
+    granted: () => grants.includes(u),
+    forgotten: () => u.forgotten,
+    opens: () => u.opens,
+  }));
+  window.zovaTestUnit = Object.assign({}, window.zovaTestUnits[0], {
+    ready: Promise.all(units.map((u) => u.ready)),
+    // Output reports of every unit wait until release(): a write held running.
+    hold: () => {
+      if (!held) {
+        held = new Promise((resolve) => {
+          releaseHeld = resolve;
+        });
+      }
+    },
+    release: () => {
+      const r = releaseHeld;
+      held = null;
+      releaseHeld = null;
+      if (r) {
+        r();
+      }
+    },
+  });
 })();

@@ -1,8 +1,8 @@
 // The timing profiles the page keeps in the browser: each a timing data file
 // with a name, as the programs keep them, so that a profile moves between the
 // page and the programs as a file. Apply sends what the data load sends.
-import { $, enable, on_enable, operation, state, zova } from './common.js';
-import { page_text, tr } from './language.js';
+import { $, enable, file_button, on_enable, operation, state, zova } from './common.js';
+import { on_texts, page_text, tr } from './language.js';
 import { download } from './files.js';
 import { load_timing_bytes } from './timing.js';
 
@@ -63,11 +63,13 @@ export function show_profile_texts() {
   $('profile-rename').textContent = tr('timing profiles', '名前の変更...');
   $('profile-delete').textContent = tr('timing profiles', '削除');
   $('profile-export').textContent = page_text('profile_export');
-  $('profile-import-label').textContent = page_text('profile_import');
+  $('profile-import-button').textContent = page_text('profile_import');
 }
 
 export function start_profiles() {
   show_profile_texts();
+  on_texts(show_profile_texts);
+  file_button('profile-import-button', 'profile-import');
   on_enable(() => {
     const one = chosen() !== '';
     $('profile-apply').disabled = !(one && state.connected && state.timing_open);
