@@ -126,6 +126,7 @@ async function launch({ lang = 'en-US', chromium = process.env.CHROMIUM || '/usr
   // A connection that breaks later fails the commands that wait on it.
   ws.on('error', () => {});
   const browser = new Connection(ws);
+  browser.port = Number(port);
   browser.close = async () => {
     try {
       await Promise.race([browser.send('Browser.close'), sleep(5000)]);

@@ -729,7 +729,86 @@ async function checkTrial(browser, origin, o) {
   expect((await statusText(page)).includes(t.plugIn), 'after the trial the page does not say what to do');
 }
 
+// The web's own audits, at the versions tools/lint's lock file pins (--lint:
+// its node_modules): Lighthouse's accessibility (100) and best practices (at
+// least 95) of the page as it loads, and axe-core on each of its states,
+// with no violation.
+async function checkAudits(browser, origin, o) {
+  const lighthouseModule = path.join(o.lint, 'lighthouse', 'core', 'index.js');
+  const axeSource = path.join(o.lint, 'axe-core', 'axe.min.js');
+  for (const f of [lighthouseModule, axeSource]) {
+    if (!fs.existsSync(f)) {
+      expect(false, `missing: ${f} (npm ci --prefix tools/lint installs Lighthouse and axe-core)`);
+      return;
+    }
+  }
+  const { default: lighthouse } = await import(require('url').pathToFileURL(path.resolve(lighthouseModule)).href);
+  for (const lang of ['en', 'ja']) {
+    const page = await browser.page();
+    await page.goto(`${origin}/index.html`);
+    await page.idle();
+    await page.eval(`(() => { localStorage.setItem('zova3-language', '${lang}'); return true; })()`);
+    await page.send('Page.close').catch(() => {});
+    const run = await lighthouse(`${origin}/index.html`, {
+      port: browser.port,
+      output: 'json',
+      logLevel: 'error',
+      onlyCategories: ['accessibility', 'best-practices'],
+      throttlingMethod: 'provided',
+      disableStorageReset: true,
+    });
+    const categories = run.lhr.categories;
+    const score = (c) => Math.round(categories[c].score * 100);
+    const failed = (c) =>
+      categories[c].auditRefs
+        .filter((r) => r.weight > 0 && run.lhr.audits[r.id].score !== null && run.lhr.audits[r.id].score < 1)
+        .map((r) => r.id);
+    console.log(
+      `Lighthouse (${lang}): accessibility ${score('accessibility')}, best practices ${score('best-practices')}`
+    );
+    expect(
+      score('accessibility') === 100,
+      `Lighthouse accessibility ${score('accessibility')} (${lang}): ${failed('accessibility')}`
+    );
+    expect(
+      score('best-practices') >= 95,
+      `Lighthouse best practices ${score('best-practices')} (${lang}): ${failed('best-practices')}`
+    );
+  }
+
+  const axe = fs.readFileSync(axeSource, 'utf8');
+  const violations = async (page, state) => {
+    await page.eval(`${axe}\ntrue`);
+    const found = await page.eval(`axe.run(document).then((r) => r.violations.map((v) =>
+      v.id + ': ' + v.nodes.map((n) => n.target.join(' ')).join(', ')))`);
+    expect(found.length === 0, `axe-core (${state}): ${found.join('; ')}`);
+  };
+  // The first screen, a unit the system would not open (the rule shown),
+  // and the trial with the timing window open, in both languages.
+  for (const lang of ['en', 'ja']) {
+    let page = await openPage(browser, origin, o.model, { plugged: false });
+    await page.eval(`(() => { localStorage.setItem('zova3-language', '${lang}'); return true; })()`);
+    await page.goto(`${origin}/index.html`);
+    await page.idle();
+    await violations(page, `${lang}, first screen`);
+    await click(page, 'trial');
+    await page.idle();
+    await act(page, { do: 'timing-open' });
+    await violations(page, `${lang}, trial with the timing window`);
+    // The desktop's dark preference: its colours pass as well.
+    await page.send('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-color-scheme', value: 'dark' }] });
+    expect(await page.eval(`matchMedia('(prefers-color-scheme: dark)').matches`), 'the dark preference was not taken');
+    await violations(page, `${lang}, trial, dark`);
+    await page.send('Page.close').catch(() => {});
+    page = await openPage(browser, origin, o.model, { granted: true, openError: 'NotAllowedError' });
+    await statusHolds(page, texts[lang].denied);
+    await violations(page, `${lang}, not allowed to open`);
+    await page.send('Page.close').catch(() => {});
+  }
+}
+
 const checks = {
+  audits: checkAudits,
   units: checkUnits,
   texts: checkTexts,
   offline: checkOffline,
