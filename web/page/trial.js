@@ -95,7 +95,7 @@ export function start_trial() {
   let titled = state.trial;
   on_enable(() => {
     $('trial-banner').hidden = !state.trial;
-    $('trial').hidden = state.trial;
+    $('trial').closest('.row').hidden = state.trial;
     document.body.classList.toggle('trying', state.trial);
     if (titled !== state.trial) {
       titled = state.trial;
