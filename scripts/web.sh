@@ -60,8 +60,12 @@ if ((release)); then
   version=$(sed -n 's/^project([A-Za-z0-9_]* VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
   name=zova3-web-$version
   archive=$build/$name.tar.gz
-  # The same bytes from the same site: fixed owner, order and times.
-  tar --sort=name --owner=0 --group=0 --numeric-owner --mtime=@0 --transform "s|^\.|$name|" \
-    -C "$site" -cf - . | gzip -n >"$archive"
+  # The site's files as its service worker lists them (nothing an older
+  # build left in the folder), the same bytes from the same site: fixed
+  # owner, order and times.
+  mapfile -t files < <(sed -n 's/^const site = //p' "$site/sw.js" | sed 's/;$//' |
+    python3 -c 'import json, sys; print("\n".join(f for f in json.load(sys.stdin)["files"] if f != "./"))')
+  tar --sort=name --owner=0 --group=0 --numeric-owner --mtime=@0 --transform "s|^|$name/|" \
+    -C "$site" -cf - sw.js "${files[@]}" | gzip -n >"$archive"
   echo "the archive: $archive ($(du -b "$archive" | cut -f1) bytes)"
 fi

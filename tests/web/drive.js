@@ -560,6 +560,12 @@ async function checkOffline(browser, origin, o, server) {
   const kept = await page.eval(`navigator.serviceWorker.ready.then(() => caches.keys()).then((names) =>
     Promise.all(names.map((n) => caches.open(n).then((c) => c.keys())))).then((lists) => lists.flat().length)`);
   expect(kept > 5, `the service worker keeps ${kept} files`);
+  // The browser's menu may install it: a manifest, its icon and a worker.
+  const { installabilityErrors } = await page.send('Page.getInstallabilityErrors');
+  expect(
+    installabilityErrors.length === 0,
+    `the page cannot be installed: ${installabilityErrors.map((e) => e.errorId).join(', ')}`
+  );
   server.close();
   expect(
     !(await page.eval(`fetch('/index.html?offline', { cache: 'no-store' }).then(() => true, () => false)`)) ||
