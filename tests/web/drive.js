@@ -416,6 +416,7 @@ async function checkUnits(browser, origin, o) {
   // Two granted units: listed by product name and order, none checked
   // until the owner chooses; then only the chosen one.
   const two = {
+    cancel: true,
     units: [
       { granted: true, productName: 'ZOVA-3' },
       { granted: true, productName: 'ZOVA-3', productId: 0x0002 },
@@ -434,6 +435,13 @@ async function checkUnits(browser, origin, o) {
   expect(
     (await sentBy(page, 0)).length + (await sentBy(page, 1)).length === 0,
     'with two units one was checked before the owner chose'
+  );
+  // Connect with none chosen asks: the person cancels, nothing is sent.
+  await act(page, { do: 'connect' });
+  expect((await page.eval('window.zovaTestUnit.chooserShown()')) === 1, 'Connect with two units did not ask');
+  expect(
+    (await sentBy(page, 0)).length + (await sentBy(page, 1)).length === 0,
+    'Connect with two units and none chosen checked one'
   );
   await page.eval(`(() => { const e = document.getElementById('unit-list'); e.value = '1';
     e.dispatchEvent(new Event('change', { bubbles: true })); return true; })()`);

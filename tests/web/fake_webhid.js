@@ -9,7 +9,8 @@
 // getDevices(), as a policy or an earlier visit grants it), plugged (false:
 // not there yet; plug() brings it), openError (the name of the DOMException
 // open() fails with, as a system that refuses the node) and silent (it takes
-// reports and never answers). {webhid: false} is a browser without WebHID.
+// reports and never answers). {webhid: false} is a browser without WebHID;
+// {cancel: true} a person who cancels the chooser.
 // As a browser does, the stand-in offers navigator.hid in a secure context only.
 (function () {
   'use strict';
@@ -62,6 +63,7 @@
   // Output reports wait here while the tests hold them: a write that runs.
   let held = null;
   let releaseHeld = null;
+  let chooserShown = 0;
 
   class FakeHID extends EventTarget {
     constructor() {
@@ -83,7 +85,8 @@
         );
       // The chooser: the person picks the first unit it offers, else can
       // only cancel, which gives an empty list.
-      const unit = units.find((u) => u.plugged && matches(u.device));
+      chooserShown += 1;
+      const unit = given.cancel ? undefined : units.find((u) => u.plugged && matches(u.device));
       if (!unit) {
         return [];
       }
@@ -285,6 +288,8 @@
   }));
   window.zovaTestUnit = Object.assign({}, window.zovaTestUnits[0], {
     ready: Promise.all(units.map((u) => u.ready)),
+    // How often the page asked the person to choose a unit.
+    chooserShown: () => chooserShown,
     // Output reports of every unit wait until release(): a write held running.
     hold: () => {
       if (!held) {

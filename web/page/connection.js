@@ -76,7 +76,12 @@ async function find_units() {
   draw_units();
 }
 
-const chosen_unit = () => units[Number($('unit-list').value)] ?? (units.length === 1 ? units[0] : null);
+// The unit the list shows chosen; with several and none chosen yet, none.
+function chosen_unit() {
+  const value = $('unit-list').value;
+  if (value === '') return units.length === 1 ? units[0] : null;
+  return units[Number(value)] ?? null;
+}
 
 // The start-up check with a unit (or with the one the link already has):
 // connected, no unit, a unit the system would not open, or one that does
