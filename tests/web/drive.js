@@ -274,7 +274,8 @@ async function checkTrace(browser, origin, o) {
 }
 
 // The page over real WebHID (the kernel tests' guest): no stand-in; the unit
-// is granted to the page's origin by the browser's policy. Runs one case of
+// is granted to the page's origin by the browser's policy, so the page checks
+// it as it loads. Runs one case of
 // the vectors that only connects, opens the timing session, moves sliders
 // and presses keys, and writes the frames it expects the unit to have
 // received into the file --expect, one per line, for the guest to compare
@@ -287,6 +288,13 @@ async function checkReal(browser, origin, o) {
     ds.map((d) => ({ vendor: d.vendorId, product: d.productId, name: d.productName })))`);
   console.log(`devices granted to ${origin}: ${JSON.stringify(devices)}`);
   expect(devices.length > 0, 'no device is granted to the page');
+  // One granted unit is checked at load, with no click: its presence query
+  // comes before the case's frames.
+  const atLoad = devices.length === 1 ? [presence] : [];
+  if (atLoad.length > 0) {
+    const s = (await statusText(page)).trim();
+    expect(s === texts[o.lang].connected, `the granted unit was not checked at load: "${s}"`);
+  }
   const cases = JSON.parse(fs.readFileSync(o.cases, 'utf8')).cases;
   const plain = cases.filter((c) => c.actions.every((a) => ['connect', 'timing-open', 'set', 'key'].includes(a.do)));
   const c = plain.find((x) => x.actions.some((a) => a.do === 'set')) || plain[0];
@@ -301,7 +309,7 @@ async function checkReal(browser, origin, o) {
   if (!expect(s === texts[o.lang].connected, `the status says "${s}", not "${texts[o.lang].connected}"`)) {
     console.log(`the page's console:\n${page.log.join('\n')}`);
   }
-  fs.writeFileSync(o.expect, c.frames.map((f) => f.toLowerCase()).join('\n') + '\n');
+  fs.writeFileSync(o.expect, [...atLoad, ...c.frames.map((f) => f.toLowerCase())].join('\n') + '\n');
 }
 
 // A timing data file imported as a profile: applied, it sends the frames a
