@@ -360,6 +360,23 @@ async function checkProfiles(browser, origin, o) {
   fs.rmSync(folder, { recursive: true });
 }
 
+// A phone's width: no element sticks out, nothing scrolls sideways.
+async function fitsPhones(page, what) {
+  for (const width of [360, 390]) {
+    await page.send('Emulation.setDeviceMetricsOverride', { width, height: 740, deviceScaleFactor: 1, mobile: true });
+    await sleep(200);
+    const wide = await page.eval(`(() => { const w = document.documentElement.clientWidth;
+      return { scroll: document.documentElement.scrollWidth, w, out: Array.from(document.querySelectorAll('main *, footer *'))
+        .filter((e) => e.offsetParent !== null && e.getBoundingClientRect().right > w + 0.5)
+        .map((e) => e.id || e.tagName).slice(0, 10) }; })()`);
+    expect(
+      wide.scroll <= wide.w && wide.out.length === 0,
+      `${what}: at ${width} px the page is ${wide.scroll} px wide; sticking out: ${wide.out.join(' ')}`
+    );
+  }
+  await page.send('Emulation.clearDeviceMetricsOverride');
+}
+
 const visible = (page, id) =>
   page.eval(`(() => { const e = document.getElementById(${JSON.stringify(id)});
     return !!e && !e.closest('[hidden]') && e.offsetParent !== null; })()`);
@@ -515,6 +532,11 @@ async function checkTexts(browser, origin, o) {
     const s = await statusText(page);
     expect(s.includes(c.want), `${c.name}: the status says "${s}", not "${c.want}"`);
     const denied = c.want === t.denied;
+    // Nothing reached a unit: there is no trace to offer.
+    expect(
+      (await visible(page, 'trace-download')) === !!c.config.silent,
+      `${c.name}: the trace is ${c.config.silent ? 'not ' : ''}offered`
+    );
     expect((await visible(page, 'access-help')) === denied, `${c.name}: the udev rule is ${denied ? 'not ' : ''}shown`);
     if (denied) {
       const commands = await textOf(page, 'access-commands');
@@ -542,6 +564,7 @@ async function checkTexts(browser, origin, o) {
       }
       const copied = await page.eval('navigator.clipboard.readText()');
       expect(copied === commands, `${c.name}: the copy button copied "${copied}"`);
+      await fitsPhones(page, `${c.name}, the rule shown`);
     }
     if (c.config.silent) {
       expect(
@@ -730,20 +753,7 @@ async function checkTrial(browser, origin, o) {
   const top = await page.eval(`document.getElementById('trial-banner').getBoundingClientRect().top`);
   expect(top >= 0 && top < 50, `scrolled down, the trial banner is at ${top}`);
 
-  // A phone's width: no element sticks out, nothing scrolls sideways.
-  for (const width of [360, 390]) {
-    await page.send('Emulation.setDeviceMetricsOverride', { width, height: 740, deviceScaleFactor: 1, mobile: true });
-    await sleep(200);
-    const wide = await page.eval(`(() => { const w = document.documentElement.clientWidth;
-      return { scroll: document.documentElement.scrollWidth, w, out: Array.from(document.querySelectorAll('main *, footer *'))
-        .filter((e) => e.offsetParent !== null && e.getBoundingClientRect().right > w + 0.5)
-        .map((e) => e.id || e.tagName).slice(0, 10) }; })()`);
-    expect(
-      wide.scroll <= wide.w && wide.out.length === 0,
-      `at ${width} px the page is ${wide.scroll} px wide; sticking out: ${wide.out.join(' ')}`
-    );
-  }
-  await page.send('Emulation.clearDeviceMetricsOverride');
+  await fitsPhones(page, 'the trial');
 
   await click(page, 'trial-end');
   await page.idle();

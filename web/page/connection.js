@@ -95,8 +95,8 @@ export async function check_unit(device, trial = false) {
   const result = await call('web_connect');
   state.connected = result === 1;
   state.timing_open = false;
-  // Something went to the unit: the trace holds it.
-  if (result !== 0) state.traced = true;
+  // Something went to the unit (it answered or stayed silent): the trace holds it.
+  if (result === 1 || result === 3) state.traced = true;
   show_access_help(result === 2);
   if (result === 1) {
     show_status(() => tr('vsadjust', 'ＺＯＶＡ－３  Ｃｏｎｎｅｃｔ'));
