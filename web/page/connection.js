@@ -32,6 +32,9 @@ const filters = () => tables.units.map((u) => ({ vendorId: u.vendor, productId: 
 // name the owner gives is kept by that place.
 let units = [];
 let in_use = null;
+// The WebHID device the link talks to (the page's model in a trial), or
+// null: what a part that locks the unit for a long write keys its lock by.
+export const unit_in_use = () => in_use;
 const names_key = 'zova3-unit-names';
 const unit_key = (i) => {
   const d = units[i];
