@@ -28,6 +28,22 @@ foreach(unit IN LISTS ZOVA_UNITS)
   string(APPEND zova_units_entries "    {0x${vendor}, 0x${product}},\n")
 endforeach()
 
+# The udev rule's lines: each unit's raw HID nodes tagged for the logged-in
+# seat's user alone (uaccess), never opened to everyone. The Debian package
+# installs them (packaging/60-zova3.rules.in); the browser page shows the same
+# rule when the system would not open a unit.
+set(ZOVA_UDEV_LINES "")
+foreach(unit IN LISTS ZOVA_UNITS)
+  string(REPLACE ":" ";" pair "${unit}")
+  list(GET pair 0 vendor)
+  list(GET pair 1 product)
+  string(TOLOWER "${vendor}" vendor_lower)
+  string(TOLOWER "${product}" product_lower)
+  string(APPEND ZOVA_UDEV_LINES
+         "KERNEL==\"hidraw*\", ATTRS{idVendor}==\"${vendor_lower}\", ATTRS{idProduct}==\"${product_lower}\", TAG+=\"uaccess\"\n")
+endforeach()
+string(STRIP "${ZOVA_UDEV_LINES}" ZOVA_UDEV_LINES)
+
 # Each generated header in a folder of its own, for the targets that include it
 # alone: the unit table for the link's protocol, the version for the programs.
 set(ZOVA_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)

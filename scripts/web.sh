@@ -3,15 +3,25 @@
 # Debian's emscripten, and the page around them, into one static folder
 # (default build-web/site/) that any HTTPS host or localhost can serve.
 # Installs emscripten and node-acorn first when they are missing, unless
-# --build-only is given.
-#   scripts/web.sh [--build-only] [OUT]
+# --build-only is given. --release also writes the folder as a versioned
+# archive for publishing, build-web/zova3-web-VERSION.tar.gz, whose one
+# folder zova3-web-VERSION/ holds the site.
+#   scripts/web.sh [--build-only] [--release] [OUT]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_only=0
-if [[ ${1:-} == --build-only ]]; then
-  build_only=1
+release=0
+while [[ ${1:-} == --* ]]; do
+  case $1 in
+    --build-only) build_only=1 ;;
+    --release) release=1 ;;
+    *)
+      echo "usage: scripts/web.sh [--build-only] [--release] [OUT]" >&2
+      exit 2
+      ;;
+  esac
   shift
-fi
+done
 out=${1:-$root/build-web/site}
 
 # What the build needs beyond the native one; scripts/install-deps.sh lists
@@ -44,3 +54,18 @@ if [[ $(realpath -m "$out") != $(realpath -m "$site") ]]; then
   cp -r "$site"/. "$out"/
 fi
 echo "the page: $out ($(du -sb "$out" | cut -f1) bytes)"
+
+if ((release)); then
+  # The project's version, as the page shows it.
+  version=$(sed -n 's/^project([A-Za-z0-9_]* VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+  name=zova3-web-$version
+  archive=$build/$name.tar.gz
+  # The site's files as its service worker lists them (nothing an older
+  # build left in the folder), the same bytes from the same site: fixed
+  # owner, order and times.
+  mapfile -t files < <(sed -n 's/^const site = //p' "$site/sw.js" | sed 's/;$//' |
+    python3 -c 'import json, sys; print("\n".join(f for f in json.load(sys.stdin)["files"] if f != "./"))')
+  tar --sort=name --owner=0 --group=0 --numeric-owner --mtime=@0 --transform "s|^|$name/|" \
+    -C "$site" -cf - sw.js "${files[@]}" | gzip -n >"$archive"
+  echo "the archive: $archive ($(du -b "$archive" | cut -f1) bytes)"
+fi

@@ -132,8 +132,8 @@ EMSCRIPTEN_KEEPALIVE void web_start()
 }
 
 // The tables the page is drawn from, as one JSON document: the timing
-// parameters, the remote's keys, the accepted units, the page's own texts and
-// where the trace is written.
+// parameters, the remote's keys, the accepted units, the page's own texts,
+// where the trace is written and the project's version.
 EMSCRIPTEN_KEEPALIVE const char* web_tables()
 {
     static std::string json;
@@ -188,15 +188,21 @@ EMSCRIPTEN_KEEPALIVE const char* web_tables()
     json += ",\"capture_bmp\":";
     append_json_string(json, capture_bmp_path);
     json += ",\"file_length_limit\":" + std::to_string(flash::file_length_limit);
+    json += ",\"version\":";
+    append_json_string(json, ZOVA_VERSION);
     json += "}";
     return json.c_str();
 }
 
-// The start-up check: 1 when the unit answered the presence query, 0 when no
-// unit was found or it did not answer. No unit means no frame and no pause.
+// The start-up check: 1 when the unit answered the presence query; otherwise
+// why not, for the page's words: 0 no unit, 2 a unit the system would not
+// open, 3 a unit that did not answer. No unit means no frame and no pause.
 EMSCRIPTEN_KEEPALIVE int web_connect()
 {
-    return devicelink::unit_answers() ? 1 : 0;
+    if (!devicelink::find_device()) {
+        return devicelink::denied_path().empty() ? 0 : 2;
+    }
+    return devicelink::presence_answered() ? 1 : 3;
 }
 
 // Opening the timing window: enters timing access and reads the area. 0 when

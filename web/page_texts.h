@@ -15,7 +15,7 @@ struct page_text {
     std::string_view text;  // the source text
 };
 
-inline constexpr std::array<page_text, 10> page_texts{{
+inline constexpr std::array<page_text, 33> page_texts{{
     {"connect", QT_TRANSLATE_NOOP("web", "ZOVA-3に接続")},
     {"timing_close", QT_TRANSLATE_NOOP("web", "入出力映像信号調整を閉じる")},
     {"trace_download", QT_TRANSLATE_NOOP("web", "トレースをダウンロード")},
@@ -30,6 +30,44 @@ inline constexpr std::array<page_text, 10> page_texts{{
     {"capture_not_ready", QT_TRANSLATE_NOOP("web",
                                             "ZOVA-3はキャプチャーできません。FPGA SELECTをB2にして、"
                                             "ZOVA-3を再スタートしてください。")},
+    {"plug_in",
+     QT_TRANSLATE_NOOP("web", "ZOVA-3をパソコンのUSB端子につないでから、「ZOVA-3に接続」を押してください。")},
+    {"insecure", QT_TRANSLATE_NOOP("web",
+                                   "このページは安全でない接続（http://"
+                                   "）で開かれているため、ブラウザーはZOVA-3との通信（WebHID）を許しません。https:// "
+                                   "のアドレスか、このパソコンの localhost で開いてください。")},
+    {"denied", QT_TRANSLATE_NOOP(
+                   "web", "ZOVA-3は見つかりましたが、システムがこのブラウザーにZOVA-3を開くことを許しませんでした。")},
+    {"denied_linux",
+     QT_TRANSLATE_NOOP("web",
+                       "Linuxでは、udevのルールで許されたユーザーだけがZOVA-"
+                       "3を開けます。Debianパッケージが入れるルールは、このパソコンにログインしている人にだけ、ZOVA-"
+                       "3だけを開くことを許します。パッケージを入れていないときは、次の2つのコマンドでそのルールを置き"
+                       "、ZOVA-3をつなぎ直してください。")},
+    {"no_answer",
+     QT_TRANSLATE_NOOP("web",
+                       "電源とケーブルを確かめ、ZOVA-3をつなぎ直してから、もう一度「ZOVA-3に接続」を押してください。")},
+    {"choose_unit", QT_TRANSLATE_NOOP("web", "ZOVA-3が複数あります。使うものを一覧から選んでください。")},
+    {"unit_list", QT_TRANSLATE_NOOP("web", "使うZOVA-3")},
+    {"unit_choose", QT_TRANSLATE_NOOP("web", "（選んでください）")},
+    {"unit_rename", QT_TRANSLATE_NOOP("web", "名前を付ける...")},
+    {"unit_rename_prompt", QT_TRANSLATE_NOOP("web", "このZOVA-3の名前（空にすると名前を消します）")},
+    {"unit_forget", QT_TRANSLATE_NOOP("web", "このZOVA-3を忘れる")},
+    {"unit_add", QT_TRANSLATE_NOOP("web", "ほかのZOVA-3を追加...")},
+    {"copy", QT_TRANSLATE_NOOP("web", "コマンドをコピー")},
+    {"copied", QT_TRANSLATE_NOOP("web", "コピーしました。")},
+    {"trial", QT_TRANSLATE_NOOP("web", "ZOVA-3なしで試す")},
+    {"trial_banner",
+     QT_TRANSLATE_NOOP("web",
+                       "試用中：ZOVA-3はつながっていません。ページは、ページの中にあるZOVA-3の模型と通信しています。")},
+    {"trial_end", QT_TRANSLATE_NOOP("web", "試用を終える")},
+    {"trial_title", QT_TRANSLATE_NOOP("web", "【試用】")},
+    {"language", QT_TRANSLATE_NOOP("web", "言語")},
+    {"version", QT_TRANSLATE_NOOP("web", "バージョン %1")},
+    {"new_version", QT_TRANSLATE_NOOP("web", "新しいバージョンのページがあります。")},
+    {"new_version_busy",
+     QT_TRANSLATE_NOOP("web", "新しいバージョンのページがあります。書き込みが終わると再読み込みできます。")},
+    {"new_version_reload", QT_TRANSLATE_NOOP("web", "再読み込みして使う")},
 }};
 
 }  // namespace web

@@ -1,5 +1,6 @@
 // The JavaScript half of the page's HID platform (webhid_platform.cpp): the one
-// device the person granted the page, the input reports it sent that no read
+// device in use (one the person granted the page, or the page's model of the
+// unit when they try it without one), the input reports it sent that no read
 // has taken yet, and whether it has gone away. Bundled into zova3.js ahead of
 // the compiled link.
 Module.webhid = (() => {
@@ -60,6 +61,17 @@ Module.webhid = (() => {
       queue = [];
       device.addEventListener('inputreport', arrived);
     },
+    // None in use any more: the link finds no unit until another is given.
+    release() {
+      if (device) {
+        device.removeEventListener('inputreport', arrived);
+        if (device.opened) device.close().catch(() => {});
+      }
+      device = null;
+      gone = false;
+      queue = [];
+      if (waiter) waiter(undefined);
+    },
     on_lost(listener) {
       lost_listeners.push(listener);
     },
@@ -84,7 +96,8 @@ Module.webhid = (() => {
         await device.open();
         return 1;
       } catch (error) {
-        return error && error.name === 'NotAllowedError' ? -2 : -1;
+        // The system refused: on Linux, a node the rules do not give the user.
+        return error && (error.name === 'NotAllowedError' || error.name === 'NetworkError') ? -2 : -1;
       }
     },
     // 0 only when the device is gone; any other refusal counts as sent.

@@ -26,7 +26,7 @@ emcmake cmake -S "$src" -B "$out/model-build" -G Ninja -DZOVA_CORES_ONLY=ON -DCM
     { tail -40 "$out/model-build.log" >&2; exit 1; }
 cmake --build "$out/model-build" --target unit-model >>"$out/model-build.log" 2>&1 ||
     { tail -40 "$out/model-build.log" >&2; exit 1; }
-cp "$out/model-build/tests/web/unit-model.js" "$out/unit-model.js"
+cp "$out/model-build/site/unit-model.js" "$out/unit-model.js"
 rm -rf "$out/site"
 "$src/scripts/web.sh" --build-only "$out/site"
 test -f "$out/site/index.html"

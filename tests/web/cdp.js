@@ -20,9 +20,13 @@ const types = {
   '.svg': 'image/svg+xml',
   '.png': 'image/png',
   '.txt': 'text/plain; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
+  '.rules': 'text/plain; charset=utf-8',
 };
 
-// Serves folder on 127.0.0.1 at port (a free one when 0); resolves to {origin, close}.
+// Serves folder on 127.0.0.1 at port (a free one when 0); resolves to
+// {origin, close}. close also ends the connections the browser keeps open:
+// after it, nothing is served at all.
 function serve(folder, port = 0) {
   const root = path.resolve(folder);
   const server = http.createServer((req, res) => {
@@ -49,7 +53,14 @@ function serve(folder, port = 0) {
   });
   return new Promise((resolve) => {
     server.listen(port, '127.0.0.1', () => {
-      resolve({ origin: `http://localhost:${server.address().port}`, close: () => server.close() });
+      resolve({
+        origin: `http://localhost:${server.address().port}`,
+        port: server.address().port,
+        close: () => {
+          server.close();
+          server.closeAllConnections();
+        },
+      });
     });
   });
 }
@@ -115,6 +126,7 @@ async function launch({ lang = 'en-US', chromium = process.env.CHROMIUM || '/usr
   // A connection that breaks later fails the commands that wait on it.
   ws.on('error', () => {});
   const browser = new Connection(ws);
+  browser.port = Number(port);
   browser.close = async () => {
     try {
       await Promise.race([browser.send('Browser.close'), sleep(5000)]);

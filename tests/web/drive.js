@@ -8,8 +8,8 @@
 // action, default 30).
 //
 // CHECK is one of: frames, startup, keyboard, pull, trace, profiles, match,
-// capture, capture-stop, command-file; real drives a
-// unit behind real WebHID (see checkReal). Exits 0 when the
+// capture, capture-stop, command-file, units, texts, offline, update,
+// language, trial; real drives a unit behind real WebHID (see checkReal). Exits 0 when the
 // check holds; otherwise prints what differed and exits 1.
 'use strict';
 
@@ -21,11 +21,33 @@ const zlib = require('zlib');
 const { serve, launch, sleep, setIdleLimit } = require('./cdp');
 
 const texts = {
-  en: { connected: 'ZOVA-3 connected.', notConnected: 'ZOVA-3 not connected.', lost: 'ZOVA-3 disconnected.' },
+  en: {
+    connected: 'ZOVA-3 connected.',
+    notConnected: 'ZOVA-3 not connected.',
+    lost: 'ZOVA-3 disconnected.',
+    plugIn: 'Plug the ZOVA-3 into the computer',
+    noWebhid: 'This browser cannot talk to the ZOVA-3 (it has no WebHID)',
+    insecure: 'This page was opened over an insecure connection (http://)',
+    denied: 'The ZOVA-3 was found, but the system did not let this browser open it.',
+    noAnswer: 'ZOVA-3 is not responding.',
+    choose: 'More than one ZOVA-3 is available.',
+    connect: 'Connect to the ZOVA-3',
+    trial: 'Trial: no ZOVA-3 is connected.',
+    trialTitle: '[Trial]',
+  },
   ja: {
     connected: 'ＺＯＶＡ－３  Ｃｏｎｎｅｃｔ',
     notConnected: 'ＺＯＶＡ－３\u3000No\u3000Ｃｏｎｎｅｃｔ',
     lost: 'ZOVA-3との接続が切れました。',
+    plugIn: 'ZOVA-3をパソコンのUSB端子につないでから',
+    noWebhid: 'このブラウザーはZOVA-3と通信できません（WebHIDがありません）',
+    insecure: 'このページは安全でない接続（http://）で開かれているため',
+    denied: 'ZOVA-3は見つかりましたが、システムがこのブラウザーにZOVA-3を開くことを許しませんでした。',
+    noAnswer: 'ZOVA-3から応答がありません。',
+    choose: 'ZOVA-3が複数あります。',
+    connect: 'ZOVA-3に接続',
+    trial: '試用中：ZOVA-3はつながっていません。',
+    trialTitle: '【試用】',
   },
 };
 
@@ -254,7 +276,8 @@ async function checkTrace(browser, origin, o) {
 }
 
 // The page over real WebHID (the kernel tests' guest): no stand-in; the unit
-// is granted to the page's origin by the browser's policy. Runs one case of
+// is granted to the page's origin by the browser's policy, so the page checks
+// it as it loads. Runs one case of
 // the vectors that only connects, opens the timing session, moves sliders
 // and presses keys, and writes the frames it expects the unit to have
 // received into the file --expect, one per line, for the guest to compare
@@ -267,6 +290,13 @@ async function checkReal(browser, origin, o) {
     ds.map((d) => ({ vendor: d.vendorId, product: d.productId, name: d.productName })))`);
   console.log(`devices granted to ${origin}: ${JSON.stringify(devices)}`);
   expect(devices.length > 0, 'no device is granted to the page');
+  // One granted unit is checked at load, with no click: its presence query
+  // comes before the case's frames.
+  const atLoad = devices.length === 1 ? [presence] : [];
+  if (atLoad.length > 0) {
+    const s = (await statusText(page)).trim();
+    expect(s === texts[o.lang].connected, `the granted unit was not checked at load: "${s}"`);
+  }
   const cases = JSON.parse(fs.readFileSync(o.cases, 'utf8')).cases;
   const plain = cases.filter((c) => c.actions.every((a) => ['connect', 'timing-open', 'set', 'key'].includes(a.do)));
   const c = plain.find((x) => x.actions.some((a) => a.do === 'set')) || plain[0];
@@ -281,7 +311,7 @@ async function checkReal(browser, origin, o) {
   if (!expect(s === texts[o.lang].connected, `the status says "${s}", not "${texts[o.lang].connected}"`)) {
     console.log(`the page's console:\n${page.log.join('\n')}`);
   }
-  fs.writeFileSync(o.expect, c.frames.map((f) => f.toLowerCase()).join('\n') + '\n');
+  fs.writeFileSync(o.expect, [...atLoad, ...c.frames.map((f) => f.toLowerCase())].join('\n') + '\n');
 }
 
 // A timing data file imported as a profile: applied, it sends the frames a
@@ -330,6 +360,485 @@ async function checkProfiles(browser, origin, o) {
     Array.from(new Uint8Array(b), (x) => x.toString(16).padStart(2, '0')).join(''))`);
   expect(hex === bytes.toString('hex'), 'the exported profile is not the imported file byte for byte');
   fs.rmSync(folder, { recursive: true });
+}
+
+// A phone's width: no element sticks out, nothing scrolls sideways.
+async function fitsPhones(page, what) {
+  for (const width of [360, 390]) {
+    await page.send('Emulation.setDeviceMetricsOverride', { width, height: 740, deviceScaleFactor: 1, mobile: true });
+    await sleep(200);
+    const wide = await page.eval(`(() => { const w = document.documentElement.clientWidth;
+      return { scroll: document.documentElement.scrollWidth, w, out: Array.from(document.querySelectorAll('main *, footer *'))
+        .filter((e) => e.offsetParent !== null && e.getBoundingClientRect().right > w + 0.5)
+        .map((e) => e.id || e.tagName).slice(0, 10) }; })()`);
+    expect(
+      wide.scroll <= wide.w && wide.out.length === 0,
+      `${what}: at ${width} px the page is ${wide.scroll} px wide; sticking out: ${wide.out.join(' ')}`
+    );
+  }
+  await page.send('Emulation.clearDeviceMetricsOverride');
+}
+
+const visible = (page, id) =>
+  page.eval(`(() => { const e = document.getElementById(${JSON.stringify(id)});
+    return !!e && !e.closest('[hidden]') && e.offsetParent !== null; })()`);
+const textOf = (page, id) => page.eval(`(document.getElementById(${JSON.stringify(id)}) || {}).textContent || ''`);
+const unitOptions = (page) =>
+  page.eval(
+    `Array.from(document.getElementById('unit-list').options, (o) => ({ value: o.value, text: o.textContent }))`
+  );
+const sentBy = (page, i) => page.eval(`window.zovaTestUnits[${i}].sent()`);
+const presence = '0200000000000000';
+
+// Waits until the page's status holds text (the page checks on its own:
+// nothing of the test's starts it).
+async function statusHolds(page, text, ms = 10000) {
+  for (const end = Date.now() + ms; Date.now() < end; await sleep(50)) {
+    if ((await statusText(page)).includes(text)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Finding the unit without a click: granted at load, plugged in later, two
+// units and the owner's choice, and forgetting one.
+async function checkUnits(browser, origin, o) {
+  const t = texts[o.lang];
+
+  // Granted before the page loads: checked with no click, one query.
+  let page = await openPage(browser, origin, o.model, { granted: true });
+  expect(await statusHolds(page, t.connected), `a granted unit was not checked at load: "${await statusText(page)}"`);
+  expect(
+    JSON.stringify(await sentBy(page, 0)) === JSON.stringify([presence]),
+    `at load the page sent ${JSON.stringify(await sentBy(page, 0))}, not one presence query`
+  );
+  // Idle, the page sends nothing, on a timer or otherwise.
+  await sleep(1500);
+  expect((await sentBy(page, 0)).length === 1, 'the idle page sent frames of its own');
+  // Pulled: the lost-unit text at once, and the unit leaves the list.
+  await page.eval('window.zovaTestUnit.pull()');
+  expect(await statusHolds(page, t.lost, 2000), `a pulled unit was not reported: "${await statusText(page)}"`);
+  await page.idle();
+  expect((await unitOptions(page)).length === 0, 'a pulled unit stays in the list');
+  // Plugged in again: checked once, as a unit plugged in later.
+  await page.eval('window.zovaTestUnit.plug()');
+  expect(await statusHolds(page, t.connected), `a unit plugged in again was not checked: "${await statusText(page)}"`);
+  await page.idle();
+  expect((await sentBy(page, 0)).length === 2, 'a unit plugged in again was not checked exactly once');
+  await page.send('Page.close').catch(() => {});
+
+  // Granted, but plugged in only after the page loaded: the first screen's
+  // words, then the check, with no click.
+  page = await openPage(browser, origin, o.model, { granted: true, plugged: false });
+  let s = await statusText(page);
+  expect(s.includes(t.plugIn), `with no unit the first screen says "${s}", not "${t.plugIn}"`);
+  expect((await sentBy(page, 0)).length === 0, 'with no unit a frame was sent');
+  await page.eval('window.zovaTestUnit.plug()');
+  expect(await statusHolds(page, t.connected), `a unit plugged in later was not checked: "${await statusText(page)}"`);
+  await page.idle();
+  expect(JSON.stringify(await sentBy(page, 0)) === JSON.stringify([presence]), 'the later unit was not checked once');
+  await page.send('Page.close').catch(() => {});
+
+  // Two granted units: listed by product name and order, none checked
+  // until the owner chooses; then only the chosen one.
+  const two = {
+    cancel: true,
+    units: [
+      { granted: true, productName: 'ZOVA-3' },
+      { granted: true, productName: 'ZOVA-3', productId: 0x0002 },
+    ],
+  };
+  page = await openPage(browser, origin, o.model, two);
+  await page.idle();
+  s = await statusText(page);
+  expect(s.includes(t.choose), `with two units the status says "${s}", not "${t.choose}"`);
+  let options = await unitOptions(page);
+  const listed = options.filter((x) => x.value !== '').map((x) => x.text);
+  expect(
+    JSON.stringify(listed) === JSON.stringify(['ZOVA-3 1', 'ZOVA-3 2']),
+    `the list holds ${JSON.stringify(listed)}, not the two units by name and order`
+  );
+  expect(
+    (await sentBy(page, 0)).length + (await sentBy(page, 1)).length === 0,
+    'with two units one was checked before the owner chose'
+  );
+  // Connect with none chosen asks: the person cancels, nothing is sent.
+  await act(page, { do: 'connect' });
+  expect((await page.eval('window.zovaTestUnit.chooserShown()')) === 1, 'Connect with two units did not ask');
+  expect(
+    (await sentBy(page, 0)).length + (await sentBy(page, 1)).length === 0,
+    'Connect with two units and none chosen checked one'
+  );
+  await page.eval(`(() => { const e = document.getElementById('unit-list'); e.value = '1';
+    e.dispatchEvent(new Event('change', { bubbles: true })); return true; })()`);
+  await page.idle();
+  expect((await statusText(page)).trim() === t.connected, 'the chosen unit was not checked');
+  expect(
+    (await sentBy(page, 0)).length === 0 && JSON.stringify(await sentBy(page, 1)) === JSON.stringify([presence]),
+    'the check went to another unit than the chosen one'
+  );
+  // A name the owner gives is kept with the unit's place, across a reload.
+  await page.eval(`(() => { window.prompt = () => 'Studio B'; return true; })()`);
+  await click(page, 'unit-rename');
+  await page.idle();
+  await page.goto(`${origin}/index.html`);
+  await page.idle();
+  options = await unitOptions(page);
+  expect(
+    options.some((x) => x.value === '1' && x.text === 'Studio B (ZOVA-3 2)'),
+    `after a reload the named unit is listed as ${JSON.stringify(options)}`
+  );
+
+  // Forget this unit: forget() on the chosen one; it leaves the list, and
+  // the other, alone now, is what Connect checks.
+  await page.eval(`(() => { const e = document.getElementById('unit-list'); e.value = '1';
+    e.dispatchEvent(new Event('change', { bubbles: true })); return true; })()`);
+  await page.idle();
+  await click(page, 'unit-forget');
+  await page.idle();
+  expect(await page.eval('window.zovaTestUnits[1].forgotten()'), 'forget() was not called on the chosen unit');
+  expect(!(await page.eval('window.zovaTestUnits[0].forgotten()')), 'the other unit was forgotten too');
+  options = await unitOptions(page);
+  expect(
+    JSON.stringify(options.map((x) => x.text)) === JSON.stringify(['ZOVA-3 1']),
+    `after forgetting, the list holds ${JSON.stringify(options)}`
+  );
+  s = await statusText(page);
+  expect(!s.includes(t.connected.trim()) || s.trim() !== t.connected, 'a forgotten unit is still shown connected');
+  const before = (await sentBy(page, 0)).length;
+  await act(page, { do: 'connect' });
+  expect((await statusText(page)).trim() === t.connected, 'Connect did not check the unit that is left');
+  expect((await sentBy(page, 0)).length === before + 1, 'Connect sent other than one query to the unit left');
+}
+
+// The four cases the page cannot talk to a unit in, each with its words: no
+// WebHID, an insecure origin, a unit the system would not open (with the
+// per-unit udev rule on Linux) and a unit that does not answer.
+async function checkTexts(browser, origin, o) {
+  const t = texts[o.lang];
+  const cases = [
+    { name: 'no WebHID', config: { webhid: false }, want: t.noWebhid },
+    { name: 'not allowed to open', config: { granted: true, openError: 'NotAllowedError' }, want: t.denied },
+    { name: 'network error on open', config: { granted: true, openError: 'NetworkError' }, want: t.denied },
+    { name: 'no answer', config: { granted: true, silent: true }, want: t.noAnswer },
+  ];
+  const rule = fs
+    .readFileSync(path.join(o.site, '60-zova3.rules'), 'utf8')
+    .split('\n')
+    .filter((l) => l.startsWith('KERNEL=='));
+  expect(rule.length > 0, 'the site holds no udev rule');
+  for (const c of cases) {
+    const page = await openPage(browser, origin, o.model, c.config);
+    await statusHolds(page, c.want);
+    const s = await statusText(page);
+    expect(s.includes(c.want), `${c.name}: the status says "${s}", not "${c.want}"`);
+    const denied = c.want === t.denied;
+    // Nothing reached a unit: there is no trace to offer.
+    expect(
+      (await visible(page, 'trace-download')) === !!c.config.silent,
+      `${c.name}: the trace is ${c.config.silent ? 'not ' : ''}offered`
+    );
+    expect((await visible(page, 'access-help')) === denied, `${c.name}: the udev rule is ${denied ? 'not ' : ''}shown`);
+    if (denied) {
+      const commands = await textOf(page, 'access-commands');
+      for (const line of rule) {
+        expect(commands.includes(line), `${c.name}: the commands lack the rule's line ${line}`);
+      }
+      // The package's per-unit rule: the logged-in user, these units only.
+      expect(
+        !/MODE=|GROUP=|0666|plugdev/.test(commands),
+        `${c.name}: the commands open the nodes to others: ${commands}`
+      );
+      expect(
+        /^sudo tee \/etc\/udev\/rules\.d\/60-zova3\.rules /m.test(commands) &&
+          /^sudo udevadm control --reload-rules && sudo udevadm trigger/m.test(commands),
+        `${c.name}: not the two commands that put the rule in place: ${commands}`
+      );
+      await browser.send('Browser.grantPermissions', {
+        origin,
+        permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite'],
+      });
+      await page.send('Page.bringToFront');
+      await click(page, 'access-copy');
+      for (let i = 0; i < 50 && (await textOf(page, 'access-copied')) === ''; ++i) {
+        await sleep(100);
+      }
+      const copied = await page.eval('navigator.clipboard.readText()');
+      expect(copied === commands, `${c.name}: the copy button copied "${copied}"`);
+      await fitsPhones(page, `${c.name}, the rule shown`);
+    }
+    if (c.config.silent) {
+      expect(
+        JSON.stringify(await sentBy(page, 0)) === JSON.stringify([presence]),
+        `${c.name}: the check sent other than one query`
+      );
+    }
+    await page.send('Page.close').catch(() => {});
+  }
+
+  // An insecure origin: the page under a name that is not localhost, over
+  // plain http, which the browser resolves to this machine.
+  const port = new URL(origin).port;
+  const insecure = await launch({
+    lang: o.lang === 'ja' ? 'ja' : 'en-US',
+    extraArgs: ['--host-resolver-rules=MAP zova3-page.test 127.0.0.1'],
+  });
+  try {
+    const page = await openPage(insecure, `http://zova3-page.test:${port}`, o.model, { granted: true });
+    expect(!(await page.eval('window.isSecureContext')), 'the page under a plain name is in a secure context');
+    const s = await statusText(page);
+    expect(s.includes(t.insecure), `on an insecure origin the status says "${s}", not "${t.insecure}"`);
+  } finally {
+    await insecure.close();
+  }
+}
+
+// The page opens with no network after one visit: its service worker keeps
+// its files, the cores and the unit's model among them.
+async function checkOffline(browser, origin, o, server) {
+  const page = await openPage(browser, origin, o.model, { plugged: false });
+  const kept = await page.eval(`navigator.serviceWorker.ready.then(() => caches.keys()).then((names) =>
+    Promise.all(names.map((n) => caches.open(n).then((c) => c.keys())))).then((lists) => lists.flat().length)`);
+  expect(kept > 5, `the service worker keeps ${kept} files`);
+  // The browser's menu may install it: a manifest, its icon and a worker.
+  const { installabilityErrors } = await page.send('Page.getInstallabilityErrors');
+  expect(
+    installabilityErrors.length === 0,
+    `the page cannot be installed: ${installabilityErrors.map((e) => e.errorId).join(', ')}`
+  );
+  server.close();
+  expect(
+    !(await page.eval(`fetch('/index.html?offline', { cache: 'no-store' }).then(() => true, () => false)`)) ||
+      (await page.eval('!!navigator.serviceWorker.controller')),
+    'the server still answers after it was stopped'
+  );
+  await page.goto(`${origin}/index.html`);
+  await page.idle();
+  const s = await statusText(page);
+  expect(s.includes(texts[o.lang].plugIn), `offline, the page says "${s}"`);
+  const version = await textOf(page, 'version');
+  expect(/\d+\.\d+/.test(version), `offline, the page shows no version: "${version}"`);
+  // The unit's model is kept too: the trial runs offline.
+  await click(page, 'trial');
+  await page.idle();
+  expect((await statusText(page)).trim() === texts[o.lang].connected, 'offline, the trial did not connect');
+}
+
+// A new version of the site waits for the owner's reload, which is refused
+// while a write to the unit runs and taken once it has ended.
+async function checkUpdate(browser, origin, o) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zova3-site-'));
+  fs.cpSync(o.site, folder, { recursive: true });
+  const site = await serve(folder);
+  try {
+    const page = await openPage(browser, site.origin, o.model, { granted: true });
+    await page.eval('navigator.serviceWorker.ready.then(() => true)');
+    // The page served by its worker, as on every visit after the first.
+    await page.goto(`${site.origin}/index.html`);
+    await page.idle();
+    expect(await page.eval('!!navigator.serviceWorker.controller'), 'no service worker serves the page');
+    await act(page, { do: 'timing-open' });
+    expect(!(await visible(page, 'update')), 'a new version is offered before there is one');
+
+    // A new site is published: the worker's file changes.
+    fs.appendFileSync(path.join(folder, 'sw.js'), '\n// published again\n');
+    await page.eval('navigator.serviceWorker.getRegistration().then((r) => r.update()).then(() => true)');
+    for (let i = 0; i < 100 && !(await visible(page, 'update')); ++i) {
+      await sleep(100);
+    }
+    expect(await visible(page, 'update'), 'the new version is not offered');
+
+    // A data load held in the middle: a write runs.
+    const bytes = Buffer.alloc(257);
+    const file = path.join(folder, 'load.bin');
+    fs.writeFileSync(file, bytes);
+    await page.eval('window.zovaMark = 1');
+    const before = (await commandFrames(page)).length;
+    await page.eval('window.zovaTestUnit.hold()');
+    await page.setFile('#timing-load', file);
+    await sleep(500);
+    expect(await page.eval(`document.getElementById('update-reload').disabled`), 'reload is offered during a write');
+    await click(page, 'update-reload');
+    await sleep(1500);
+    expect((await page.eval('window.zovaMark')) === 1, 'the page reloaded during a write');
+    expect(
+      await page.eval('navigator.serviceWorker.getRegistration().then((r) => !!r.waiting)'),
+      'the new version was taken during a write'
+    );
+    await page.eval('window.zovaTestUnit.release()');
+    await page.idle();
+    const loaded = (await commandFrames(page)).length - before;
+    expect(loaded === 20, `the held data load sent ${loaded} frames, not 20`);
+
+    // The write ended: the owner's reload takes the new version.
+    expect(
+      !(await page.eval(`document.getElementById('update-reload').disabled`)),
+      'reload stays refused after the write'
+    );
+    const reloaded = browser.waitFor('Page.loadEventFired', () => true, page.sessionId);
+    await click(page, 'update-reload');
+    await reloaded;
+    await page.idle();
+    expect((await page.eval('window.zovaMark')) === undefined, "the owner's reload did not reload the page");
+    expect(
+      !(await page.eval('navigator.serviceWorker.getRegistration().then((r) => !!r.waiting)')),
+      'the new version still waits after the reload'
+    );
+  } finally {
+    site.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The visible switch changes every text at once and is remembered.
+async function checkLanguage(browser, origin, o) {
+  const page = await openPage(browser, origin, o.model, { granted: true });
+  await statusHolds(page, texts[o.lang].connected);
+  await act(page, { do: 'timing-open' });
+  const other = o.lang === 'ja' ? 'en' : 'ja';
+  const shown = () =>
+    page.eval(`({ lang: document.documentElement.lang, connect: document.getElementById('connect').textContent,
+      status: document.getElementById('status').textContent, title: document.title,
+      legend: document.querySelector('#timing-groups legend').textContent,
+      key: document.getElementById('key-menu').textContent,
+      pressed: document.getElementById('language-${other}').getAttribute('aria-pressed') })`);
+  const before = await shown();
+  expect(before.lang === o.lang, `the page starts in "${before.lang}", not "${o.lang}"`);
+  await click(page, `language-${other}`);
+  const after = await shown();
+  expect(after.lang === other, `after the switch the document's language is "${after.lang}"`);
+  expect(after.connect === texts[other].connect, `after the switch Connect reads "${after.connect}"`);
+  expect(after.status.trim() === texts[other].connected, `after the switch the status reads "${after.status}"`);
+  for (const k of ['title', 'legend', 'key']) {
+    expect(after[k] !== before[k], `after the switch the ${k} still reads "${after[k]}"`);
+  }
+  expect(after.pressed === 'true', 'the chosen language is not shown pressed');
+  await page.goto(`${origin}/index.html`);
+  await page.idle();
+  const again = await shown();
+  expect(again.lang === other && again.connect === texts[other].connect, 'the chosen language is not remembered');
+}
+
+// Trying without a unit: the first screen says what to do; the model is
+// loaded only when chosen, is named while in use, and the page works with it.
+// At 360 px nothing scrolls sideways.
+async function checkTrial(browser, origin, o) {
+  const t = texts[o.lang];
+  const page = await openPage(browser, origin, o.model, { plugged: false });
+  const s = await statusText(page);
+  expect(s.includes(t.plugIn), `the first screen says "${s}", not "${t.plugIn}"`);
+  expect(!(await visible(page, 'trace-download')), 'a trace is offered before anything was sent');
+  expect(!(await visible(page, 'trial-banner')), 'the trial is named before it was chosen');
+  const modelLoaded = () =>
+    page.eval(`performance.getEntriesByType('resource').some((e) => e.name.endsWith('/unit-model.js'))`);
+  expect(!(await modelLoaded()), 'the unit model was loaded before the trial was chosen');
+  await click(page, 'trial');
+  await page.idle();
+  expect(await modelLoaded(), 'the trial did not load the unit model');
+  expect((await statusText(page)).trim() === t.connected, `the trial did not connect: "${await statusText(page)}"`);
+  expect(await visible(page, 'trial-banner'), 'the trial is not named on the page');
+  expect((await textOf(page, 'trial-banner')).includes(t.trial), 'the trial banner does not say what it is');
+  expect((await page.eval('document.title')).startsWith(t.trialTitle), 'the title does not name the trial');
+  await act(page, { do: 'timing-open' });
+  await act(page, { do: 'set', name: 'h2pos', value: 5 });
+  await act(page, { do: 'key', name: 'menu' });
+  expect(
+    (await page.eval(`document.getElementById('range-h2pos').value`)) === '5',
+    'the trial did not take a timing change'
+  );
+  expect((await page.eval('window.zovaTestUnit.sent().length')) === 0, 'the trial sent frames to a real unit');
+  expect(await visible(page, 'trace-download'), 'the trace is not offered after the trial sent frames');
+
+  // The banner stays in view wherever the page is scrolled.
+  await page.eval('window.scrollTo(0, document.body.scrollHeight)');
+  const top = await page.eval(`document.getElementById('trial-banner').getBoundingClientRect().top`);
+  expect(top >= 0 && top < 50, `scrolled down, the trial banner is at ${top}`);
+
+  await fitsPhones(page, 'the trial');
+
+  await click(page, 'trial-end');
+  await page.idle();
+  expect(!(await visible(page, 'trial-banner')), 'the trial is still named after it ended');
+  expect((await statusText(page)).includes(t.plugIn), 'after the trial the page does not say what to do');
+}
+
+// The web's own audits, at the versions tools/lint's lock file pins (--lint:
+// its node_modules): Lighthouse's accessibility (100) and best practices (at
+// least 95) of the page as it loads, and axe-core on each of its states,
+// with no violation.
+async function checkAudits(browser, origin, o) {
+  const lighthouseModule = path.join(o.lint, 'lighthouse', 'core', 'index.js');
+  const axeSource = path.join(o.lint, 'axe-core', 'axe.min.js');
+  for (const f of [lighthouseModule, axeSource]) {
+    if (!fs.existsSync(f)) {
+      expect(false, `missing: ${f} (npm ci --prefix tools/lint installs Lighthouse and axe-core)`);
+      return;
+    }
+  }
+  const { default: lighthouse } = await import(require('url').pathToFileURL(path.resolve(lighthouseModule)).href);
+  for (const lang of ['en', 'ja']) {
+    const page = await browser.page();
+    await page.goto(`${origin}/index.html`);
+    await page.idle();
+    await page.eval(`(() => { localStorage.setItem('zova3-language', '${lang}'); return true; })()`);
+    await page.send('Page.close').catch(() => {});
+    const run = await lighthouse(`${origin}/index.html`, {
+      port: browser.port,
+      output: 'json',
+      logLevel: 'error',
+      onlyCategories: ['accessibility', 'best-practices'],
+      throttlingMethod: 'provided',
+      disableStorageReset: true,
+    });
+    const categories = run.lhr.categories;
+    const score = (c) => Math.round(categories[c].score * 100);
+    const failed = (c) =>
+      categories[c].auditRefs
+        .filter((r) => r.weight > 0 && run.lhr.audits[r.id].score !== null && run.lhr.audits[r.id].score < 1)
+        .map((r) => r.id);
+    console.log(
+      `Lighthouse (${lang}): accessibility ${score('accessibility')}, best practices ${score('best-practices')}`
+    );
+    expect(
+      score('accessibility') === 100,
+      `Lighthouse accessibility ${score('accessibility')} (${lang}): ${failed('accessibility')}`
+    );
+    expect(
+      score('best-practices') >= 95,
+      `Lighthouse best practices ${score('best-practices')} (${lang}): ${failed('best-practices')}`
+    );
+  }
+
+  const axe = fs.readFileSync(axeSource, 'utf8');
+  const violations = async (page, state) => {
+    await page.eval(`${axe}\ntrue`);
+    const found = await page.eval(`axe.run(document).then((r) => r.violations.map((v) =>
+      v.id + ': ' + v.nodes.map((n) => n.target.join(' ')).join(', ')))`);
+    expect(found.length === 0, `axe-core (${state}): ${found.join('; ')}`);
+  };
+  // The first screen, a unit the system would not open (the rule shown),
+  // and the trial with the timing window open, in both languages.
+  for (const lang of ['en', 'ja']) {
+    let page = await openPage(browser, origin, o.model, { plugged: false });
+    await page.eval(`(() => { localStorage.setItem('zova3-language', '${lang}'); return true; })()`);
+    await page.goto(`${origin}/index.html`);
+    await page.idle();
+    await violations(page, `${lang}, first screen`);
+    await click(page, 'trial');
+    await page.idle();
+    await act(page, { do: 'timing-open' });
+    await violations(page, `${lang}, trial with the timing window`);
+    // The desktop's dark preference: its colours pass as well.
+    await page.send('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-color-scheme', value: 'dark' }] });
+    expect(await page.eval(`matchMedia('(prefers-color-scheme: dark)').matches`), 'the dark preference was not taken');
+    await violations(page, `${lang}, trial, dark`);
+    await page.send('Page.close').catch(() => {});
+    page = await openPage(browser, origin, o.model, { granted: true, openError: 'NotAllowedError' });
+    await statusHolds(page, texts[lang].denied);
+    await violations(page, `${lang}, not allowed to open`);
+    await page.send('Page.close').catch(() => {});
+  }
 }
 
 // zova3 run against zova3-sim in a runtime folder of their own: what zova3
@@ -723,6 +1232,13 @@ async function checkMatch(browser, origin, o) {
 }
 
 const checks = {
+  audits: checkAudits,
+  units: checkUnits,
+  texts: checkTexts,
+  offline: checkOffline,
+  update: checkUpdate,
+  language: checkLanguage,
+  trial: checkTrial,
   profiles: checkProfiles,
   match: checkMatch,
   capture: checkCapture,
@@ -762,7 +1278,7 @@ async function main() {
   let browser = null;
   try {
     browser = await launch({ lang: o.lang === 'ja' ? 'ja' : 'en-US' });
-    await checks[o.check](browser, server.origin, o);
+    await checks[o.check](browser, server.origin, o, server);
   } catch (e) {
     failures.push(e.stack || String(e));
   } finally {

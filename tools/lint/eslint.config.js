@@ -1,6 +1,7 @@
 // ESLint's recommended rules for the tree's JavaScript, with the globals each
 // kind of script meets: the page's modules in the browser, beside the
-// emscripten module and the generated texts; the tests' and the benchmark's
+// emscripten module, the generated texts and the unit's model; the page's
+// service worker; the tests' and the benchmark's
 // drivers in node; the WebHID stand-in in the browser, beside the unit model.
 'use strict';
 
@@ -22,6 +23,7 @@ const browser = {
   performance: 'readonly',
   DOMException: 'readonly',
   Navigator: 'readonly',
+  fetch: 'readonly',
 };
 const node = {
   require: 'readonly',
@@ -43,7 +45,22 @@ module.exports = [
     files: ['web/page/*.js'],
     languageOptions: {
       sourceType: 'module',
-      globals: { ...browser, zova3: 'readonly', zova_texts: 'readonly' },
+      globals: { ...browser, zova3: 'readonly', zova_texts: 'readonly', createUnitModel: 'readonly' },
+    },
+  },
+  {
+    // The service worker, written into sw.js after the site's table.
+    files: ['web/page/worker.js'],
+    languageOptions: {
+      sourceType: 'script',
+      globals: {
+        self: 'readonly',
+        caches: 'readonly',
+        fetch: 'readonly',
+        Request: 'readonly',
+        URL: 'readonly',
+        site: 'readonly',
+      },
     },
   },
   {

@@ -4,7 +4,7 @@
 import { $, call, enable, on_enable, operation, state, tables, zova } from './common.js';
 import { lose_unit } from './connection.js';
 import { download } from './files.js';
-import { page_text, tr } from './language.js';
+import { on_texts, page_text, tr } from './language.js';
 
 // Whether a read-out runs, whether the owner asked it to stop, and whether
 // a picture was ever accepted (the store then holds one to save).
@@ -116,6 +116,7 @@ export function show_capture_texts() {
 export function start_capture() {
   zova.capture_hooks = { accepted, line };
   show_capture_texts();
+  on_texts(show_capture_texts);
   on_enable(() => {
     $('capture-start').disabled = !state.connected || capture.reading;
     $('capture-stop').disabled = !capture.reading;

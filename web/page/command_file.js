@@ -1,9 +1,9 @@
 // vsadjust's command-file load: a file the owner picks, refused as the
 // programs refuse it before anything is sent, else written into the unit's
 // flash at the command-file address and verified by the unit's check sum.
-import { $, call, enable, on_enable, operation, state, tables, zova } from './common.js';
+import { $, call, enable, file_button, on_enable, operation, state, tables, zova } from './common.js';
 import { lose_unit } from './connection.js';
-import { tr } from './language.js';
+import { on_texts, tr } from './language.js';
 
 let loading = false;
 
@@ -131,14 +131,17 @@ export async function load_command_file(file) {
 
 export function show_command_file_texts() {
   $('command-file-heading').textContent = tr('vsadjust', 'zova cmd　load');
-  $('command-file-label').textContent = tr('vsadjust', 'ファイルを開く');
+  $('command-file-button').textContent = tr('vsadjust', 'ファイルを開く');
 }
 
 export function start_command_file() {
   zova.flash_hooks = { event: flash_event };
   show_command_file_texts();
+  on_texts(show_command_file_texts);
+  file_button('command-file-button', 'command-file');
   on_enable(() => {
     $('command-file').disabled = !state.connected || loading;
+    $('command-file-button').disabled = $('command-file').disabled;
   });
   $('command-file').addEventListener('change', () => {
     const input = $('command-file');

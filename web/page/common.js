@@ -24,8 +24,9 @@ export const call = (name, args = []) =>
   );
 
 // The state the windows keep: whether the check found the unit and whether
-// the timing window is open.
-export const state = { connected: false, timing_open: false };
+// the timing window is open; and the page's own: whether the trace holds
+// anything yet, and whether the unit in use is the page's model of it.
+export const state = { connected: false, timing_open: false, traced: false, trial: false };
 
 // One operation at a time: a call into the cores that waits yields to the
 // browser, and no second call may start until it has returned. Later clicks
@@ -52,4 +53,10 @@ export function on_enable(enabler) {
 }
 export function enable() {
   for (const enabler of enablers) enabler();
+}
+
+// A file input behind a real button: the button looks and works as the
+// others do, and opens the browser's file dialog.
+export function file_button(button_id, input_id) {
+  $(button_id).addEventListener('click', () => $(input_id).click());
 }

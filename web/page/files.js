@@ -1,6 +1,6 @@
 // The files the page saves and loads: the timing table's file both ways,
 // and the trace of what went to and from the unit.
-import { $, on_enable, operation, state, tables, zova } from './common.js';
+import { $, file_button, on_enable, operation, state, tables, zova } from './common.js';
 import { load_timing_bytes } from './timing.js';
 
 // Hands bytes to the browser as a file of that name, as a download.
@@ -19,10 +19,13 @@ const stamp = () => new Date().toISOString().replace(/[-:]/g, '').replace('T', '
 
 export function start_files() {
   on_enable(() => {
-    $('trace-download').disabled = false;
+    // Offered once something went to a unit.
+    $('trace-download').hidden = !state.traced;
     $('timing-save').disabled = !state.timing_open;
     $('timing-load').disabled = !(state.connected && state.timing_open);
+    $('timing-load-button').disabled = $('timing-load').disabled;
   });
+  file_button('timing-load-button', 'timing-load');
 
   // The whole table, 257 bytes, under the name the window's dialog proposes
   // with its star filled in.

@@ -3,14 +3,16 @@
 // the page's parts draw the controls, run one operation at a time and show
 // the windows' texts in the page's language.
 import { $, enable, load_cores, operation } from './common.js';
-import { connect_clicked, show_status, start_connection } from './connection.js';
 import { start_capture } from './capture.js';
 import { start_command_file } from './command_file.js';
+import { connect_clicked, start_connection } from './connection.js';
 import { start_files } from './files.js';
+import { start_install } from './install.js';
 import { start_profiles } from './profiles.js';
-import { page_text, show_texts } from './language.js';
+import { show_texts, start_language } from './language.js';
 import { start_remote } from './remote.js';
 import { start_timing } from './timing.js';
+import { start_trial } from './trial.js';
 
 // The page is busy until the cores are loaded and the controls drawn; a
 // click on Connect meanwhile waits its turn instead of going unheard.
@@ -25,6 +27,7 @@ $('connect').addEventListener('click', () => {
 
 await load_cores();
 show_texts();
+start_language();
 start_timing();
 start_remote();
 start_connection();
@@ -32,7 +35,8 @@ start_files();
 start_profiles();
 start_capture();
 start_command_file();
+start_trial();
+start_install();
 
-if (!navigator.hid) show_status(page_text('no_webhid'));
 enable();
 loaded_now();

@@ -3,9 +3,9 @@
 // page and the programs as a file. Apply sends what the data load sends. The
 // profiles tuned for the input picture the unit reports are marked when the
 // owner asks; nothing is applied by itself.
-import { $, call, enable, on_enable, operation, state, zova } from './common.js';
+import { $, call, enable, file_button, on_enable, operation, state, zova } from './common.js';
 import { lose_unit } from './connection.js';
-import { page_text, tr } from './language.js';
+import { on_texts, page_text, tr } from './language.js';
 import { download } from './files.js';
 import { load_timing_bytes } from './timing.js';
 
@@ -99,11 +99,13 @@ export function show_profile_texts() {
   $('profile-delete').textContent = tr('timing profiles', '削除');
   $('profile-export').textContent = page_text('profile_export');
   $('profile-match').textContent = tr('timing profiles', '入力に合うもの');
-  $('profile-import-label').textContent = page_text('profile_import');
+  $('profile-import-button').textContent = page_text('profile_import');
 }
 
 export function start_profiles() {
   show_profile_texts();
+  on_texts(show_profile_texts);
+  file_button('profile-import-button', 'profile-import');
   on_enable(() => {
     const one = chosen() !== '';
     $('profile-apply').disabled = !(one && state.connected && state.timing_open);

@@ -1,8 +1,9 @@
 // The timing window: its groups of sliders and boxes, opened, changed and
 // closed on the unit.
 import { $, call, enable, on_enable, operation, state, tables, zova } from './common.js';
+import { asWrite } from './activity.js';
 import { lose_unit } from './connection.js';
-import { tr } from './language.js';
+import { on_texts, tr } from './language.js';
 
 // Each parameter's slider and box, and what the timing table holds for it.
 const ranges = [];
@@ -12,13 +13,17 @@ let shown = [];
 // The timing window's groups, each with its rows in reading order.
 function draw_groups() {
   const timing_groups = tables.groups.map((caption, g) => [
-    tr('timing', caption),
+    caption,
     tables.reading_order.filter((i) => tables.parameters[i].group === g),
   ]);
   for (const [caption, rows] of timing_groups) {
     const group = document.createElement('fieldset');
     const legend = document.createElement('legend');
-    legend.textContent = caption;
+    const show_caption = () => {
+      legend.textContent = tr('timing', caption);
+    };
+    show_caption();
+    on_texts(show_caption);
     group.append(legend);
     for (const i of rows) {
       const p = tables.parameters[i];
@@ -111,7 +116,9 @@ function timing_typed(i) {
 // The data load of a timing file's bytes, from a file or a kept profile: a
 // file that is refused changes nothing and sends nothing; otherwise the blocks
 // go out, the controls follow the table and the unit applies the values.
-export async function load_timing_bytes(bytes) {
+// A write to the unit's memory from its first frame to the apply.
+export const load_timing_bytes = (bytes) => asWrite(() => send_timing_bytes(bytes));
+async function send_timing_bytes(bytes) {
   const at = zova._malloc(Math.max(bytes.length, 1));
   zova.HEAPU8.set(bytes, at);
   const result = await call('web_timing_load', [at, bytes.length]);

@@ -1,8 +1,9 @@
 # shellcheck shell=sh
 # The page in headless Chromium over real WebHID: the browser's policy grants
 # the unit behind the gadget to the page's origin on localhost (no chooser);
-# the start-up check and a timing change send the frames the shared vectors
-# give, as the unit's trace shows them.
+# the page checks it as it loads, with no click, and then the start-up check
+# and a timing change send the frames the shared vectors give, as the unit's
+# trace shows them.
 # A browser under emulation takes minutes where others take seconds:
 # time limit: 900 s
 # shellcheck source=tests/kernel/lib.sh
