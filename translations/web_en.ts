@@ -42,6 +42,8 @@
     <message>
         <source>ZOVA-3はキャプチャーできません。FPGA SELECTをB2にして、ZOVA-3を再スタートしてください。</source>
         <translation>The ZOVA-3 cannot capture. Set its FPGA SELECT to B2, then restart the ZOVA-3.</translation>
+    </message>
+    <message>
         <source>ZOVA-3をパソコンのUSB端子につないでから、「ZOVA-3に接続」を押してください。</source>
         <translation>Plug the ZOVA-3 into the computer&apos;s USB port, then press “Connect to the ZOVA-3”.</translation>
     </message>
