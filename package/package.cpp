@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "files/input_file.h"
 #include "package/shift_jis.h"
@@ -18,6 +21,22 @@ constexpr std::int64_t address_clamp = std::int64_t{1} << 40;
 bool blank(char c)
 {
     return c == ' ' || c == '\t';
+}
+
+// A decimal number of digits and at most one point, correctly rounded; false
+// when it is out of a double's range.
+bool read_decimal(std::string_view number, double& value)
+{
+#ifdef __EMSCRIPTEN__
+    // The browser build's C++ library reads no floating-point numbers with
+    // from_chars; its strtod does, in the C locale, which is all it has.
+    const std::string text(number);
+    errno = 0;
+    value = std::strtod(text.c_str(), nullptr);
+    return errno != ERANGE;
+#else
+    return std::from_chars(number.data(), number.data() + number.size(), value).ec == std::errc{};
+#endif
 }
 
 bool continuation(unsigned char c)
@@ -180,7 +199,7 @@ std::optional<std::int64_t> read_address(std::string_view field)
     }
     double value = 0;
     const std::string_view number = field.substr(start, i - start);
-    if (std::from_chars(number.data(), number.data() + number.size(), value).ec != std::errc{}) {
+    if (!read_decimal(number, value)) {
         // Out of a double's range: too large is infinite, too small is zero.
         value = whole_part ? HUGE_VAL : 0.0;
     }

@@ -19,8 +19,20 @@ import sys
 import xml.etree.ElementTree as ElementTree
 
 # What the page shows: the main window, the timing window and its profiles, the remote, the
-# lost-unit text, the remote's key faces and the page's own texts.
-CONTEXTS = {"vsadjust", "timing", "timing profiles", "remote", "remote headphones", "unit", "remote keys", "web"}
+# lost-unit text, the remote's key faces, the update window and its microcontroller write
+# dialog, and the page's own texts.
+CONTEXTS = {
+    "vsadjust",
+    "timing",
+    "timing profiles",
+    "remote",
+    "remote headphones",
+    "unit",
+    "remote keys",
+    "vsupdate",
+    "microcontroller",
+    "web",
+}
 LANGUAGES = ("en", "ja")
 
 

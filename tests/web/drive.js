@@ -329,7 +329,221 @@ async function checkProfiles(browser, origin, o) {
   fs.rmSync(folder, { recursive: true });
 }
 
+// Files given to an input at once, as a person picks several.
+async function giveFiles(page, selector, files) {
+  const r = await page.send('Runtime.evaluate', { expression: `document.querySelector(${JSON.stringify(selector)})` });
+  if (!r.result.objectId) {
+    throw new Error(`no element ${selector}`);
+  }
+  await page.send('DOM.setFileInputFiles', { files, objectId: r.result.objectId });
+  await page.idle();
+}
+
+const exampleFiles = ['example.z3b', 'app.bin', 'data.hex', 'cpu.hex', 'boot.hex', 'prog.hex'];
+
+// What the page wrote: the frames its trace holds, in hex as traces keep them.
+const pageTraceOut = (page) =>
+  page.eval(`import('./common.js').then((m) => {
+    m.zova.ccall('web_trace_flush', null, [], []);
+    return new TextDecoder().decode(m.zova.FS.readFile(m.tables.trace));
+  })`);
+const outFrames = (trace) =>
+  trace
+    .split('\n')
+    .filter((l) => l.trim() !== '')
+    .map((l) => JSON.parse(l))
+    .filter((e) => e.e === 'out')
+    .map((e) => e.data);
+
+const sha256 = (bytes) => require('crypto').createHash('sha256').update(bytes).digest('hex');
+
+// zova3 update of the package in folder against a fresh zova3-sim: the frames
+// it sent, from its own trace, and the flash the unit was left with.
+async function zova3Update(o, folder, pkg) {
+  const runtime = fs.mkdtempSync(path.join(os.tmpdir(), 'zova3-update-'));
+  try {
+    fs.mkdirSync(path.join(runtime, 'zova3'));
+    const flashFile = path.join(runtime, 'flash.bin');
+    const trace = path.join(runtime, 'update.jsonl');
+    const env = Object.assign({}, process.env, { XDG_RUNTIME_DIR: runtime, LANGUAGE: 'en', LC_ALL: 'C.UTF-8' });
+    const sim = childProcess.spawn(
+      o.sim,
+      ['--socket', path.join(runtime, 'zova3', 'zova3-sim.sock'), '--flash', flashFile],
+      { env, stdio: 'ignore' }
+    );
+    const simEnded = new Promise((r) => sim.once('exit', r));
+    for (let i = 0; !fs.existsSync(path.join(runtime, 'zova3', 'zova3-sim.sock')); ++i) {
+      if (i > 200) {
+        sim.kill('SIGKILL');
+        throw new Error('zova3-sim did not start');
+      }
+      await sleep(50);
+    }
+    const started = process.hrtime.bigint();
+    const r = childProcess.spawnSync(o.zova3, ['--record', trace, 'update', path.join(folder, pkg)], {
+      encoding: 'utf8',
+      env,
+    });
+    const seconds = Number(process.hrtime.bigint() - started) / 1e9;
+    sim.kill('SIGTERM');
+    await simEnded;
+    expect(r.status === 0, `zova3 update failed (exit ${r.status}): ${r.stderr}`);
+    return { frames: outFrames(fs.readFileSync(trace, 'utf8')), flash: fs.readFileSync(flashFile), seconds };
+  } finally {
+    fs.rmSync(runtime, { recursive: true, force: true });
+  }
+}
+
+// A page connected to a fresh unit, given the files of folder.
+async function pageWithFiles(browser, origin, o, folder, names) {
+  const page = await openPage(browser, origin, o.model);
+  await act(page, { do: 'connect' });
+  await giveFiles(
+    page,
+    '#update-files',
+    names.map((n) => path.join(folder, n))
+  );
+  return page;
+}
+
+const text = (page, id) => page.eval(`(document.getElementById(${JSON.stringify(id)}) || {}).textContent || ''`);
+const disabled = (page, id) => page.eval(`document.getElementById(${JSON.stringify(id)}).disabled`);
+
+// The example package written from the page: the same frames zova3 update
+// sends, and the unit's flash byte for byte as zova3 leaves it.
+async function checkUpdate(browser, origin, o) {
+  const folder = path.resolve(o.examples);
+  const native = await zova3Update(o, folder, 'example.z3b');
+  const page = await pageWithFiles(browser, origin, o, folder, exampleFiles);
+  const planned = await page.eval(`document.querySelectorAll('#update-plan li').length`);
+  expect(planned === 5, `the plan shows ${planned} entries, not 5: ${await text(page, 'update-message')}`);
+  expect(!(await disabled(page, 'update-write')), 'the update button stays disabled after the check');
+  const started = Date.now();
+  await click(page, 'update-write');
+  await page.idle(120000);
+  const seconds = (Date.now() - started) / 1000;
+  const sums = await page.eval(`Array.from(document.querySelectorAll('#update-sums li'), (e) => e.textContent)`);
+  expect(sums.length === 5, `the page shows ${sums.length} sum checks, not 5`);
+  const frames = outFrames(await pageTraceOut(page));
+  if (
+    !expect(JSON.stringify(frames) === JSON.stringify(native.frames), 'the page sent other frames than zova3 update')
+  ) {
+    const at = frames.findIndex((f, i) => f !== native.frames[i]);
+    console.log(`  first difference at frame ${at}: page ${frames[at]}, zova3 ${native.frames[at]}`);
+    console.log(`  page ${frames.length} frames, zova3 ${native.frames.length}`);
+  }
+  const flash = Buffer.from(await page.eval('Array.from(window.zovaTestUnit.flashImage())'));
+  expect(sha256(flash) === sha256(native.flash), "the unit's flash differs from what zova3 update left");
+  const app = fs.readFileSync(path.join(folder, 'app.bin'));
+  const written = Buffer.from(await page.eval(`Array.from(window.zovaTestUnit.flash(0xe8000, ${app.length}))`));
+  expect(written.equals(app), 'app.bin is not in the flash at 0xE8000 byte for byte');
+  expect(
+    (await page.eval(`document.getElementById('update-mcu').hidden`)) === false,
+    'no microcontroller write offered'
+  );
+  console.log(
+    `example package: ${frames.length} frames; page ${seconds.toFixed(2)} s, zova3 ${native.seconds.toFixed(2)} s`
+  );
+}
+
+// Packages the page must refuse before any frame: the presence query of the
+// connection is all the unit ever gets, and the update stays disabled.
+async function checkUpdateRefused(browser, origin, o) {
+  const examples = path.resolve(o.examples);
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zova3-refused-'));
+  for (const n of exampleFiles) {
+    fs.copyFileSync(path.join(examples, n), path.join(folder, n));
+  }
+  const good = fs.readFileSync(path.join(examples, 'example.z3b'));
+  const hex = fs.readFileSync(path.join(examples, 'data.hex'), 'latin1');
+  fs.writeFileSync(
+    path.join(folder, 'bad-sum.hex'),
+    hex.replace(
+      /^(:10[0-9A-F]{36})([0-9A-F]{2})/m,
+      (m, body, sum) => body + ((parseInt(sum, 16) + 1) & 0xff).toString(16).toUpperCase().padStart(2, '0')
+    ),
+    'latin1'
+  );
+  const cases = [
+    { name: 'a stray line shifts the fields', pkg: Buffer.concat([Buffer.from('stray\r\n'), good]) },
+    { name: 'a quote without its end', pkg: Buffer.from('download,"app.bin,&HE8000\r\n') },
+    { name: 'a control character', pkg: Buffer.from('download,app.bin\x1a,&HE8000\r\n', 'latin1') },
+    { name: 'U+0080', pkg: Buffer.from('download,app\u0080.bin,&HE8000\r\n', 'utf8') },
+    { name: 'an address past the flash', pkg: Buffer.from('download,app.bin,&H1000000\r\n') },
+    { name: 'a HEX checksum', pkg: Buffer.from('download_hex,bad-sum.hex,&HF8000\r\n'), extra: ['bad-sum.hex'] },
+    { name: 'an image outside the folder', pkg: Buffer.from('download,..\\app.bin,&HE8000\r\n') },
+    { name: 'a missing image', pkg: good, leave: 'boot.hex', missing: true },
+  ];
+  try {
+    for (const c of cases) {
+      fs.writeFileSync(path.join(folder, 'case.z3b'), c.pkg);
+      const names = ['case.z3b', ...exampleFiles.slice(1), ...(c.extra || [])].filter((n) => n !== c.leave);
+      const page = await pageWithFiles(browser, origin, o, folder, names);
+      const said = c.missing ? await text(page, 'update-missing') : await text(page, 'update-message');
+      expect(said.trim() !== '', `${c.name}: the page says nothing`);
+      if (c.missing) {
+        expect(said.includes(c.leave), `${c.name}: "${said}" does not name ${c.leave}`);
+      }
+      expect(await disabled(page, 'update-write'), `${c.name}: the update can be started`);
+      await click(page, 'update-write');
+      await page.idle();
+      const sent = await page.eval('window.zovaTestUnit.sent()');
+      expect(sent.length === 1, `${c.name}: ${sent.length - 1} frames after the presence query`);
+      if (c.missing) {
+        // The owner adds the missing file: the whole package is checked again.
+        await giveFiles(page, '#update-files', [path.join(folder, c.leave)]);
+        expect(!(await disabled(page, 'update-write')), `${c.name}: adding the file leaves the update disabled`);
+      }
+      console.log(`${c.name}: refused, "${said.trim()}"`);
+      await page.send('Page.close').catch(() => {});
+    }
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// Every one- and two-byte sequence read by the page's check (the browser's
+// Shift-JIS decoder) as the programs' check reads it (ICU's): the same text,
+// or refused by both.
+async function checkDecoder(browser, origin, o) {
+  const r = childProcess.spawnSync(o.table, [], { encoding: 'utf8', maxBuffer: 64 << 20 });
+  if (!expect(r.status === 0, `${o.table} failed: ${r.stderr}`)) {
+    return;
+  }
+  const native = r.stdout.split('\n').filter((l) => l !== '');
+  const page = await openPage(browser, origin, o.model);
+  const inPage = await page.eval(`import('./common.js').then(({ zova }) => {
+    const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+    const lines = [];
+    const at = zova._malloc(2);
+    const read = (bytes) => {
+      zova.HEAPU8.set(bytes, at);
+      const text = zova.ccall('web_package_text', 'number', ['number', 'number'], [at, bytes.length]);
+      if (text === 0) return '-';
+      let end = text;
+      while (zova.HEAPU8[end] !== 0) end += 1;
+      return hex(zova.HEAPU8.subarray(text, end));
+    };
+    for (let a = 0; a < 256; ++a) lines.push(hex([a]) + ' ' + read([a]));
+    for (let a = 0; a < 256; ++a) for (let b = 0; b < 256; ++b) lines.push(hex([a, b]) + ' ' + read([a, b]));
+    zova._free(at);
+    return lines;
+  })`);
+  expect(native.length === 256 + 65536, `the programs' table holds ${native.length} sequences`);
+  const differ = native.filter((line, i) => line !== inPage[i]);
+  for (const line of differ.slice(0, 10)) {
+    const i = native.indexOf(line);
+    console.log(`  programs: ${line}   page: ${inPage[i]}`);
+  }
+  expect(differ.length === 0 && inPage.length === native.length, `${differ.length} sequences read differently`);
+  const refused = native.filter((l) => l.endsWith(' -')).length;
+  console.log(`${native.length} sequences read alike, ${refused} refused by both`);
+}
+
 const checks = {
+  update: checkUpdate,
+  update_refused: checkUpdateRefused,
+  decoder: checkDecoder,
   profiles: checkProfiles,
   real: checkReal,
   frames: checkFrames,

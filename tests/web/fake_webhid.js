@@ -198,6 +198,16 @@
       return out;
     },
     state: () => JSON.parse(unit.UTF8ToString(unit._unit_state())),
+    // count bytes of the unit's flash from address on (0xFF where never written).
+    flash: (address, count) => {
+      const p = unit._malloc(Math.max(count, 1));
+      unit._unit_flash(address, count, p);
+      const bytes = unit.HEAPU8.slice(p, p + count);
+      unit._free(p);
+      return bytes;
+    },
+    // The flash as zova3-sim saves it: from address 0, trailing erased bytes left out.
+    flashImage: () => window.zovaTestUnit.flash(0, unit._unit_flash_size()),
     pull,
     // Pulls the unit as the n-th frame from now arrives, before it is answered.
     pullAfterFrames: (n) => {

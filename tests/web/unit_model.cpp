@@ -6,6 +6,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "sim/unit.h"
 
@@ -109,6 +110,26 @@ std::uint32_t unit_log_frame(std::uint32_t i, std::uint8_t* out)
     }
     std::memcpy(out, the_unit.log[i].bytes.data(), 8);
     return the_unit.log[i].data ? 1 : 0;
+}
+
+// How many bytes of the unit's flash were ever touched, from address 0: the
+// flash as zova3-sim saves it, trailing erased bytes left out.
+std::uint32_t unit_flash_size()
+{
+    const auto& m = the_unit.flash.memory;
+    std::size_t n = m.size();
+    while (n > 0 && m[n - 1] == 0xFF) {
+        --n;
+    }
+    return static_cast<std::uint32_t>(n);
+}
+
+// count bytes of the unit's flash from address on into out (0xFF where
+// nothing was ever written).
+void unit_flash(std::uint32_t address, std::uint32_t count, std::uint8_t* out)
+{
+    const std::vector<std::uint8_t> bytes = sim::flash_bytes(the_unit, address, count);
+    std::memcpy(out, bytes.data(), bytes.size());
 }
 
 // The unit's state that tests look at, as one JSON object.

@@ -9,6 +9,7 @@ import { start_profiles } from './profiles.js';
 import { page_text, show_texts } from './language.js';
 import { start_remote } from './remote.js';
 import { start_timing } from './timing.js';
+import { start_update } from './update.js';
 
 // The page is busy until the cores are loaded and the controls drawn; a
 // click on Connect meanwhile waits its turn instead of going unheard.
@@ -28,6 +29,7 @@ start_remote();
 start_connection();
 start_files();
 start_profiles();
+start_update();
 
 if (!navigator.hid) show_status(page_text('no_webhid'));
 enable();
