@@ -69,7 +69,7 @@
     </message>
     <message>
         <source>%1番目 %2：ZOVA-3のサム %3、ファイルのサム %4</source>
-        <translation>Entry %1 %2: the ZOVA-3's sum %3, the file's sum %4</translation>
+        <translation>Entry %1 %2: the ZOVA-3&apos;s sum %3, the file&apos;s sum %4</translation>
     </message>
     <message>
         <source>ZOVA-3をアップデートしています。</source>
