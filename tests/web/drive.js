@@ -2,11 +2,13 @@
 // model behind the WebHID stand-in, and checks what the unit received.
 //
 //   node drive.js CHECK --site DIR --model unit-model.js [--cases FILE] [--lang en|ja] [--zova3 PATH]
+//     [--sim PATH] [--examples DIR] [--table PATH] [--ratio R]
 //   node drive.js real --site DIR --port N --cases FILE --expect FILE
 // Both take --limit S (the whole check, default 300) and --idle-limit S (one
 // action, default 30).
 //
-// CHECK is one of: frames, startup, keyboard, pull, trace; real drives a
+// CHECK is one of: frames, startup, keyboard, pull, trace, profiles, update,
+// update_refused, guard, hidden, decoder; real drives a
 // unit behind real WebHID (see checkReal). Exits 0 when the
 // check holds; otherwise prints what differed and exits 1.
 'use strict';
@@ -43,11 +45,12 @@ function expect(ok, what) {
 }
 
 // A fresh page with a fresh unit behind navigator.hid.
-async function openPage(browser, origin, model, unitConfig = {}) {
+// more: further stand-ins, run after the unit's.
+async function openPage(browser, origin, model, unitConfig = {}, more = '') {
   const page = await browser.page();
   const stand_in = fs.readFileSync(path.join(__dirname, 'fake_webhid.js'), 'utf8');
   await page.addScript(
-    `window.zovaTestUnitConfig = ${JSON.stringify(unitConfig)};\n${fs.readFileSync(model, 'utf8')}\n${stand_in}`
+    `window.zovaTestUnitConfig = ${JSON.stringify(unitConfig)};\n${fs.readFileSync(model, 'utf8')}\n${stand_in}\n${more}`
   );
   await page.goto(`${origin}/index.html`);
   await page.eval('window.zovaTestUnit.ready.then(() => true)');
@@ -395,8 +398,8 @@ async function zova3Update(o, folder, pkg) {
 }
 
 // A page connected to a fresh unit, given the files of folder.
-async function pageWithFiles(browser, origin, o, folder, names) {
-  const page = await openPage(browser, origin, o.model);
+async function pageWithFiles(browser, origin, o, folder, names, more = '') {
+  const page = await openPage(browser, origin, o.model, {}, more);
   await act(page, { do: 'connect' });
   await giveFiles(
     page,
@@ -540,7 +543,152 @@ async function checkDecoder(browser, origin, o) {
   console.log(`${native.length} sequences read alike, ${refused} refused by both`);
 }
 
+// The browser's screen wake lock replaced: each request and release logged
+// with the number of frames the unit had by then.
+const wakeLockStandIn = `(() => {
+  window.zovaWakeLog = [];
+  const log = (what, type) => window.zovaWakeLog.push([what, type, window.zovaTestUnit.sent().length]);
+  const wakeLock = {
+    request: async (type) => {
+      log('request', type);
+      const sentinel = new EventTarget();
+      sentinel.type = type;
+      sentinel.released = false;
+      sentinel.release = async () => {
+        if (!sentinel.released) {
+          sentinel.released = true;
+          log('release', type);
+        }
+      };
+      return sentinel;
+    },
+  };
+  Object.defineProperty(Navigator.prototype, 'wakeLock', { configurable: true, get: () => wakeLock });
+})();`;
+
+const pageText = (page, id) => page.eval(`import('./language.js').then((m) => m.page_text(${JSON.stringify(id)}))`);
+
+// Waits until the unit has more than n frames.
+async function framesPast(page, n, ms = 60000) {
+  const end = Date.now() + ms;
+  while ((await page.eval('window.zovaTestUnit.sent().length')) <= n) {
+    if (Date.now() > end) {
+      throw new Error(`the unit never got past ${n} frames`);
+    }
+    await sleep(20);
+  }
+}
+
+// What keeps a write from being cut in on: the wake lock held from before the
+// first frame of the write to after its last, and nothing but during it; a
+// second tab refused while the first writes; a reload during the write asked
+// about first, and the reloaded page offering the same package again, which
+// then writes it whole.
+async function checkGuard(browser, origin, o) {
+  const folder = path.resolve(o.examples);
+  const app = fs.readFileSync(path.join(folder, 'app.bin'));
+  const appWritten = async (page) =>
+    Buffer.from(await page.eval(`Array.from(window.zovaTestUnit.flash(0xe8000, ${app.length}))`)).equals(app);
+
+  // The wake lock: taken after the connection's presence query, let go after the last frame.
+  let page = await pageWithFiles(browser, origin, o, folder, exampleFiles, wakeLockStandIn);
+  expect((await page.eval('window.zovaWakeLog.length')) === 0, 'the wake lock was taken before the write');
+  await click(page, 'update-write');
+  await page.idle(120000);
+  const total = (await page.eval('window.zovaTestUnit.sent()')).length;
+  const wakeLog = await page.eval('window.zovaWakeLog');
+  expect(
+    JSON.stringify(wakeLog) ===
+      JSON.stringify([
+        ['request', 'screen', 1],
+        ['release', 'screen', total],
+      ]),
+    `the wake lock went ${JSON.stringify(wakeLog)}, not from frame 1 to frame ${total}`
+  );
+  expect(await appWritten(page), 'the update under the wake lock did not write app.bin');
+  await page.send('Page.close').catch(() => {});
+
+  // A second tab, while the first writes, is refused: no frame of its own.
+  const first = await pageWithFiles(browser, origin, o, folder, exampleFiles);
+  await click(first, 'update-write');
+  await framesPast(first, 100);
+  const second = await pageWithFiles(browser, origin, o, folder, exampleFiles);
+  await click(second, 'update-write');
+  await second.idle();
+  const inUse = await pageText(second, 'in_use_tab');
+  const said = (await statusText(second)).trim();
+  expect(said === inUse, `the second tab says "${said}", not "${inUse}"`);
+  const secondSent = (await second.eval('window.zovaTestUnit.sent()')).length;
+  expect(secondSent === 1, `the second tab sent ${secondSent - 1} frames after its presence query`);
+  await second.send('Page.close').catch(() => {});
+  await first.idle(120000);
+  expect(await appWritten(first), 'the first tab did not finish its update');
+  await first.send('Page.close').catch(() => {});
+
+  // A reload in the middle of the write: asked first, then the way back.
+  page = await pageWithFiles(browser, origin, o, folder, exampleFiles);
+  await click(page, 'update-write');
+  await framesPast(page, 3000);
+  const asked = browser.waitFor('Page.javascriptDialogOpening', () => true, page.sessionId);
+  const reloaded = browser.waitFor('Page.loadEventFired', () => true, page.sessionId, 60000);
+  page.send('Page.reload').catch(() => {});
+  const dialog = await asked;
+  expect(dialog.type === 'beforeunload', `a reload during the write opened a ${dialog.type} dialog`);
+  await page.send('Page.handleJavaScriptDialog', { accept: true });
+  await reloaded;
+  await page.eval('window.zovaTestUnit.ready.then(() => true)');
+  await page.idle();
+  const offered = await page.eval(`!document.getElementById('update-cut').hidden`);
+  const wayBack = await text(page, 'update-cut-text');
+  expect(offered && wayBack.includes('app.bin'), `after the reload the page offers no way back: "${wayBack}"`);
+  await act(page, { do: 'connect' });
+  await click(page, 'update-rerun');
+  await page.idle(120000);
+  const sums = await page.eval(`document.querySelectorAll('#update-sums li').length`);
+  expect(sums === 5 && (await appWritten(page)), `the run again wrote ${sums} of 5 entries`);
+  expect(await page.eval(`document.getElementById('update-cut').hidden`), 'the way back stays offered after the run');
+  console.log(`wake lock ${JSON.stringify(wakeLog)}; second tab "${said}"; after the reload "${wayBack}"`);
+}
+
+// The update's pace in a tab in the background: the same package, once in
+// front and once with another tab opened over it, timed from its first frame
+// to its last by the page's own clock.
+async function checkHidden(browser, origin, o) {
+  const folder = path.resolve(o.examples);
+  const timed = async (hide) => {
+    const page = await pageWithFiles(browser, origin, o, folder, exampleFiles);
+    const before = (await page.eval('window.zovaTestUnit.sent()')).length;
+    await click(page, 'update-write');
+    let cover = null;
+    if (hide) {
+      await framesPast(page, before + 10);
+      cover = await browser.page();
+      const state = await page.eval('document.visibilityState');
+      expect(state === 'hidden', `the tab under another is ${state}`);
+    }
+    await page.idle(300000);
+    const times = (await page.eval('window.zovaTestUnit.sentTimes()')).slice(before);
+    const sums = await page.eval(`document.querySelectorAll('#update-sums li').length`);
+    expect(sums === 5, `${hide ? 'hidden' : 'in front'}: ${sums} of 5 entries written`);
+    for (const p of [page, cover]) {
+      if (p) {
+        await p.send('Page.close').catch(() => {});
+      }
+    }
+    return (times[times.length - 1] - times[0]) / 1000;
+  };
+  const front = await timed(false);
+  const hidden = await timed(true);
+  const ratio = hidden / front;
+  console.log(
+    `example package: in front ${front.toFixed(2)} s, hidden ${hidden.toFixed(2)} s, ratio ${ratio.toFixed(2)}`
+  );
+  expect(ratio <= Number(o.ratio || 1.5), `a hidden tab writes ${ratio.toFixed(2)} times slower`);
+}
+
 const checks = {
+  guard: checkGuard,
+  hidden: checkHidden,
   update: checkUpdate,
   update_refused: checkUpdateRefused,
   decoder: checkDecoder,

@@ -5,7 +5,8 @@
 //
 // window.zovaTestUnitConfig may set vendorId, productId, productName and
 // granted (the unit is already among getDevices(), as a policy grants it) and
-// plugged (false: no unit to choose).
+// plugged (false: no unit to choose) and pace (true: the link and the flash
+// take the time zova3-sim --link-pace gives them).
 (function () {
   'use strict';
   const config = Object.assign(
@@ -17,6 +18,9 @@
   const ready = model.then((m) => {
     unit = m;
     m._unit_reset(config.vendorId, config.productId);
+    if (config.pace) {
+      m._unit_pace_flash();
+    }
     return m;
   });
 
@@ -42,6 +46,7 @@
   let granted = !!config.granted;
   let pullAtFrame = 0; // pull the unit when the log reaches this many frames (0: never)
   const frameLog = []; // what the page sent, as hex, whatever the model made of it
+  const frameTimes = []; // when each came, by the page's clock
 
   const tasks = [];
   const channel = new MessageChannel();
@@ -49,6 +54,18 @@
   const later = (task) => {
     tasks.push(task);
     channel.port2.postMessage(0);
+  };
+
+  // The paced link, as zova3-sim's: one report a millisecond each way, a
+  // reply no sooner than the frame after the report it answers, nothing read
+  // while an erase keeps the unit busy, and one report after another. Its
+  // waits are message turns against the page's clock, as precise as the
+  // server's sleeps.
+  const link = { nextIn: 0, nextOut: 0, line: Promise.resolve() };
+  const until = async (t) => {
+    while (window.performance.now() < t) {
+      await new Promise((resolve) => later(resolve));
+    }
   };
 
   const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
@@ -88,16 +105,31 @@
       const bytes = new Uint8Array(
         data.buffer ? data.buffer.slice(data.byteOffset, data.byteOffset + data.byteLength) : data
       );
-      frameLog.push(hex(bytes.subarray(0, 8)));
-      const p = unit._malloc(Math.max(bytes.length, 1) + 80);
-      unit.HEAPU8.set(bytes, p);
-      unit._unit_output_report(reportId, p, bytes.length);
-      const answers = [];
-      const out = p;
-      for (let n = unit._unit_take_input_report(out); n > 0; n = unit._unit_take_input_report(out)) {
-        answers.push(unit.HEAPU8.slice(out, out + n));
+      if (config.pace) {
+        const step = link.line.then(async () => {
+          const now = window.performance.now();
+          await until(link.nextIn);
+          const taken = Math.max(now, link.nextIn);
+          link.nextIn = taken + 1;
+          link.nextOut = Math.max(link.nextOut, taken + 1);
+          const answers = this._exchange(reportId, bytes);
+          const busy = unit._unit_take_busy();
+          if (busy > 0) {
+            await until(window.performance.now() + busy / 1000);
+            link.nextIn = Math.max(link.nextIn, window.performance.now());
+            link.nextOut = Math.max(link.nextOut, window.performance.now());
+          }
+          for (const a of answers) {
+            await until(link.nextOut);
+            link.nextOut = Math.max(window.performance.now(), link.nextOut) + 1;
+            this._deliver(a);
+          }
+        });
+        link.line = step;
+        await step;
+        return;
       }
-      unit._free(p);
+      const answers = this._exchange(reportId, bytes);
       if (pullAtFrame !== 0 && frameLog.length >= pullAtFrame) {
         pullAtFrame = 0;
         setTimeout(pull, 0);
@@ -109,6 +141,20 @@
       for (const a of answers) {
         later(() => this._deliver(a));
       }
+    }
+    // The report handed to the unit's model; its answers.
+    _exchange(reportId, bytes) {
+      frameLog.push(hex(bytes.subarray(0, 8)));
+      frameTimes.push(window.performance.now());
+      const p = unit._malloc(Math.max(bytes.length, 1) + 80);
+      unit.HEAPU8.set(bytes, p);
+      unit._unit_output_report(reportId, p, bytes.length);
+      const answers = [];
+      for (let n = unit._unit_take_input_report(p); n > 0; n = unit._unit_take_input_report(p)) {
+        answers.push(unit.HEAPU8.slice(p, p + n));
+      }
+      unit._free(p);
+      return answers;
     }
     async sendFeatureReport() {
       throw new DOMException('The unit has no feature reports.', 'NotSupportedError');
@@ -186,6 +232,8 @@
     ready,
     // Every output report's first eight bytes as the page sent them, in hex.
     sent: () => frameLog.slice(),
+    // When each of them came, in milliseconds by performance.now().
+    sentTimes: () => frameTimes.slice(),
     // The frames the unit's model logged: {hex, data}.
     frames: () => {
       const out = [];
