@@ -229,7 +229,13 @@ async function dropped_files(items) {
   return out;
 }
 
-function show_progress(done_bytes, total_bytes, entry_done, entry_length) {
+// The bars and the tab's title, a few times a second: each change makes the
+// browser lay out and paint the page again, which would take the link's time.
+let shown_at = -Infinity;
+function show_progress(done_bytes, total_bytes, entry_done, entry_length, now = false) {
+  const at = window.performance.now();
+  if (!now && at - shown_at < 250) return;
+  shown_at = at;
   const overall = total_bytes > 0 ? Math.min(1, done_bytes / total_bytes) : 0;
   $('update-overall').value = Math.round(overall * 1000);
   $('update-entry').value = entry_length > 0 ? Math.round((entry_done / entry_length) * 1000) : 0;
@@ -275,7 +281,7 @@ async function write_checked() {
       index += 1;
       const e = plan.entries[index];
       note_entry({ digest, position: e.position, name: e.name, address: e.start, entries });
-      show_progress(before, total, 0, e.length);
+      show_progress(before, total, 0, e.length, true);
     } else if (event.event === 'progress') {
       show_progress(before + event.done, total, event.done, event.length);
     } else if (event.event === 'finished' && index >= 0) {
@@ -287,7 +293,7 @@ async function write_checked() {
         .replace('%3', hex(event.unit_sum, 4))
         .replace('%4', hex(event.file_sum, 4));
       $('update-sums').append(item);
-      if (event.ok) show_progress(before + e.length, total, e.length, e.length);
+      if (event.ok) show_progress(before + e.length, total, e.length, e.length, true);
     }
   };
   running = true;
