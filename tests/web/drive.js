@@ -8,7 +8,7 @@
 // action, default 30).
 //
 // CHECK is one of: frames, startup, keyboard, pull, trace, profiles, update,
-// update_refused, guard, hidden, decoder; real drives a
+// update_refused, update_names, guard, hidden, decoder; real drives a
 // unit behind real WebHID (see checkReal). Exits 0 when the
 // check holds; otherwise prints what differed and exits 1.
 'use strict';
@@ -449,6 +449,72 @@ async function checkUpdate(browser, origin, o) {
   );
 }
 
+// The three ways to give a package (files picked together, a folder, files
+// dropped on the page), and its images found as the programs find them, also
+// by their Unicode form (macOS decomposes names) and, when unique, by case.
+async function checkUpdateNames(browser, origin, o) {
+  const examples = path.resolve(o.examples);
+  const top = fs.mkdtempSync(path.join(os.tmpdir(), 'zova3-names-'));
+  const folder = path.join(top, 'package');
+  fs.mkdirSync(folder);
+  const app = fs.readFileSync(path.join(examples, 'app.bin'));
+  const composed = 'データ.bin';
+  fs.writeFileSync(path.join(folder, composed.normalize('NFD')), app);
+  fs.copyFileSync(path.join(examples, 'data.hex'), path.join(folder, 'data.hex'));
+  fs.copyFileSync(path.join(examples, 'cpu.hex'), path.join(folder, 'cpu.hex'));
+  fs.copyFileSync(path.join(examples, 'cpu.hex'), path.join(folder, 'CPU.hex'));
+  fs.writeFileSync(path.join(folder, 'names.z3b'), `download,${composed},&HE8000\r\ndownload_hex,DATA.HEX,&HF8000\r\n`);
+  fs.writeFileSync(path.join(folder, 'twice.z3b'), 'download_hex,Cpu.hex,&HF8000\r\n');
+  const files = (pkg) => [pkg, composed.normalize('NFD'), 'data.hex'].map((n) => path.join(folder, n));
+  const planned = (page) => page.eval(`document.querySelectorAll('#update-plan li').length`);
+  try {
+    // Picked together: found by form and by case, and written.
+    let page = await openPage(browser, origin, o.model);
+    await act(page, { do: 'connect' });
+    await giveFiles(page, '#update-files', files('names.z3b'));
+    expect((await planned(page)) === 2, `picked files: the plan holds ${await planned(page)} entries, not 2`);
+    await click(page, 'update-write');
+    await page.idle(120000);
+    const written = Buffer.from(await page.eval(`Array.from(window.zovaTestUnit.flash(0xe8000, ${app.length}))`));
+    expect(written.equals(app), "the decomposed name's image is not in the flash at 0xE8000");
+    await page.send('Page.close').catch(() => {});
+
+    // A name two files match but for case is no match: it is named missing.
+    page = await openPage(browser, origin, o.model);
+    await giveFiles(
+      page,
+      '#update-files',
+      ['twice.z3b', 'cpu.hex', 'CPU.hex'].map((n) => path.join(folder, n))
+    );
+    const missing = await text(page, 'update-missing');
+    expect(missing.includes('Cpu.hex'), `a name two files match by case is not named missing: "${missing}"`);
+    await page.send('Page.close').catch(() => {});
+
+    // A folder, through the folder input: its own name left out.
+    fs.rmSync(path.join(folder, 'twice.z3b'));
+    page = await openPage(browser, origin, o.model);
+    await giveFiles(page, '#update-folder-input', [folder]);
+    expect((await planned(page)) === 2, `a folder: the plan holds ${await planned(page)} entries, not 2`);
+    await page.send('Page.close').catch(() => {});
+
+    // Dropped on the update's section.
+    page = await openPage(browser, origin, o.model);
+    const at = await page.eval(`(() => { const section = document.getElementById('update');
+      section.scrollIntoView(); const r = section.getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; })()`);
+    const data = { items: [], files: files('names.z3b'), dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop']) {
+      await page.send('Input.dispatchDragEvent', { type, x: at.x, y: at.y, data });
+    }
+    await page.idle();
+    expect((await planned(page)) === 2, `dropped files: the plan holds ${await planned(page)} entries, not 2`);
+    await page.send('Page.close').catch(() => {});
+    console.log('picked files, a folder and dropped files each gave the package; names found by form and case');
+  } finally {
+    fs.rmSync(top, { recursive: true, force: true });
+  }
+}
+
 // Packages the page must refuse before any frame: the presence query of the
 // connection is all the unit ever gets, and the update stays disabled.
 async function checkUpdateRefused(browser, origin, o) {
@@ -691,6 +757,7 @@ const checks = {
   hidden: checkHidden,
   update: checkUpdate,
   update_refused: checkUpdateRefused,
+  update_names: checkUpdateNames,
   decoder: checkDecoder,
   profiles: checkProfiles,
   real: checkReal,
