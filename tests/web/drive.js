@@ -614,6 +614,7 @@ async function checkDecoder(browser, origin, o) {
 const wakeLockStandIn = `(() => {
   window.zovaWakeLog = [];
   const log = (what, type) => window.zovaWakeLog.push([what, type, window.zovaTestUnit.sent().length]);
+  const held = new Set();
   const wakeLock = {
     request: async (type) => {
       log('request', type);
@@ -623,12 +624,22 @@ const wakeLockStandIn = `(() => {
       sentinel.release = async () => {
         if (!sentinel.released) {
           sentinel.released = true;
+          held.delete(sentinel);
           log('release', type);
         }
       };
+      held.add(sentinel);
       return sentinel;
     },
   };
+  // As the browser does: a tab that goes to the background loses its lock.
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') {
+      for (const sentinel of Array.from(held)) {
+        sentinel.release();
+      }
+    }
+  });
   Object.defineProperty(Navigator.prototype, 'wakeLock', { configurable: true, get: () => wakeLock });
 })();`;
 
@@ -674,6 +685,24 @@ async function checkGuard(browser, origin, o) {
   expect(await appWritten(page), 'the update under the wake lock did not write app.bin');
   await page.send('Page.close').catch(() => {});
 
+  // Lost in the background, taken again when the tab is in front again.
+  page = await pageWithFiles(browser, origin, o, folder, exampleFiles, wakeLockStandIn);
+  await click(page, 'update-write');
+  await framesPast(page, 100);
+  const cover = await browser.page();
+  await framesPast(page, (await page.eval('window.zovaTestUnit.sent().length')) + 100);
+  await page.send('Page.bringToFront');
+  await page.idle(120000);
+  await cover.send('Page.close').catch(() => {});
+  const again = await page.eval('window.zovaWakeLog');
+  const steps = again.map(([what]) => what).join(' ');
+  const end = (await page.eval('window.zovaTestUnit.sent()')).length;
+  expect(
+    steps === 'request release request release' && again[3][2] === end && again[2][2] < end,
+    `hidden and shown again, the wake lock went ${JSON.stringify(again)}`
+  );
+  await page.send('Page.close').catch(() => {});
+
   // A second tab, while the first writes, is refused: no frame of its own.
   const first = await pageWithFiles(browser, origin, o, folder, exampleFiles);
   await click(first, 'update-write');
@@ -713,7 +742,9 @@ async function checkGuard(browser, origin, o) {
   const sums = await page.eval(`document.querySelectorAll('#update-sums li').length`);
   expect(sums === 5 && (await appWritten(page)), `the run again wrote ${sums} of 5 entries`);
   expect(await page.eval(`document.getElementById('update-cut').hidden`), 'the way back stays offered after the run');
-  console.log(`wake lock ${JSON.stringify(wakeLog)}; second tab "${said}"; after the reload "${wayBack}"`);
+  console.log(
+    `wake lock ${JSON.stringify(wakeLog)}, hidden and shown ${JSON.stringify(again)}; second tab "${said}"; after the reload "${wayBack}"`
+  );
 }
 
 // The update's pace in a tab in the background: the same package, once in

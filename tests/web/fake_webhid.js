@@ -227,6 +227,17 @@
 
   Object.defineProperty(Navigator.prototype, 'hid', { configurable: true, get: () => hid });
 
+  // The unit arrives, as after its microcontroller write: the browser's connect event.
+  function arrive() {
+    plugged = true;
+    const event = new Event('connect');
+    Object.defineProperty(event, 'device', { value: device });
+    hid.dispatchEvent(event);
+    if (typeof hid.onconnect === 'function') {
+      hid.onconnect(event);
+    }
+  }
+
   // What the tests read and switch.
   window.zovaTestUnit = {
     ready,
@@ -257,6 +268,7 @@
     // The flash as zova3-sim saves it: from address 0, trailing erased bytes left out.
     flashImage: () => window.zovaTestUnit.flash(0, unit._unit_flash_size()),
     pull,
+    arrive,
     // Pulls the unit as the n-th frame from now arrives, before it is answered.
     pullAfterFrames: (n) => {
       pullAtFrame = frameLog.length + n;
