@@ -79,6 +79,18 @@ function find_file(name, files) {
   return same_letters.length === 1 ? same_letters[0] : null;
 }
 
+// A folder of the cores' file system and everything in it.
+function remove_tree(folder) {
+  if (!zova.FS.analyzePath(folder).exists) return;
+  for (const name of zova.FS.readdir(folder)) {
+    if (name === '.' || name === '..') continue;
+    const path = `${folder}/${name}`;
+    if (zova.FS.isDir(zova.FS.stat(path).mode)) remove_tree(path);
+    else zova.FS.unlink(path);
+  }
+  zova.FS.rmdir(folder);
+}
+
 function put_file(path, bytes) {
   const folder = path.slice(0, path.lastIndexOf('/'));
   if (folder) zova.FS.mkdirTree(folder);
@@ -136,6 +148,9 @@ function check_given() {
   for (const [path, bytes] of given) {
     if (path.startsWith(folder) && path !== package_path) beside.set(path.slice(folder.length), bytes);
   }
+  // Each check in a folder of its own: nothing of an earlier one can be
+  // taken for an image of this one.
+  remove_tree(`/update/${runs}`);
   runs += 1;
   const root = `/update/${runs}`;
   const package_name = package_path.slice(folder.length);
