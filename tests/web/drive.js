@@ -542,6 +542,12 @@ async function checkUpdateRefused(browser, origin, o) {
     { name: 'a HEX checksum', pkg: Buffer.from('download_hex,bad-sum.hex,&HF8000\r\n'), extra: ['bad-sum.hex'] },
     { name: 'an image outside the folder', pkg: Buffer.from('download,..\\app.bin,&HE8000\r\n') },
     { name: 'a missing image', pkg: good, leave: 'boot.hex', missing: true },
+    // The bytes the browser's Shift-JIS decoder and ICU read differently, in
+    // a Shift-JIS package (the katakana A makes it no UTF-8).
+    ...[0x1a, 0x1c, 0x7f, 0x80].map((b) => ({
+      name: `byte 0x${b.toString(16)} in Shift-JIS`,
+      pkg: Buffer.concat([Buffer.from('download,'), Buffer.from([0x83, 0x41, b]), Buffer.from('.bin,&HE8000\r\n')]),
+    })),
   ];
   try {
     for (const c of cases) {
