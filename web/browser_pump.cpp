@@ -22,6 +22,11 @@ EM_ASYNC_JS(void, wait_unthrottled, (int ms), {
         };
     }
     const end = performance.now() + ms;
+    // In front, a timer wakes the page in time and leaves the processor to
+    // the browser meanwhile; the message turns take only the last moment.
+    if (ms > 2 && document.visibilityState === 'visible') {
+        await new Promise((resolve) => setTimeout(resolve, ms - 2));
+    }
     do {
         await new Promise(Module.next_turn);
     } while (performance.now() < end);
