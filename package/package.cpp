@@ -1,15 +1,15 @@
 #include "package/package.h"
 
-#include <unicode/ucnv.h>
-#include <unicode/ustring.h>
-
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <memory>
+#include <cstdlib>
+#include <string>
 
 #include "files/input_file.h"
+#include "package/shift_jis.h"
 
 namespace package {
 
@@ -21,6 +21,22 @@ constexpr std::int64_t address_clamp = std::int64_t{1} << 40;
 bool blank(char c)
 {
     return c == ' ' || c == '\t';
+}
+
+// A decimal number of digits and at most one point, correctly rounded; false
+// when it is out of a double's range.
+bool read_decimal(std::string_view number, double& value)
+{
+#ifdef __EMSCRIPTEN__
+    // The browser build's C++ library reads no floating-point numbers with
+    // from_chars; its strtod does, in the C locale, which is all it has.
+    const std::string text(number);
+    errno = 0;
+    value = std::strtod(text.c_str(), nullptr);
+    return errno != ERANGE;
+#else
+    return std::from_chars(number.data(), number.data() + number.size(), value).ec == std::errc{};
+#endif
 }
 
 bool continuation(unsigned char c)
@@ -78,37 +94,6 @@ bool valid_utf8(std::string_view content, std::size_t& cut)
     return true;
 }
 
-// Shift-JIS as Windows writes it, by ICU's converter (0x5C a backslash, the
-// NEC and IBM extensions), the same that Qt uses for it.
-std::optional<std::string> from_shift_jis(std::string_view content)
-{
-    UErrorCode error = U_ZERO_ERROR;
-    const std::unique_ptr<UConverter, void (*)(UConverter*)> converter(ucnv_open("Shift_JIS", &error), ucnv_close);
-    if (U_FAILURE(error)) {
-        return std::nullopt;
-    }
-    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
-    // Every byte makes at most one UTF-16 unit. A lead byte at the very end
-    // stays in the converter (no flush): it is dropped, not a fault.
-    std::vector<UChar> utf16(content.size() + 1);
-    UChar* target = utf16.data();
-    const char* source = content.data();
-    ucnv_toUnicode(converter.get(), &target, utf16.data() + utf16.size(), &source, content.data() + content.size(),
-                   nullptr, false, &error);
-    if (U_FAILURE(error)) {
-        return std::nullopt;
-    }
-    const auto units = static_cast<std::int32_t>(target - utf16.data());
-    std::string text(static_cast<std::size_t>(units) * 3, '\0');
-    std::int32_t length = 0;
-    u_strToUTF8(text.data(), static_cast<std::int32_t>(text.size()), &length, utf16.data(), units, &error);
-    if (U_FAILURE(error)) {
-        return std::nullopt;
-    }
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
-
 }  // namespace
 
 std::optional<std::string> package_text(std::string_view content)
@@ -125,6 +110,38 @@ std::optional<std::string> package_text(std::string_view content)
         return std::string(text);
     }
     return from_shift_jis(content);
+}
+
+namespace {
+
+// A control character no package needs: every C0 control but tab, CR and LF,
+// DEL, and U+0080. ICU and the browser decode these few bytes differently
+// (ICU swaps 0x1A, 0x1C and 0x7F and refuses 0x80, which the browser keeps);
+// refused in any text, they leave both reading every package alike.
+bool stray_control(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) {
+            return true;
+        }
+        // U+0080 in UTF-8.
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> checked_text(std::string_view content)
+{
+    std::optional<std::string> text = package_text(content);
+    if (!text || stray_control(*text)) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 std::int64_t parse_address(std::string_view field)
@@ -182,7 +199,7 @@ std::optional<std::int64_t> read_address(std::string_view field)
     }
     double value = 0;
     const std::string_view number = field.substr(start, i - start);
-    if (std::from_chars(number.data(), number.data() + number.size(), value).ec != std::errc{}) {
+    if (!read_decimal(number, value)) {
         // Out of a double's range: too large is infinite, too small is zero.
         value = whole_part ? HUGE_VAL : 0.0;
     }
@@ -279,7 +296,7 @@ std::optional<std::vector<std::string>> package_fields(std::string_view text)
 package_contents parse_package(std::string_view content)
 {
     package_contents p;
-    const std::optional<std::string> text = package_text(content);
+    const std::optional<std::string> text = checked_text(content);
     if (!text) {
         p.fault = package_fault::not_text;
         return p;

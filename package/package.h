@@ -30,7 +30,7 @@ enum class package_fault {
     not_regular,
     too_large,  // over package_size_limit; refused before reading
     unreadable,
-    not_text,            // a NUL byte, or neither UTF-8 nor Shift-JIS
+    not_text,            // a NUL byte or another stray control, or neither UTF-8 nor Shift-JIS
     unterminated_quote,  // a quoted field without its closing quote
     nothing_to_write,    // not one entry (found by the whole-package check)
 };
@@ -59,6 +59,11 @@ package_contents parse_package(std::string_view content);
 // at the very end is dropped. Nothing when the bytes hold a NUL or are
 // neither.
 std::optional<std::string> package_text(std::string_view content);
+// The text as a package's check takes it: package_text, and nothing when
+// the text holds a control character other than tab, CR and LF (DEL and
+// U+0080 among them), which no package needs and which the programs' and the
+// browser's Shift-JIS decoders read differently.
+std::optional<std::string> checked_text(std::string_view content);
 
 // The fields of a package: separated by commas or line ends, blanks before a
 // field skipped, double quotes around a field not part of it. Nothing when a

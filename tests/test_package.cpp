@@ -153,6 +153,16 @@ TEST(package_reader, hostile_and_accepted_packages)
         {"random bytes without NUL", random_bytes(1 << 20).replace('\0', '\1'), package_fault::not_text, {}},
         {"random bytes, short", random_bytes(300).replace('\0', '\1'), package_fault::not_text, {}},
         {"neither UTF-8 nor Shift-JIS", "download,\x81\x20.bin,0", package_fault::not_text, {}},
+        {"tabs around fields", "download,\ta.bin\t,\t0", package_fault::none, {e{"download", "a.bin", "0"}}},
+        {"a control character in UTF-8", "download,a\x01.bin,0", package_fault::not_text, {}},
+        {"DEL in UTF-8", "download,a\x7F.bin,0", package_fault::not_text, {}},
+        {"U+0080 in UTF-8", "download,a\xC2\x80.bin,0", package_fault::not_text, {}},
+        {"SUB in Shift-JIS", "download,\x83\x41\x1A.bin,0", package_fault::not_text, {}},
+        {"0x80 in Shift-JIS", "download,\x83\x41\x80.bin,0", package_fault::not_text, {}},
+        {"0x80 as a Shift-JIS trail byte",
+         "download,\x81\x80.bin,0",
+         package_fault::none,
+         {e{"download", "\xC3\xB7.bin", "0"}}},
     };
     for (const package_case& c : cases) {
         const package::package_contents p = package::parse_package(c.content.toStdString());
@@ -162,6 +172,32 @@ TEST(package_reader, hostile_and_accepted_packages)
             EXPECT_EQ(p.entries[i].kind, c.entries[i].kind) << c.name;
             EXPECT_EQ(p.entries[i].name, c.entries[i].name) << c.name;
             EXPECT_EQ(p.entries[i].address, c.entries[i].address) << c.name;
+        }
+    }
+}
+
+// A package's check takes no control character but tab, CR and LF, nor DEL
+// or U+0080, in either encoding: the programs' and the browser's decoders
+// read exactly these differently. Everything else is the decoded text.
+TEST(package_reader, stray_controls_are_no_text)
+{
+    const QByteArray shift_jis_letter("\x83\x41");  // katakana A: no UTF-8, so read as Shift-JIS
+    for (int c = 0x01; c <= 0x80; ++c) {
+        const bool allowed = (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\r' || c == '\n';
+        // U+0080 is two bytes in UTF-8 and the one byte 0x80 in Shift-JIS.
+        const QByteArray in_utf8 = c == 0x80 ? QByteArray("\xC2\x80") : QByteArray(1, static_cast<char>(c));
+        const QByteArray in_sjis(1, static_cast<char>(c));
+        for (const QByteArray& content :
+             {"download,a" + in_utf8 + ".bin,0", "download," + shift_jis_letter + in_sjis + ".bin,0"}) {
+            const std::string bytes = content.toStdString();
+            const std::optional<std::string> checked = package::checked_text(bytes);
+            EXPECT_EQ(checked.has_value(), allowed)
+                << "byte " << std::hex << c << " in " << content.toHex().toStdString();
+            if (allowed) {
+                EXPECT_EQ(checked, package::package_text(bytes)) << content.toHex().toStdString();
+            }
+            EXPECT_EQ(package::parse_package(bytes).fault == package_fault::not_text, !allowed)
+                << content.toHex().toStdString();
         }
     }
 }

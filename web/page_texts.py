@@ -19,8 +19,8 @@ import sys
 import xml.etree.ElementTree as ElementTree
 
 # What the page shows: the main window, the timing window and its profiles, the capture
-# window, the flash download's lines, the remote, the unit's texts, the remote's key faces and
-# the page's own texts.
+# window, the flash download's lines, the remote, the lost-unit text, the remote's key faces,
+# the update window and its microcontroller write dialog, and the page's own texts.
 CONTEXTS = {
     "vsadjust",
     "timing",
@@ -31,6 +31,8 @@ CONTEXTS = {
     "remote headphones",
     "unit",
     "remote keys",
+    "vsupdate",
+    "microcontroller",
     "web",
 }
 LANGUAGES = ("en", "ja")

@@ -2,10 +2,12 @@
 // tests: the WebHID stand-in (fake_webhid.js) hands it every output report a
 // page sends and delivers the input reports it answers. The calls are plain C
 // so that JavaScript reaches them through the module's exports.
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "sim/flash.h"
 #include "sim/picture.h"
@@ -78,13 +80,6 @@ void unit_picture_pixel(std::uint32_t x, std::uint32_t y, std::uint8_t* out)
     std::memcpy(out, c.data(), c.size());
 }
 
-// count bytes of the unit's flash from address into out.
-void unit_flash_bytes(std::uint32_t address, std::uint32_t count, std::uint8_t* out)
-{
-    const std::vector<std::uint8_t> bytes = sim::flash_bytes(the_unit, address, count);
-    std::memcpy(out, bytes.data(), bytes.size());
-}
-
 std::uint16_t unit_input_length()
 {
     return the_unit.opt.input_length;
@@ -135,6 +130,46 @@ std::uint32_t unit_log_frame(std::uint32_t i, std::uint8_t* out)
     }
     std::memcpy(out, the_unit.log[i].bytes.data(), 8);
     return the_unit.log[i].data ? 1 : 0;
+}
+
+// The flash of a paced unit, as zova3-sim --link-pace has it: a 4 KiB sector
+// erase 45 ms, a 32 KiB block erase 120 ms, a checksum 100 us per KiB. The
+// link's own pace (a report a millisecond each way) is the stand-in's.
+void unit_pace_flash()
+{
+    the_unit.opt.link_pace = true;
+    the_unit.flash.sector_erase_time = std::chrono::milliseconds(45);
+    the_unit.flash.block_erase_time = std::chrono::milliseconds(120);
+    the_unit.flash.sum_time_per_kib = std::chrono::microseconds(100);
+}
+
+// How long the last frame keeps the unit busy (an erase), in microseconds;
+// taken, as the server takes it.
+std::uint32_t unit_take_busy()
+{
+    const auto busy = static_cast<std::uint32_t>(the_unit.busy.count());
+    the_unit.busy = std::chrono::microseconds{0};
+    return busy;
+}
+
+// How many bytes of the unit's flash were ever touched, from address 0: the
+// flash as zova3-sim saves it, trailing erased bytes left out.
+std::uint32_t unit_flash_size()
+{
+    const auto& m = the_unit.flash.memory;
+    std::size_t n = m.size();
+    while (n > 0 && m[n - 1] == 0xFF) {
+        --n;
+    }
+    return static_cast<std::uint32_t>(n);
+}
+
+// count bytes of the unit's flash from address on into out (0xFF where
+// nothing was ever written).
+void unit_flash(std::uint32_t address, std::uint32_t count, std::uint8_t* out)
+{
+    const std::vector<std::uint8_t> bytes = sim::flash_bytes(the_unit, address, count);
+    std::memcpy(out, bytes.data(), bytes.size());
 }
 
 // The unit's state that tests look at, as one JSON object.

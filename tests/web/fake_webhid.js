@@ -11,9 +11,10 @@
 // open() fails with, as a system that refuses the node) and silent (it takes
 // reports and never answers), picture ({h, v, fpga, signal}: the input
 // picture the unit reports, its counts as the unit gives them) and pace (true:
-// the link carries one report per millisecond each way, and a reply comes no
-// sooner than the millisecond after the report it answers, as zova3-sim
-// --link-pace carries them). {webhid: false} is a browser without WebHID;
+// the link and the flash take the time zova3-sim --link-pace gives them: one
+// report per millisecond each way, a reply no sooner than the millisecond
+// after the report it answers, nothing taken or answered while an erase keeps
+// the unit busy). {webhid: false} is a browser without WebHID;
 // {cancel: true} a person who cancels the chooser.
 // As a browser does, the stand-in offers navigator.hid in a secure context only.
 (function () {
@@ -134,6 +135,9 @@
   // A unit as it comes out of the box, reporting the input picture it was given.
   function reset(model, config) {
     model._unit_reset(config.vendorId, config.productId);
+    if (config.pace) {
+      model._unit_pace_flash();
+    }
     if (config.picture) {
       const p = Object.assign({ h: 633, v: 470, fpga: 2, signal: true }, config.picture);
       model._unit_set_picture(p.h, p.v, p.fpga, p.signal ? 1 : 0);
@@ -148,6 +152,7 @@
       opens: 0,
       pullAtFrame: 0, // pull the unit when the log reaches this many frames (0: never)
       frameLog: [], // what the page sent, as hex, whatever the model made of it
+      frameTimes: [], // when each came, by the page's clock
       model: null, // the module once it is ready
       link: { nextIn: 0, nextOut: 0 }, // when a paced link next takes a report in and sends one out
     };
@@ -205,21 +210,30 @@
           data.buffer ? data.buffer.slice(data.byteOffset, data.byteOffset + data.byteLength) : data
         );
         if (config.pace) {
+          // Its place in the line is kept before the wait, so reports go in in order.
           const taken = Math.max(performance.now(), u.link.nextIn);
-          await until(taken);
           u.link.nextIn = taken + 1;
           u.link.nextOut = Math.max(u.link.nextOut, taken + 1);
+          await until(taken);
         }
         u.frameLog.push(hex(bytes.subarray(0, 8)));
+        u.frameTimes.push(performance.now());
         const p = unit._malloc(Math.max(bytes.length, 1) + 80);
         unit.HEAPU8.set(bytes, p);
         unit._unit_output_report(reportId, p, bytes.length);
         const answers = [];
-        const out = p;
-        for (let n = unit._unit_take_input_report(out); n > 0; n = unit._unit_take_input_report(out)) {
-          answers.push(unit.HEAPU8.slice(out, out + n));
+        for (let n = unit._unit_take_input_report(p); n > 0; n = unit._unit_take_input_report(p)) {
+          answers.push(unit.HEAPU8.slice(p, p + n));
         }
         unit._free(p);
+        if (config.pace) {
+          const busy = unit._unit_take_busy() / 1000;
+          if (busy > 0) {
+            const free = performance.now() + busy;
+            u.link.nextIn = Math.max(u.link.nextIn, free);
+            u.link.nextOut = Math.max(u.link.nextOut, free);
+          }
+        }
         if (u.pullAtFrame !== 0 && u.frameLog.length >= u.pullAtFrame) {
           u.pullAtFrame = 0;
           setTimeout(() => pull(u), 0);
@@ -285,6 +299,12 @@
       hid.fire('disconnect', u.device);
     }
   }
+  function arrive(u) {
+    u.plugged = true;
+    if (grants.includes(u)) {
+      hid.fire('connect', u.device);
+    }
+  }
   function plug(u) {
     if (u.plugged) {
       return;
@@ -331,15 +351,22 @@
       unit._free(p);
       return out;
     },
-    // count bytes of the unit's flash from address.
+    // count bytes of the unit's flash from address on (0xFF where never written).
     flash: (address, count) => {
       const unit = u.model;
       const p = unit._malloc(Math.max(count, 1));
-      unit._unit_flash_bytes(address, count, p);
+      unit._unit_flash(address, count, p);
       const out = unit.HEAPU8.slice(p, p + count);
       unit._free(p);
       return out;
     },
+    // The flash as zova3-sim saves it: from address 0, trailing erased bytes left out.
+    flashImage: () => window.zovaTestUnits[units.indexOf(u)].flash(0, u.model._unit_flash_size()),
+    // When each report came, in milliseconds by performance.now().
+    sentTimes: () => u.frameTimes.slice(),
+    // The unit comes back by itself, as after its microcontroller write: the
+    // browser's connect event, the unit's memory as it was.
+    arrive: () => arrive(u),
     pull: () => pull(u),
     plug: () => plug(u),
     // Pulls the unit as the n-th frame from now arrives, before it is answered.

@@ -3,6 +3,7 @@
 // flash at the command-file address and verified by the unit's check sum.
 import { $, call, enable, file_button, on_enable, operation, state, tables, zova } from './common.js';
 import { lose_unit } from './connection.js';
+import { underGuard } from './guard.js';
 import { on_texts, tr } from './language.js';
 
 let loading = false;
@@ -148,6 +149,8 @@ export function start_command_file() {
     const file = input.files[0];
     input.value = '';
     if (!file) return;
-    operation(() => load_command_file(file));
+    // A write to the unit's flash: kept awake, and the tab asks before it closes.
+    const what = $('command-file-heading').textContent;
+    operation(() => underGuard({ write: true, what }, () => load_command_file(file)));
   });
 }

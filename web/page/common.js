@@ -26,7 +26,15 @@ export const call = (name, args = []) =>
 // The state the windows keep: whether the check found the unit and whether
 // the timing window is open; and the page's own: whether the trace holds
 // anything yet, and whether the unit in use is the page's model of it.
-export const state = { connected: false, timing_open: false, traced: false, trial: false };
+// unit_key names the unit in use for the lock other tabs respect (null: none).
+export const state = { connected: false, timing_open: false, traced: false, trial: false, unit_key: null };
+
+// What runs each operation: by itself until the guard (guard.js) takes every
+// operation under the unit's lock.
+let run_operation = (work) => work();
+export function run_operations_with(runner) {
+  run_operation = runner;
+}
 
 // One operation at a time: a call into the cores that waits yields to the
 // browser, and no second call may start until it has returned. Later clicks
@@ -37,7 +45,7 @@ export function operation(work) {
   pending += 1;
   document.body.setAttribute('aria-busy', 'true');
   queue = queue
-    .then(work)
+    .then(() => run_operation(work))
     .catch((error) => console.error(error))
     .finally(() => {
       pending -= 1;

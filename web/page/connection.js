@@ -3,6 +3,7 @@
 // there are several; a unit plugged in later is checked once, a pulled one
 // is reported at once. Nothing is sent while the page idles.
 import { $, call, enable, on_enable, operation, state, tables, zova } from './common.js';
+import { refused, underGuard } from './guard.js';
 import { on_texts, page_text, tr } from './language.js';
 
 // The status line, kept as a text in the page's language.
@@ -94,8 +95,18 @@ export async function check_unit(device, trial = false) {
     zova.webhid.use(device);
     in_use = device;
     state.trial = trial;
+    const i = units.indexOf(device);
+    state.unit_key = trial ? 'trial' : i >= 0 ? unit_key(i) : `${device.vendorId}:${device.productId}`;
   }
-  const result = await call('web_connect');
+  // The check goes to the unit under its own lock: another tab may hold it.
+  const result = await underGuard({}, () => call('web_connect'));
+  if (result === refused) {
+    state.connected = false;
+    state.timing_open = false;
+    draw_units();
+    enable();
+    return;
+  }
   state.connected = result === 1;
   state.timing_open = false;
   // Something went to the unit (it answered or stayed silent): the trace holds it.
@@ -118,6 +129,7 @@ export async function check_unit(device, trial = false) {
 export function release_unit() {
   zova.webhid.release();
   in_use = null;
+  state.unit_key = null;
   state.connected = false;
   state.timing_open = false;
   state.trial = false;

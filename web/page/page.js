@@ -7,12 +7,14 @@ import { start_capture } from './capture.js';
 import { start_command_file } from './command_file.js';
 import { connect_clicked, start_connection } from './connection.js';
 import { start_files } from './files.js';
+import { start_guard } from './guard.js';
 import { start_install } from './install.js';
 import { start_profiles } from './profiles.js';
 import { show_texts, start_language } from './language.js';
 import { start_remote } from './remote.js';
 import { start_timing } from './timing.js';
 import { start_trial } from './trial.js';
+import { start_update } from './update.js';
 
 // The page is busy until the cores are loaded and the controls drawn; a
 // click on Connect meanwhile waits its turn instead of going unheard.
@@ -37,6 +39,8 @@ start_capture();
 start_command_file();
 start_trial();
 start_install();
+start_update();
+start_guard();
 
 enable();
 loaded_now();
