@@ -641,15 +641,15 @@ async function checkNewVersion(browser, origin, o) {
     await page.idle();
     expect(await page.eval('!!navigator.serviceWorker.controller'), 'no service worker serves the page');
     await act(page, { do: 'timing-open' });
-    expect(!(await visible(page, 'update')), 'a new version is offered before there is one');
+    expect(!(await visible(page, 'new-version')), 'a new version is offered before there is one');
 
     // A new site is published: the worker's file changes.
     fs.appendFileSync(path.join(folder, 'sw.js'), '\n// published again\n');
     await page.eval('navigator.serviceWorker.getRegistration().then((r) => r.update()).then(() => true)');
-    for (let i = 0; i < 100 && !(await visible(page, 'update')); ++i) {
+    for (let i = 0; i < 100 && !(await visible(page, 'new-version')); ++i) {
       await sleep(100);
     }
-    expect(await visible(page, 'update'), 'the new version is not offered');
+    expect(await visible(page, 'new-version'), 'the new version is not offered');
 
     // A data load held in the middle: a write runs.
     const bytes = Buffer.alloc(257);
@@ -660,8 +660,11 @@ async function checkNewVersion(browser, origin, o) {
     await page.eval('window.zovaTestUnit.hold()');
     await page.setFile('#timing-load', file);
     await sleep(500);
-    expect(await page.eval(`document.getElementById('update-reload').disabled`), 'reload is offered during a write');
-    await click(page, 'update-reload');
+    expect(
+      await page.eval(`document.getElementById('new-version-reload').disabled`),
+      'reload is offered during a write'
+    );
+    await click(page, 'new-version-reload');
     await sleep(1500);
     expect((await page.eval('window.zovaMark')) === 1, 'the page reloaded during a write');
     expect(
@@ -675,11 +678,11 @@ async function checkNewVersion(browser, origin, o) {
 
     // The write ended: the owner's reload takes the new version.
     expect(
-      !(await page.eval(`document.getElementById('update-reload').disabled`)),
+      !(await page.eval(`document.getElementById('new-version-reload').disabled`)),
       'reload stays refused after the write'
     );
     const reloaded = browser.waitFor('Page.loadEventFired', () => true, page.sessionId);
-    await click(page, 'update-reload');
+    await click(page, 'new-version-reload');
     await reloaded;
     await page.idle();
     expect((await page.eval('window.zovaMark')) === undefined, "the owner's reload did not reload the page");
@@ -1402,7 +1405,7 @@ async function checkUpdateNames(browser, origin, o) {
     page = await openPage(browser, origin, o.model);
     const at = await page.eval(`(() => { const section = document.getElementById('update');
       section.scrollIntoView(); const r = section.getBoundingClientRect();
-      return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; })()`);
+      return { x: r.left + r.width / 2, y: r.top + Math.min(r.height, innerHeight - r.top) / 2 }; })()`);
     const data = { items: [], files: files('names.z3b'), dragOperationsMask: 1 };
     for (const type of ['dragEnter', 'dragOver', 'drop']) {
       await page.send('Input.dispatchDragEvent', { type, x: at.x, y: at.y, data });
@@ -1610,7 +1613,8 @@ async function checkGuard(browser, origin, o) {
   );
   await page.send('Page.close').catch(() => {});
 
-  // A second tab, while the first writes, is refused: no frame of its own.
+  // A second tab, while the first writes, is refused: no frame of its own,
+  // its start-up check included.
   const first = await pageWithFiles(browser, origin, o, folder, exampleFiles);
   await click(first, 'update-write');
   await framesPast(first, 100);
@@ -1621,7 +1625,7 @@ async function checkGuard(browser, origin, o) {
   const said = (await statusText(second)).trim();
   expect(said === inUse, `the second tab says "${said}", not "${inUse}"`);
   const secondSent = (await second.eval('window.zovaTestUnit.sent()')).length;
-  expect(secondSent === 1, `the second tab sent ${secondSent - 1} frames after its presence query`);
+  expect(secondSent === 0, `the second tab sent ${secondSent} frames while the first held the unit`);
   await second.send('Page.close').catch(() => {});
   await first.idle(120000);
   expect(await appWritten(first), 'the first tab did not finish its update');

@@ -11,14 +11,14 @@ let asked = false;
 
 function show_update(worker) {
   waiting = worker;
-  $('update').hidden = false;
-  $('update-reload').disabled = writeRunning();
+  $('new-version').hidden = false;
+  $('new-version-reload').disabled = writeRunning();
 }
 
 function install_texts() {
   $('version').textContent = page_text('version').replace('%1', tables.version);
-  $('update-text').textContent = page_text(writeRunning() ? 'new_version_busy' : 'new_version');
-  $('update-reload').textContent = page_text('new_version_reload');
+  $('new-version-text').textContent = page_text(writeRunning() ? 'new_version_busy' : 'new_version');
+  $('new-version-reload').textContent = page_text('new_version_reload');
 }
 
 // The reload itself, once no write runs: a write that started meanwhile is
@@ -37,11 +37,11 @@ export function start_install() {
   on_texts(install_texts);
   install_texts();
   onWriteChange((running) => {
-    $('update-reload').disabled = running;
+    $('new-version-reload').disabled = running;
     install_texts();
   });
   if (!('serviceWorker' in navigator)) return;
-  $('update-reload').addEventListener('click', () => {
+  $('new-version-reload').addEventListener('click', () => {
     if (!waiting || writeRunning()) return;
     asked = true;
     waiting.postMessage('take-new-version');

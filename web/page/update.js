@@ -215,7 +215,7 @@ async function folder_files(handle, prefix, out) {
 }
 
 // Dropped files and folders, each dropped folder's files by their path inside it.
-async function dropped_files(items) {
+async function dropped_files(entries) {
   const out = [];
   const children = async (folder) => {
     const reader = folder.createReader();
@@ -233,7 +233,6 @@ async function dropped_files(items) {
     }
     for (const child of await children(entry)) await walk(child, `${prefix}${entry.name}/`);
   };
-  const entries = items.map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
   for (const entry of entries) {
     if (entry.isDirectory) {
       for (const child of await children(entry)) await walk(child, '');
@@ -449,8 +448,12 @@ export function start_update() {
   zone.addEventListener('dragover', (event) => event.preventDefault());
   zone.addEventListener('drop', (event) => {
     event.preventDefault();
-    const items = Array.from(event.dataTransfer.items || []);
-    operation(async () => take_files(await dropped_files(items)));
+    // The dropped entries are the page's only while the event lasts: taken
+    // now, read when the operation's turn comes.
+    const entries = Array.from(event.dataTransfer.items || [])
+      .map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry())
+      .filter(Boolean);
+    operation(async () => take_files(await dropped_files(entries)));
   });
   $('update-write').addEventListener('click', write_clicked);
   $('update-rerun').addEventListener('click', rerun_clicked);
