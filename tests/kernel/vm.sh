@@ -5,7 +5,8 @@
 #   vm.sh SOURCE_DIR BUILD_DIR JOB_DIR [SCENARIO...]
 #
 # The scenarios are tests/kernel/scenarios/*.sh (ZOVA_SCENARIOS names another
-# folder of them); all of them unless some are named.
+# folder of them); all of them unless some are named (the soak among them,
+# which takes longer than all the others: ctest names the others).
 # No disk image: the initramfs (busybox-static and the modules that mount 9p)
 # is built here, the machine's root is shared read-only over virtio-9p for its
 # programs and libraries; SOURCE_DIR, BUILD_DIR and the scenarios' folder are
