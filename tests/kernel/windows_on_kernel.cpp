@@ -360,12 +360,13 @@ TEST_F(on_kernel, soak)
         setting("ZOVA_KERNEL_SEED").empty() ? std::random_device{}() : std::stoul(setting("ZOVA_KERNEL_SEED"));
     std::printf("soak: %d updates, seed %u (ZOVA_KERNEL_SEED repeats it)\n", runs, seed);
     std::mt19937 random(seed);
-    std::vector<int> order(static_cast<std::size_t>(runs));
-    for (int i = 0; i < runs; ++i) {
-        order[static_cast<std::size_t>(i)] = i;
+    // The first update is never cut: it counts the frames a cut is chosen among.
+    std::vector<int> order;
+    for (int i = 1; i < runs; ++i) {
+        order.push_back(i);
     }
     std::shuffle(order.begin(), order.end(), random);
-    const std::set<int> cut(order.begin(), order.begin() + runs / 3);
+    const std::set<int> cut(order.begin(), order.begin() + std::min<std::ptrdiff_t>(runs / 3, std::ssize(order)));
 
     update::Form1 form;
     form.show();
@@ -407,7 +408,7 @@ TEST_F(on_kernel, soak)
     };
     mark();
     for (int run = 0; run < runs; ++run) {
-        if (!cut.contains(run) || frames_per_update == 0) {
+        if (!cut.contains(run)) {
             frames_per_update = complete_update("update", run);
         } else {
             between();
@@ -438,7 +439,7 @@ TEST_F(on_kernel, soak)
     const int fds_at_end = open_descriptors();
     const long rss_at_end = resident_kib();
     std::printf(
-        "soak: %d updates, %zu cut and told %d times, %d verified (the runs again included), "
+        "soak: %d updates, %zu cut and told %d times, %d verified (the cut ones when run again), "
         "%ld frames each\n",
         runs, cut.size(), cuts_told, verified, frames_per_update);
     std::printf("soak: frames outside an operation: %ld (frames of the window's own checks: %ld)\n", outside, checks);
