@@ -3,8 +3,8 @@
 // moment after), or a virtual unit's socket appearing in its folder. The
 // kernel tells of these through inotify; nothing is polled, so an idle window
 // still never wakes up. A check refused because another program holds the
-// unit is different: no notice comes when that program lets it go, so the
-// check runs again every moment, but only for as long as it is refused.
+// unit runs again when that program lets it go: the kernel tells of each
+// close of the file the unit's lock is on, and the lock is looked at then.
 #pragma once
 
 #include <QObject>
@@ -17,15 +17,12 @@ namespace desktop {
 enum class unit_check_result {
     connected,  // the unit answered: nothing more to wait for
     absent,     // no unit (or one that does not answer): wait for a notice
-    refused,    // another program holds the unit: ask again shortly
+    refused,    // another program holds the unit: ask again once it lets go
 };
 
-// How soon a refused check runs again.
-inline constexpr int refused_retry_ms = 500;
-
-// Runs check again after a unit may have been plugged in, or shortly after it
-// was refused, until it finds the unit connected; the watch then ends. It ends
-// with owner too. first: what the window's own check found just now.
+// Runs check again after a unit may have been plugged in, or after the
+// program that held it when it was refused let it go, until it finds the unit
+// connected; the watch then ends. It ends with owner too. first: what the window's own check found just now.
 void recheck_when_plugged(QObject* owner, unit_check_result first, std::function<unit_check_result()> check);
 
 // Whether any window is still waiting for a unit.

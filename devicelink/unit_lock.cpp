@@ -158,6 +158,11 @@ std::string lock_file_of(const std::string& path)
     return directory + "/" + path.substr(path.rfind('/') + 1) + ".lock";
 }
 
+std::string lock_target_of(const std::string& path)
+{
+    return is_device_node(path) ? path : lock_file_of(path);
+}
+
 lock_attempt lock_unit()
 {
     lock_attempt a;

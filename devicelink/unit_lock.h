@@ -65,4 +65,9 @@ unit_check check_unit();
 // socket, or a node the system does not show as one); empty when it has none.
 std::string lock_file_of(const std::string& path);
 
+// The file whose flock is the lock of the unit at path: the node itself, or
+// the file lock_file_of names; empty when the unit has no lock. Its holder's
+// last close lets the unit go, which a window waiting for it watches for.
+std::string lock_target_of(const std::string& path);
+
 }  // namespace devicelink

@@ -270,7 +270,7 @@ TEST_F(plugged_later, windows_refused_when_the_unit_came_are_connected_once_it_i
     QTRY_COMPARE_WITH_TIMEOUT(update_form.Text2->text(), in_use, noticed_within_ms);
     QTRY_COMPARE_WITH_TIMEOUT(adjust_form.Text1->text(), QStringLiteral("ＺＯＶＡ－３　No　Ｃｏｎｎｅｃｔ　") + in_use,
                               noticed_within_ms);
-    QTest::qWait(3 * desktop::refused_retry_ms);
+    QTest::qWait(1500);
     EXPECT_EQ(update_form.Text2->text(), in_use);
     EXPECT_FALSE(update_form.Command21->isEnabled());
     EXPECT_FALSE(adjust_form.Command1->isEnabled());

@@ -8,6 +8,8 @@ zova3=$ZOVA_BUILD_DIR/cli/zova3
 sim=$ZOVA_BUILD_DIR/sim/zova3-sim
 gadget_sh=$ZOVA_SOURCE_DIR/scripts/gadget.sh
 examples=$ZOVA_SOURCE_DIR/examples
+# The windows' cases (windows_on_kernel.cpp).
+windows=$ZOVA_BUILD_DIR/tests/kernel/kernel_windows
 
 fail() {
     echo "FAIL: $*"
@@ -76,7 +78,7 @@ port_of() {
 }
 
 clean_up() {
-    for pid in $(pgrep -x zova3) $(pgrep -x zova3-sim); do
+    for pid in $(pgrep -x zova3) $(pgrep -x zova3-sim) $(pgrep -x kernel_windows) $(pgrep -x Xvfb); do
         kill -TERM "$pid"
     done
     # Ports a pull left disabled come back for the next scenario's gadgets.
@@ -144,4 +146,49 @@ as_account() {
     chown "$uid:$uid" "/tmp/home-$uid" "/run/user/$uid"
     chmod 700 "/run/user/$uid"
     HOME=/tmp/home-$uid XDG_RUNTIME_DIR=/run/user/$uid setpriv --reuid "$uid" --regid "$uid" --clear-groups "$@"
+}
+
+# start_display: an X server of the scenario's own for the windows, named in
+# DISPLAY. It takes any local client, whatever its account.
+start_display() {
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ZOVA_WORK/display" >"$ZOVA_WORK/xvfb.log" 2>&1 &
+    i=0
+    while [ ! -s "$ZOVA_WORK/display" ]; do
+        i=$((i + 1))
+        [ $i -lt 600 ] || { cat "$ZOVA_WORK/xvfb.log"; fail "Xvfb did not start"; }
+        sleep 0.1
+    done
+    DISPLAY=:$(head -n1 "$ZOVA_WORK/display")
+    QT_QPA_PLATFORM=xcb
+    export DISPLAY QT_QPA_PLATFORM
+}
+
+# window_case CASE [COMMAND...]: runs the windows' case CASE (through
+# COMMAND, which ends with the program, when given), its words in CASE.out;
+# fails unless the one case ran and passed.
+window_case() {
+    case_name=$1
+    shift
+    [ $# -gt 0 ] || set -- "$windows"
+    "$@" --gtest_filter="on_kernel.$case_name" >"$case_name.out" 2>&1 && status=0 || status=$?
+    cat "$case_name.out"
+    case_passed "$status" "$case_name.out" || fail "the windows' case $case_name failed"
+}
+
+# case_passed STATUS OUTPUT: a windows' case ended with STATUS 0, and its one
+# test ran and passed (a filter that matches nothing passes too).
+case_passed() {
+    [ "$1" = 0 ] || return 1
+    grep -q '^\[  PASSED  \] 1 test' "$2"
+}
+
+# wait_long COMMAND...: up to a minute for COMMAND to succeed, as what a
+# window does under emulation may take.
+wait_long() {
+    i=0
+    while ! "$@" >/dev/null 2>&1; do
+        i=$((i + 1))
+        [ $i -lt 600 ] || return 1
+        sleep 0.1
+    done
 }

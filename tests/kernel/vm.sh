@@ -5,7 +5,8 @@
 #   vm.sh SOURCE_DIR BUILD_DIR JOB_DIR [SCENARIO...]
 #
 # The scenarios are tests/kernel/scenarios/*.sh (ZOVA_SCENARIOS names another
-# folder of them); all of them unless some are named.
+# folder of them); all of them unless some are named (the soak among them,
+# which takes longer than all the others: ctest names the others).
 # No disk image: the initramfs (busybox-static and the modules that mount 9p)
 # is built here, the machine's root is shared read-only over virtio-9p for its
 # programs and libraries; SOURCE_DIR, BUILD_DIR and the scenarios' folder are
@@ -13,7 +14,9 @@
 # /tmp and /run are made fresh, so that a tree under /tmp is seen, and
 # whatever the folders above them allow); JOB_DIR is shared read-write.
 # The guest runs guest.sh, which writes each scenario's result and log into
-# JOB_DIR/results. KVM when it works, TCG otherwise. Exits 0 when the guest
+# JOB_DIR/results. KVM when it works, TCG otherwise. The machine is stopped
+# after ZOVA_VM_TIME_LIMIT seconds (2400); ZOVA_SOAK_RUNS is the soak's
+# number of updates (30). Exits 0 when the guest
 # ran to the end; a machine that cannot boot the guest fails with the reason.
 set -eu
 
@@ -143,7 +146,7 @@ quoted() {
 cat >"$job/guest.sh" <<EOF
 #!/bin/sh
 export ZOVA_SOURCE_DIR=$(quoted "$source_dir") ZOVA_BUILD_DIR=$(quoted "$build_dir") ZOVA_JOB=/run/job
-export ZOVA_SCENARIOS=$(quoted "$scenarios_dir")
+export ZOVA_SCENARIOS=$(quoted "$scenarios_dir") ZOVA_SOAK_RUNS=$(quoted "${ZOVA_SOAK_RUNS:-30}")
 exec /bin/sh $(quoted "$here/guest.sh") $*
 EOF
 
@@ -162,7 +165,7 @@ opt() {
     printf '%s' "$1" | sed 's/,/,,/g'
 }
 
-timeout 2400 qemu-system-x86_64 -accel $accel -m 1536 -smp 2 -nodefaults -display none -serial stdio -no-reboot \
+timeout "${ZOVA_VM_TIME_LIMIT:-2400}" qemu-system-x86_64 -accel $accel -m 1536 -smp 2 -nodefaults -display none -serial stdio -no-reboot \
     -kernel "$kernel" -initrd "$job/initramfs.gz" \
     -append "console=ttyS0 panic=-1 loglevel=4" \
     -fsdev local,id=hostroot,path=/,security_model=none,readonly=on,multidevs=remap \
