@@ -36,7 +36,9 @@ finish() {
   cat build/slow-tests.log
   exit "$status"
 }
-ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -LE 'kernel|web' || finish $?
+# The soak (label soak, a machine of its own for many minutes) runs alone:
+# ctest -L soak.
+ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -LE 'kernel|web|soak' || finish $?
 
 scripts/check-package.sh build || finish $?
 
@@ -49,7 +51,7 @@ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOVA_SANITIZE=ON -DZ
   "${launcher[@]}" || finish $?
 cmake --build build-san -j "$jobs" || finish $?
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-san --no-tests=error --output-on-failure -j "$jobs" -LE 'kernel|web|cores' || finish $?
+  ctest --test-dir build-san --no-tests=error --output-on-failure -j "$jobs" -LE 'kernel|web|cores|soak' || finish $?
 
 status=0
 wait "$slow" || status=$?
