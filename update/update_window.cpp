@@ -23,6 +23,7 @@
 #include "devicelink/unit_lock.h"
 #include "files/qt/input_file.h"
 #include "inhibit/inhibit.h"
+#include "package/causes.h"
 #include "update/mcu_dialog.h"
 #include "update/package_folder.h"
 
@@ -35,61 +36,20 @@ namespace {
 Form1* the_main_window = nullptr;
 bool update_writing = false;
 
-QString file_cause(files::file_fault fault)
+QString shown_file_cause(files::file_fault fault)
 {
-    switch (fault) {
-    case files::file_fault::missing:
-        return QCoreApplication::translate("vsupdate", "ファイルが見つかりません。");
-    case files::file_fault::not_regular:
-        return QCoreApplication::translate("vsupdate", "通常のファイルではありません。");
-    case files::file_fault::too_large:
-        return QCoreApplication::translate("vsupdate", "ファイルが大きすぎます。");
-    case files::file_fault::empty:
-        return QCoreApplication::translate("vsupdate", "ファイルが空です。");
-    case files::file_fault::malformed:
-        return QCoreApplication::translate("vsupdate", "ファイルの形式が正しくありません。");
-    case files::file_fault::changed:
-        return QCoreApplication::translate("vsupdate", "書き込み中にファイルが変わりました。");
-    case files::file_fault::none:
-    case files::file_fault::unreadable:
-        break;
-    }
-    return QCoreApplication::translate("vsupdate", "ファイルを読み込めません。");
+    return QCoreApplication::translate(package::cause_context, package::file_cause(fault));
 }
 
-QString package_cause(package::package_fault fault)
+QString shown_package_cause(package::package_fault fault)
 {
-    switch (fault) {
-    case package::package_fault::not_text:
-        return QCoreApplication::translate("vsupdate", "テキストファイルではありません。");
-    case package::package_fault::unterminated_quote:
-        return QCoreApplication::translate("vsupdate", "引用符が閉じていません。");
-    case package::package_fault::nothing_to_write:
-        return QCoreApplication::translate("vsupdate", "書き込むものがありません。");
-    case package::package_fault::none:
-    case package::package_fault::missing:
-    case package::package_fault::not_regular:
-    case package::package_fault::too_large:
-    case package::package_fault::unreadable:
-        break;
-    }
-    return file_cause(package::file_fault_of(fault).value_or(files::file_fault::unreadable));
+    return QCoreApplication::translate(package::cause_context, package::package_cause(fault));
 }
 
-QString refusal_cause(const package::entry_failure& f)
+QString shown_refusal_cause(const package::entry_failure& f)
 {
-    switch (*f.refusal) {
-    case package::entry_refusal::outside_folder:
-        return QCoreApplication::translate("vsupdate", "パッケージのフォルダの外にあります。");
-    case package::entry_refusal::bad_address:
-        break;
-    case package::entry_refusal::unknown_kind:
-        return QCoreApplication::translate("vsupdate", "種類「%1」が正しくありません。")
-            .arg(QString::fromStdString(f.e.kind));
-    case package::entry_refusal::incomplete:
-        return QCoreApplication::translate("vsupdate", "項目が足りません。");
-    }
-    return QCoreApplication::translate("vsupdate", "アドレスが正しくありません。");
+    const QString cause = QCoreApplication::translate(package::cause_context, package::refusal_cause(*f.refusal));
+    return *f.refusal == package::entry_refusal::unknown_kind ? cause.arg(QString::fromStdString(f.e.kind)) : cause;
 }
 
 // One line that says which file and what was wrong with it. A name with a line
@@ -185,7 +145,7 @@ public:
     void package_refused(const package::entry_failure& f) override
     {
         form_.Text1->setText(desktop::open_error_text());
-        const QString cause = f.refusal ? refusal_cause(f) : file_cause(f.cause);
+        const QString cause = f.refusal ? shown_refusal_cause(f) : shown_file_cause(f.cause);
         // A cut entry is shown as the fields it has.
         const QString named =
             f.refusal == package::entry_refusal::incomplete && !QString::fromStdString(f.e.name).isEmpty()
@@ -205,7 +165,7 @@ public:
     {
         screen_.finished(result);
         if (result.kind == flash::failure::file) {
-            form_.Text2->setText(cause_line(current_, file_cause(result.cause)));
+            form_.Text2->setText(cause_line(current_, shown_file_cause(result.cause)));
         }
     }
 
@@ -347,7 +307,7 @@ void Form1::run_update()
     if (outcome.result == package::package_result::unreadable) {
         // Nothing is being written: no power warning, but what was wrong.
         Text1->setText(desktop::open_error_text());
-        Text2->setText(cause_line(QFileInfo(package_path).fileName(), package_cause(outcome.fault)));
+        Text2->setText(cause_line(QFileInfo(package_path).fileName(), shown_package_cause(outcome.fault)));
         return;
     }
     if (outcome.result == package::package_result::refused) {

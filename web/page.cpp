@@ -23,6 +23,7 @@
 #include "devicelink/trace/recording_platform.h"
 #include "flash/command_file.h"
 #include "flash/flash.h"
+#include "package/causes.h"
 #include "package/package.h"
 #include "package/run.h"
 #include "package/shift_jis.h"
@@ -154,67 +155,6 @@ package::package_plan checked_plan;
 package::package_outcome last_outcome;
 bool microcontroller_image = false;
 
-const char* fault_name(package::package_fault fault)
-{
-    switch (fault) {
-    case package::package_fault::none:
-        return "none";
-    case package::package_fault::missing:
-        return "missing";
-    case package::package_fault::not_regular:
-        return "not_regular";
-    case package::package_fault::too_large:
-        return "too_large";
-    case package::package_fault::unreadable:
-        return "unreadable";
-    case package::package_fault::not_text:
-        return "not_text";
-    case package::package_fault::unterminated_quote:
-        return "unterminated_quote";
-    case package::package_fault::nothing_to_write:
-        return "nothing_to_write";
-    }
-    return "unreadable";
-}
-
-const char* file_fault_name(flash::file_fault fault)
-{
-    switch (fault) {
-    case flash::file_fault::none:
-        return "none";
-    case flash::file_fault::missing:
-        return "missing";
-    case flash::file_fault::not_regular:
-        return "not_regular";
-    case flash::file_fault::too_large:
-        return "too_large";
-    case flash::file_fault::empty:
-        return "empty";
-    case flash::file_fault::malformed:
-        return "malformed";
-    case flash::file_fault::changed:
-        return "changed";
-    case flash::file_fault::unreadable:
-        break;
-    }
-    return "unreadable";
-}
-
-const char* refusal_name(package::entry_refusal refusal)
-{
-    switch (refusal) {
-    case package::entry_refusal::outside_folder:
-        return "outside_folder";
-    case package::entry_refusal::bad_address:
-        return "bad_address";
-    case package::entry_refusal::unknown_kind:
-        return "unknown_kind";
-    case package::entry_refusal::incomplete:
-        break;
-    }
-    return "incomplete";
-}
-
 const char* failure_name(flash::failure kind)
 {
     switch (kind) {
@@ -274,11 +214,7 @@ public:
         json += result.ok ? "true" : "false";
         append_number(json, "unit_sum", result.unit_sum);
         append_number(json, "file_sum", result.file_sum);
-        json += ",\"failure\":\"";
-        json += failure_name(result.kind);
-        json += "\",\"cause\":\"";
-        json += file_fault_name(result.cause);
-        json += "\"}";
+        json += "}";
         tell_update(json.c_str());
     }
     void microcontroller_image_written() override { microcontroller_image = true; }
@@ -573,14 +509,12 @@ EMSCRIPTEN_KEEPALIVE const char* web_package_text(const char* bytes, int length)
 }
 
 // The image names of the package at path (in the page's file system), for
-// the page to find among the files the owner gave: {"fault", "names"}.
+// the page to find among the files the owner gave: {"names"}.
 EMSCRIPTEN_KEEPALIVE const char* web_update_names(const char* path)
 {
     static std::string json;
     const package::package_contents p = package::read_package(path);
-    json = "{\"fault\":\"";
-    json += fault_name(p.fault);
-    json += "\",\"names\":[";
+    json = "{\"names\":[";
     bool first = true;
     for (const package::entry& e : p.entries) {
         if (package::routine_of(e.kind) == package::routine::none) {
@@ -595,16 +529,21 @@ EMSCRIPTEN_KEEPALIVE const char* web_update_names(const char* path)
 }
 
 // Checks the package at path whole, its images beside it, as the programs
-// do; the plan is kept for web_update_run. The plan as JSON: the package's
-// fault, the entries that write with their flash ranges, sizes and time on
-// a full-speed link, and the first entry that would fail.
+// do; the plan is kept for web_update_run. The plan as JSON: why the package
+// itself is refused (the update window's words, null when it is not), the
+// entries that write with their flash ranges, sizes and time on a full-speed
+// link, and the first entry that would fail with why.
 EMSCRIPTEN_KEEPALIVE const char* web_update_check(const char* path)
 {
     static std::string json;
     checked_plan = package::check_package(path);
-    json = "{\"fault\":\"";
-    json += fault_name(checked_plan.fault);
-    json += "\",\"entries\":[";
+    json = "{\"refused\":";
+    if (checked_plan.fault == package::package_fault::none) {
+        json += "null";
+    } else {
+        append_json_string(json, package::package_cause(checked_plan.fault));
+    }
+    json += ",\"entries\":[";
     for (const package::planned_entry& p : checked_plan.entries) {
         const package::plan_cost cost = package::cost_of(p);
         json += &p == checked_plan.entries.data() ? "{" : ",{";
@@ -626,11 +565,9 @@ EMSCRIPTEN_KEEPALIVE const char* web_update_check(const char* path)
         json += ",\"failure\":{";
         append_entry(json, f.e);
         append_number(json, "position", f.position);
-        json += ",\"refusal\":";
-        json += f.refusal ? std::string("\"") + refusal_name(*f.refusal) + "\"" : std::string("null");
-        json += ",\"cause\":\"";
-        json += file_fault_name(f.cause);
-        json += "\"}";
+        json += ",\"cause\":";
+        append_json_string(json, f.refusal ? package::refusal_cause(*f.refusal) : package::file_cause(f.cause));
+        json += "}";
     }
     json += "}";
     return json.c_str();

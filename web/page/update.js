@@ -28,36 +28,6 @@ function message(text) {
   $('update-message').textContent = text;
 }
 
-function file_cause(cause) {
-  const causes = {
-    missing: tr('vsupdate', 'ファイルが見つかりません。'),
-    not_regular: tr('vsupdate', '通常のファイルではありません。'),
-    too_large: tr('vsupdate', 'ファイルが大きすぎます。'),
-    empty: tr('vsupdate', 'ファイルが空です。'),
-    malformed: tr('vsupdate', 'ファイルの形式が正しくありません。'),
-    changed: tr('vsupdate', '書き込み中にファイルが変わりました。'),
-  };
-  return causes[cause] || tr('vsupdate', 'ファイルを読み込めません。');
-}
-
-function package_cause(fault) {
-  const causes = {
-    not_text: tr('vsupdate', 'テキストファイルではありません。'),
-    unterminated_quote: tr('vsupdate', '引用符が閉じていません。'),
-    nothing_to_write: tr('vsupdate', '書き込むものがありません。'),
-  };
-  return causes[fault] || file_cause(fault);
-}
-
-function refusal_cause(f) {
-  const causes = {
-    outside_folder: tr('vsupdate', 'パッケージのフォルダの外にあります。'),
-    unknown_kind: tr('vsupdate', '種類「%1」が正しくありません。').replace('%1', f.kind),
-    incomplete: tr('vsupdate', '項目が足りません。'),
-  };
-  return causes[f.refusal] || tr('vsupdate', 'アドレスが正しくありません。');
-}
-
 // A name inside the package as a path inside its folder, or null for one
 // that would leave it (the cores then refuse the entry themselves).
 function inside_path(name) {
@@ -175,13 +145,14 @@ function check_given() {
     return;
   }
   const plan = JSON.parse(ccall_string('web_update_check', [`${root}/${package_name}`]));
-  if (plan.fault !== 'none') {
-    message(`${package_name}  ${package_cause(plan.fault)}`);
+  // Why it is refused comes in the update window's words, from the cores.
+  if (plan.refused !== null) {
+    message(`${package_name}  ${tr('vsupdate', plan.refused)}`);
     return;
   }
   if (plan.failure) {
     const f = plan.failure;
-    const cause = f.refusal ? refusal_cause(f) : file_cause(f.cause);
+    const cause = tr('vsupdate', f.cause).replace('%1', f.kind);
     message(
       tr('vsupdate', '%1番目: %2　何も書き込んでいません。')
         .replace('%1', f.position)
