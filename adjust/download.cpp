@@ -84,23 +84,9 @@ void download(Form1& form)
     desktop::remember_folder(desktop::file_kind::command_file, file_path);
     // A file that cannot be opened is left to the download, which says why.
     const std::string path = files::encode_path(file_path);
-    switch (flash::check_command_file(path, false).refusal) {
-    case flash::command_file_refusal::intel_hex:
-        form.Text1->setText(
-            QCoreApplication::translate("vsadjust", "Intel HEX形式のファイルです。何も書き込んでいません。"));
+    if (const char* refused = flash::command_file_refusal_text(flash::check_command_file(path, false).refusal)) {
+        form.Text1->setText(QCoreApplication::translate("vsadjust", refused));
         return;
-    case flash::command_file_refusal::empty:
-        form.Text1->setText(QCoreApplication::translate("vsadjust", "ファイルが空です。何も書き込んでいません。"));
-        return;
-    case flash::command_file_refusal::firmware:
-        form.Text1->setText(QCoreApplication::translate(
-            "vsadjust",
-            "ファイルが64KiB（65536バイト）を超えています。0xF8000のファームウェアを上書きするため、"
-            "何も書き込んでいません。"));
-        return;
-    case flash::command_file_refusal::none:
-    case flash::command_file_refusal::cannot_open:
-        break;
     }
     const auto held = take_unit();
     if (!held) {

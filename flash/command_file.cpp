@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "devicelink/texts.h"
+
 namespace flash {
 
 namespace {
@@ -64,6 +66,25 @@ outcome load_command_file(reporter& r, const std::string& path, std::uint32_t ad
 {
     flash_address = static_cast<std::int32_t>(address);
     return download_f(r, path);
+}
+
+const char* command_file_refusal_text(command_file_refusal refusal)
+{
+    switch (refusal) {
+    case command_file_refusal::intel_hex:
+        return QT_TRANSLATE_NOOP("vsadjust", "Intel HEX形式のファイルです。何も書き込んでいません。");
+    case command_file_refusal::empty:
+        return QT_TRANSLATE_NOOP("vsadjust", "ファイルが空です。何も書き込んでいません。");
+    case command_file_refusal::firmware:
+        return QT_TRANSLATE_NOOP(
+            "vsadjust",
+            "ファイルが64KiB（65536バイト）を超えています。0xF8000のファームウェアを上書きするため、"
+            "何も書き込んでいません。");
+    case command_file_refusal::none:
+    case command_file_refusal::cannot_open:
+        break;
+    }
+    return nullptr;
 }
 
 }  // namespace flash

@@ -53,6 +53,11 @@ command_file_check check_command_file(const std::string& path, bool raw,
                                       std::uint32_t address = static_cast<std::uint32_t>(command_file_address),
                                       bool overwrite_firmware = false);
 
+// What vsadjust's main window says of a refused file (context "vsadjust", for
+// each front end to translate): nothing for none, nor for cannot_open, which
+// the load itself reports.
+const char* command_file_refusal_text(command_file_refusal refusal);
+
 // The load itself: the file from address, then its check sum compared. A
 // file that cannot be used is reported by the download, as any other.
 outcome load_command_file(reporter& r, const std::string& path,

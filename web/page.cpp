@@ -463,6 +463,14 @@ EMSCRIPTEN_KEEPALIVE int web_command_file_check(const std::uint8_t* bytes, int l
     return static_cast<int>(refusal);
 }
 
+// What vsadjust says of a refusal web_command_file_check returned (its source
+// text, for the page to translate); empty when there is nothing to say.
+EMSCRIPTEN_KEEPALIVE const char* web_command_file_refusal_text(int refusal)
+{
+    const char* text = flash::command_file_refusal_text(static_cast<flash::command_file_refusal>(refusal));
+    return text != nullptr ? text : "";
+}
+
 // The load of the file checked last, at the command-file address, verified
 // by the unit's check sum: 0 when the sums agree, 1 when not (or the file
 // could not be used), lost when the unit went away.

@@ -56,16 +56,8 @@ function flash_event(what, a, b) {
   }
 }
 
-// Why the cores refuse a file before anything is sent (flash::command_file_refusal).
-const refusals = {
-  2: () => tr('vsadjust', 'ファイルが空です。何も書き込んでいません。'),
-  3: () => tr('vsadjust', 'Intel HEX形式のファイルです。何も書き込んでいません。'),
-  4: () =>
-    tr(
-      'vsadjust',
-      'ファイルが64KiB（65536バイト）を超えています。0xF8000のファームウェアを上書きするため、何も書き込んでいません。'
-    ),
-};
+// flash::command_file_refusal's file that could not be opened, which the
+// page words itself; the cores word the others.
 const cannot_open = 1;
 const failure_file = 1;
 
@@ -96,8 +88,9 @@ export async function load_command_file(file) {
     show_message(tr('flash', 'ファイル オープン　エラー'));
     return;
   }
-  if (refusals[refusal]) {
-    show_message(refusals[refusal]());
+  const refused = zova.ccall('web_command_file_refusal_text', 'string', ['number'], [refusal]);
+  if (refused !== '') {
+    show_message(tr('vsadjust', refused));
     return;
   }
   loading = true;
