@@ -26,6 +26,10 @@ cmake --build build -j "$jobs"
 # browser tests wait mostly on the machine or the browser: they run beside the
 # rest of the suite, not after it, in an order of their own (the page is built
 # before the machine that serves it boots).
+# Each GoogleTest program's cases are listed when a ctest first runs after
+# it was built; two ctests listing them at once can each read the other's
+# half-written list and leave cases out, so they are listed once, first.
+ctest --test-dir build -N >/dev/null
 ctest --test-dir build --no-tests=error --output-on-failure -L 'kernel|web' >build/slow-tests.log 2>&1 &
 slow=$!
 # What runs beside them stops the run only once they are done, so that their
