@@ -29,6 +29,7 @@
 #include "flash/flash.h"
 #include "sim/inproc_platform.h"
 #include "sim/unit.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/doubles.h"
 #include "tests/support/link_session.h"
 #include "update/update_window.h"
@@ -148,7 +149,7 @@ QString accessibility_state()
 // vsupdate's HEX image download for comparison.
 void real_windows(testing_support::desktop_doubles& doubles, const QString& folder, const QString& image)
 {
-    QFile::copy(QStringLiteral(ZOVA_SOURCE_DIR "/examples/prog.hex"), folder + "/prog.hex");
+    QFile::copy(testing_support::source_path("examples/prog.hex"), folder + "/prog.hex");
     const auto package = [&](const QString& name, const QByteArray& text) {
         QFile f(folder + "/" + name);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -301,7 +302,7 @@ int main(int argc, char** argv)
     }
     {
         const QString package =
-            argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(ZOVA_SOURCE_DIR "/examples/example.z3b");
+            argc > 1 ? QString::fromLocal8Bit(argv[1]) : testing_support::source_path("examples/example.z3b");
         for (int tick_ms : {devicelink::default_tick_interval_ms, 1}) {
             devicelink::set_tick_interval_for_tests(tick_ms);
             unit_on_link link;

@@ -12,6 +12,8 @@
 
 #include <cstdio>
 
+#include "tests/support/build_paths.h"
+
 namespace {
 
 constexpr double tick_ms = 15.0;  // a two-tick wait lasts at least one tick period
@@ -52,7 +54,7 @@ traced_run run(const QStringList& sim_options, const QStringList& arguments)
     QProcess sim;
     sim.setStandardOutputFile(trace);
     sim.start(
-        ZOVA_SIM_PROGRAM,
+        testing_support::sim_program(),
         QStringList{"--socket", runtime.path() + "/zova3/zova3-sim.sock", "--trace", "--link-pace"} + sim_options);
     for (int waited = 0; waited < 5000; waited += 10) {
         QFile out(trace);
@@ -69,7 +71,7 @@ traced_run run(const QStringList& sim_options, const QStringList& arguments)
     zova3.setWorkingDirectory(runtime.path());
     QElapsedTimer timer;
     timer.start();
-    zova3.start(ZOVA3_PROGRAM, arguments);
+    zova3.start(testing_support::zova3_program(), arguments);
     zova3.waitForFinished(600000);
     r.elapsed_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     r.exit_code = zova3.exitCode();
@@ -114,7 +116,7 @@ int main(int argc, char** argv)
         "block erase 120 ms, checksum 100 us/KiB). The floor counts each report as 1 ms and each\n"
         "two-tick wait as one tick (15 ms); the flash's own time is not in it.\n");
     print("update examples/example.z3b",
-          run({}, {"update", "-q", QStringLiteral(ZOVA_SOURCE_DIR "/examples/example.z3b")}));
+          run({}, {"update", "-q", testing_support::source_path("examples/example.z3b")}));
     const traced_run capture = run({"--picture-size", "633x470"}, {"capture", "-o", "frame.bmp"});
     print("capture 640 x 480", capture);
     if (!capture.output.contains("picture 640 x 480")) {

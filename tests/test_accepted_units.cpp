@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "devicelink/link.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ pair_set link_units()
 // only as root, or is never offered the tools.
 TEST(accepted_units, list_link_udev_rule_and_metainfo_agree)
 {
-    const pair_set listed = pairs_in(read_text(ZOVA_SOURCE_DIR "/devicelink/accepted_units.list"),
+    const pair_set listed = pairs_in(read_text(testing_support::source_path("devicelink/accepted_units.list")),
                                      "(?m)^([0-9A-Fa-f]{4})\\s+([0-9A-Fa-f]{4})\\s*$");
     EXPECT_EQ(listed, (pair_set{{0x17A7, 0x0001}, {0x17A7, 0x0002}, {0x04D8, 0x0000}}));
     EXPECT_EQ(link_units(), listed);
@@ -53,7 +54,7 @@ TEST(accepted_units, list_link_udev_rule_and_metainfo_agree)
         EXPECT_TRUE(devicelink::accepted(static_cast<std::uint16_t>(vendor), static_cast<std::uint16_t>(product)));
     }
 
-    const QString rule = read_text(ZOVA_BINARY_DIR "/packaging/60-zova3.rules");
+    const QString rule = read_text(testing_support::binary_path("packaging/60-zova3.rules"));
     EXPECT_EQ(pairs_in(rule,
                        "KERNEL==\"hidraw\\*\", ATTRS\\{idVendor\\}==\"([0-9a-f]{4})\", "
                        "ATTRS\\{idProduct\\}==\"([0-9a-f]{4})\", TAG\\+=\"uaccess\""),
@@ -61,7 +62,7 @@ TEST(accepted_units, list_link_udev_rule_and_metainfo_agree)
     EXPECT_EQ(rule.count("TAG+=\"uaccess\""), static_cast<qsizetype>(listed.size()));
 
     for (const char* app : {"vsadjust", "vsupdate"}) {
-        const QString metainfo = read_text(QString(ZOVA_BINARY_DIR "/packaging/jp.zova3.%1.metainfo.xml").arg(app));
+        const QString metainfo = read_text(testing_support::binary_path("packaging/jp.zova3.%1.metainfo.xml").arg(app));
         EXPECT_EQ(pairs_in(metainfo, "<modalias>usb:v([0-9A-F]{4})p([0-9A-F]{4})d\\*</modalias>"), listed) << app;
         EXPECT_EQ(metainfo.count("<modalias>"), static_cast<qsizetype>(listed.size())) << app;
     }

@@ -19,12 +19,13 @@
 #include "adjust/timing_window.h"
 #include "adjust/windows.h"
 #include "remote/keys.h"
+#include "support/build_paths.h"
 #include "support/doubles.h"
 #include "support/virtual_unit.h"
 
 namespace {
 
-const QString vectors_folder = QStringLiteral(ZOVA_SOURCE_DIR "/tests/vectors/");
+const QString vectors_folder = testing_support::source_path("tests/vectors/");
 
 QString hex(const sim::frame& f)
 {

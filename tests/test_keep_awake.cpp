@@ -30,6 +30,7 @@
 #include "adjust/windows.h"
 #include "devicelink/commands.h"
 #include "flash_fixture.h"
+#include "support/build_paths.h"
 #include "support/doubles.h"
 #include "support/inhibit_double.h"
 #include "support/zova3_bench.h"
@@ -75,7 +76,7 @@ struct watched_frames {
 
 TEST_F(keep_awake, each_flash_write_holds_one_inhibitor_from_its_first_frame_to_its_last)
 {
-    const QString examples = QStringLiteral(ZOVA_SOURCE_DIR "/examples");
+    const QString examples = testing_support::source_path("examples");
     const QString bin = write_file("a.bin", pattern(4096, 1));
     struct write_case {
         const char* name;

@@ -17,6 +17,7 @@
 #include "cli/global_options.h"
 #include "remote/keys.h"
 #include "sim/options.h"
+#include "support/build_paths.h"
 #include "timing/timing.h"
 #include "translations/language.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 QString manual(const char* page)
 {
-    QFile f(QString(ZOVA_SOURCE_DIR "/packaging/man/%1.1.in").arg(page));
+    QFile f(testing_support::source_path("packaging/man/%1.1.in").arg(page));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << page;
     // troff escapes the minus sign; the reader sees plain hyphens.
     return QString::fromUtf8(f.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
@@ -307,7 +308,7 @@ QString zova3_help(const QString& language)
     env.insert("LANGUAGE", language);
     env.insert("LANG", language == "ja" ? "ja_JP.UTF-8" : "en_US.UTF-8");
     zova3.setProcessEnvironment(env);
-    zova3.start(ZOVA3_PROGRAM, {"--help"});
+    zova3.start(testing_support::zova3_program(), {"--help"});
     EXPECT_TRUE(zova3.waitForFinished(10000));
     EXPECT_EQ(zova3.exitCode(), 0);
     return QString::fromUtf8(zova3.readAllStandardOutput());

@@ -31,6 +31,7 @@
 #include "files/qt/input_file.h"
 #include "flash_fixture.h"
 #include "package/run.h"
+#include "support/build_paths.h"
 #include "support/doubles.h"
 #include "support/link_session.h"
 #include "support/socket_unit.h"
@@ -70,7 +71,7 @@ zova3_outcome run_zova3_here(const QStringList& arguments)
 {
     QProcess p;
     p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    p.start(ZOVA3_PROGRAM, arguments);
+    p.start(testing_support::zova3_program(), arguments);
     return zova3_bench::finish(p);
 }
 
@@ -307,7 +308,7 @@ TEST_F(window_and_zova3, the_window_is_refused_while_zova3_writes)
     }
     QProcess first;
     first.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    first.start(ZOVA3_PROGRAM, {"update", package});
+    first.start(testing_support::zova3_program(), {"update", package});
     QString seen;
     ASSERT_TRUE(zova3_bench::read_until(first, seen, "writing the package"));
     doubles.dialogs.answers.push_back(package);
@@ -340,7 +341,7 @@ TEST_F(window_and_zova3, vsadjust_sends_nothing_while_zova3_writes)
     adjust::Form1 form;
     QProcess first;
     first.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    first.start(ZOVA3_PROGRAM, {"update", package});
+    first.start(testing_support::zova3_program(), {"update", package});
     QString seen;
     ASSERT_TRUE(zova3_bench::read_until(first, seen, "writing the package"));
     const QString in_use = QStringLiteral("ZOVA-3はzova3（プロセス %1）が使用中です。").arg(first.processId());
@@ -396,7 +397,7 @@ TEST_F(window_and_zova3, the_windows_start_up_check_sends_nothing_while_zova3_wr
     const QString package = long_package(QString::fromStdString(sockets.directory()));
     QProcess first;
     first.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    first.start(ZOVA3_PROGRAM, {"update", package});
+    first.start(testing_support::zova3_program(), {"update", package});
     QString seen;
     ASSERT_TRUE(zova3_bench::read_until(first, seen, "writing the package"));
     const QString in_use = QStringLiteral("ZOVA-3はzova3（プロセス %1）が使用中です。").arg(first.processId());
@@ -431,7 +432,7 @@ TEST_F(window_and_zova3, the_capture_window_checks_again_at_the_next_press)
     adjust::Form1 form;
     QProcess first;
     first.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    first.start(ZOVA3_PROGRAM, {"update", package});
+    first.start(testing_support::zova3_program(), {"update", package});
     QString seen;
     ASSERT_TRUE(zova3_bench::read_until(first, seen, "writing the package"));
     const QString in_use = QStringLiteral("ZOVA-3はzova3（プロセス %1）が使用中です。").arg(first.processId());

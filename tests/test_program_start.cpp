@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/startup.h"
+#include "support/build_paths.h"
 #include "zova_version.h"
 
 namespace {
@@ -93,8 +94,8 @@ TEST(program_start, windows_carry_the_program_icon_and_its_menu_entry_name)
         QWidget window;
         EXPECT_EQ(window.windowIcon().pixmap(32).toImage(), desktop::program_icon(program).pixmap(32).toImage());
         EXPECT_EQ(QGuiApplication::desktopFileName(), QString("jp.zova3.%1").arg(program));
-        EXPECT_TRUE(
-            QFile::exists(QString(ZOVA_SOURCE_DIR "/packaging/%1.desktop").arg(QGuiApplication::desktopFileName())));
+        EXPECT_TRUE(QFile::exists(
+            testing_support::source_path("packaging/%1.desktop").arg(QGuiApplication::desktopFileName())));
     }
     app.setWindowIcon(QIcon());
 }

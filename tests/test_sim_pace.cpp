@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/build_paths.h"
 #include "support/zova3_bench.h"
 
 namespace {
@@ -96,7 +97,7 @@ TEST(sim_pace, out_of_range_options_say_their_range)
     };
     for (const option_case& c : cases) {
         QProcess sim;
-        sim.start(ZOVA_SIM_PROGRAM, c.options + QStringList{"--socket", "/nonexistent/x.sock"});
+        sim.start(testing_support::sim_program(), c.options + QStringList{"--socket", "/nonexistent/x.sock"});
         ASSERT_TRUE(sim.waitForFinished(10000));
         EXPECT_EQ(sim.exitCode(), 2) << c.said;
         EXPECT_TRUE(QString::fromUtf8(sim.readAllStandardError()).contains(c.said)) << c.said;

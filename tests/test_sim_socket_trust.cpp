@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "support/build_paths.h"
+
 namespace {
 
 struct sim_run {
@@ -32,7 +34,7 @@ sim_run run_sim(const QString& runtime_dir, const QStringList& arguments, const 
     }
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(ZOVA_SIM_PROGRAM, arguments);
+    p.start(testing_support::sim_program(), arguments);
     sim_run r;
     while (!r.out.contains("serving") && p.waitForReadyRead(5000)) {
         r.out += p.readAllStandardOutput();

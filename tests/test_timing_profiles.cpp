@@ -19,6 +19,7 @@
 #include <chrono>
 #include <thread>
 
+#include "support/build_paths.h"
 #include "support/zova3_bench.h"
 #include "timing/profiles.h"
 #include "timing/timing.h"
@@ -413,7 +414,7 @@ TEST_F(zova3_profiles, bash_completion_offers_the_profile_words_and_names)
         {"zova3 timing profile save x --note ", {}},
     };
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PATH", QFileInfo(ZOVA3_PROGRAM).absolutePath() + ":" + env.value("PATH"));
+    env.insert("PATH", QFileInfo(testing_support::zova3_program()).absolutePath() + ":" + env.value("PATH"));
     for (const offer_case& c : cases) {
         QProcess bash;
         bash.setProcessEnvironment(env);

@@ -7,6 +7,7 @@
 #include "adjust/windows.h"
 #include "devicelink/link.h"
 #include "devicelink/transport/linux_platform.h"
+#include "support/build_paths.h"
 #include "support/doubles.h"
 #include "support/link_session.h"
 #include "support/sim_process.h"
@@ -55,7 +56,7 @@ TEST_F(timing_over_socket, zova3_sim_reports_the_base_it_was_given)
 TEST(zova3_sim_options, a_timing_base_beyond_16_bits_is_refused)
 {
     QProcess sim;
-    sim.start(ZOVA_SIM_PROGRAM, {"--socket", "/nonexistent/x.sock", "--timing-base", "0x10000"});
+    sim.start(testing_support::sim_program(), {"--socket", "/nonexistent/x.sock", "--timing-base", "0x10000"});
     ASSERT_TRUE(sim.waitForFinished(5000));
     EXPECT_EQ(sim.exitCode(), 2);
     EXPECT_TRUE(sim.readAllStandardError().contains("--timing-base"));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "devicelink/trace/trace_file.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ namespace trace = devicelink::trace;
 
 QString traces_folder()
 {
-    return QString(ZOVA_SOURCE_DIR) + "/tests/traces";
+    return testing_support::source_path("tests/traces");
 }
 
 // The traces the build lists; a change to one of them builds this test again.
@@ -71,13 +72,13 @@ replay_run replay(const QString& trace_path, const QStringList& command)
     QTemporaryDir work;
     QDir(runtime.path()).mkdir("zova3");
     QFile::setPermissions(runtime.path() + "/zova3", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile::link(QString(ZOVA_SOURCE_DIR) + "/examples", work.filePath("examples"));
-    QFile::link(QString(ZOVA_SOURCE_DIR) + "/tests", work.filePath("tests"));
+    QFile::link(testing_support::source_path("examples"), work.filePath("examples"));
+    QFile::link(testing_support::source_path("tests"), work.filePath("tests"));
     const QString socket = runtime.path() + "/zova3/replay.sock";
 
     QProcess sim;
     sim.setProcessChannelMode(QProcess::MergedChannels);
-    sim.start(ZOVA_SIM_PROGRAM, {"--socket", socket, "--replay", trace_path, "--replay-fast"});
+    sim.start(testing_support::sim_program(), {"--socket", socket, "--replay", trace_path, "--replay-fast"});
     QByteArray seen;
     while (!seen.contains("serving") && sim.waitForReadyRead(5000)) {
         seen += sim.readAll();
@@ -96,7 +97,7 @@ replay_run replay(const QString& trace_path, const QStringList& command)
     zova3.setProcessEnvironment(env);
     zova3.setWorkingDirectory(work.path());
     zova3.setProcessChannelMode(QProcess::MergedChannels);
-    zova3.start(ZOVA3_PROGRAM, QStringList{"--device", socket} + command);
+    zova3.start(testing_support::zova3_program(), QStringList{"--device", socket} + command);
     if (!zova3.waitForFinished(120000)) {
         zova3.kill();
         zova3.waitForFinished();

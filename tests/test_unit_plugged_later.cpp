@@ -24,6 +24,7 @@
 #include "devicelink/transport/linux_platform.h"
 #include "devicelink/unit_lock.h"
 #include "sim/server.h"
+#include "support/build_paths.h"
 #include "support/doubles.h"
 #include "support/link_session.h"
 #include "support/socket_unit.h"
@@ -166,7 +167,7 @@ TEST_F(plugged_later, vsupdate_recognises_the_unit_and_writes_a_package)
         EXPECT_EQ(form.Text2->text(), QStringLiteral("正常接続されています。"));
         ASSERT_TRUE(form.Command21->isEnabled());
 
-        doubles.dialogs.answers.push_back(QStringLiteral(ZOVA_SOURCE_DIR "/examples/example.z3b"));
+        doubles.dialogs.answers.push_back(testing_support::source_path("examples/example.z3b"));
         QTest::mouseClick(form.Command21, Qt::LeftButton);
         EXPECT_EQ(form.Text1->text(), QStringLiteral("アップデート　正常終了"));
         ASSERT_NE(update::form2(), nullptr);
@@ -216,7 +217,7 @@ TEST_F(plugged_later, after_a_restart_the_next_update_reaches_the_unit)
 
     unit.stop();
     unit.start();
-    doubles.dialogs.answers.push_back(QStringLiteral(ZOVA_SOURCE_DIR "/examples/example.z3b"));
+    doubles.dialogs.answers.push_back(testing_support::source_path("examples/example.z3b"));
     QTest::mouseClick(form.Command21, Qt::LeftButton);
     EXPECT_EQ(form.Text1->text(), QStringLiteral("アップデート　正常終了"));
     EXPECT_GT(unit.frames_received(), 0u);

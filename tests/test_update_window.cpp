@@ -22,6 +22,7 @@
 #include "devicelink/transport/linux_platform.h"
 #include "flash_fixture.h"
 #include "sim/flash.h"
+#include "support/build_paths.h"
 #include "support/doubles.h"
 #include "support/flash_images.h"
 #include "support/link_session.h"
@@ -165,7 +166,7 @@ TEST_F(vsupdate, a_package_writes_every_image_and_opens_the_write_dialog)
 
 TEST_F(vsupdate, the_example_package_runs_and_the_dialog_starts_the_microcontroller_write)
 {
-    const QString examples = QStringLiteral(ZOVA_SOURCE_DIR "/examples");
+    const QString examples = testing_support::source_path("examples");
     update::Form1 form;
     form.show();
     run(form, examples + "/example.z3b");
@@ -611,7 +612,7 @@ TEST(vsupdate_over_socket, the_example_package_writes_the_unit_flash)
     {
         update::Form1 form;
         ASSERT_TRUE(form.Command21->isEnabled());
-        doubles.dialogs.answers.push_back(QStringLiteral(ZOVA_SOURCE_DIR "/examples/example.z3b"));
+        doubles.dialogs.answers.push_back(testing_support::source_path("examples/example.z3b"));
         QTest::mouseClick(form.Command21, Qt::LeftButton);
         EXPECT_EQ(form.Text1->text(), ok_text);
         ASSERT_NE(update::form2(), nullptr);

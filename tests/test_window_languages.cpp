@@ -32,6 +32,7 @@
 #include "flash/flash.h"
 #include "sim/inproc_platform.h"
 #include "sim/unit.h"
+#include "support/build_paths.h"
 #include "support/caption_room.h"
 #include "support/doubles.h"
 #include "support/link_session.h"
@@ -293,7 +294,7 @@ void walk_vsupdate(walk& out, const QTemporaryDir& dir, testing_support::desktop
         form.show();
         w.look(form, "recognised");
 
-        doubles.dialogs.answers.push_back(QStringLiteral(ZOVA_SOURCE_DIR "/examples/example.z3b"));
+        doubles.dialogs.answers.push_back(testing_support::source_path("examples/example.z3b"));
         click(form.Command21);
         w.look(form, "example package");
         if (update::Form2* dialog = update::form2()) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "remote/keys.h"
+#include "support/build_paths.h"
 #include "support/zova3_bench.h"
 
 namespace {
@@ -242,7 +243,7 @@ TEST(zova3_program, help_names_every_key_and_every_exit_code)
         env.remove(name);
     }
     bare.setProcessEnvironment(env);
-    bare.start(ZOVA3_PROGRAM, {"--help"});
+    bare.start(testing_support::zova3_program(), {"--help"});
     ASSERT_TRUE(bare.waitForFinished(10000));
     EXPECT_EQ(bare.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(bare.readAllStandardOutput()), o.out);

@@ -18,6 +18,7 @@
 #include "sim/flash.h"
 #include "sim/flash_options.h"
 #include "sim/unit.h"
+#include "support/build_paths.h"
 #include "support/zova3_bench.h"
 
 namespace {
@@ -196,9 +197,10 @@ TEST(zova3_conventions, quiet_and_verbose)
     ASSERT_TRUE(write_all(bench.file("data.bin"), bytes_pattern(100, 1)));
 
     ASSERT_TRUE(bench.start_sim());
-    for (const QStringList& arguments : {QStringList{"-q", "load", "data.bin"}, QStringList{"key", "up", "--quiet"},
-                                         QStringList{"timing", "set", "h2pos=10", "-q"},
-                                         QStringList{"update", ZOVA_SOURCE_DIR "/examples/example.z3b", "-q"}}) {
+    for (const QStringList& arguments :
+         {QStringList{"-q", "load", "data.bin"}, QStringList{"key", "up", "--quiet"},
+          QStringList{"timing", "set", "h2pos=10", "-q"},
+          QStringList{"update", testing_support::source_path("examples/example.z3b"), "-q"}}) {
         const zova3_outcome o = bench.run(arguments);
         EXPECT_EQ(o.exit_code, 0) << shown(o);
         EXPECT_TRUE(o.out.isEmpty()) << shown(o);
@@ -269,7 +271,7 @@ TEST(zova3_conventions, json_reports)
     EXPECT_EQ(object_of(capture.out),
               (QJsonObject{{"file", "p.png"}, {"format", "png"}, {"width", 260}, {"height", 130}}));
 
-    const zova3_outcome update = bench.run({"update", ZOVA_SOURCE_DIR "/examples/example.z3b", "--json"});
+    const zova3_outcome update = bench.run({"update", testing_support::source_path("examples/example.z3b"), "--json"});
     EXPECT_EQ(update.exit_code, 0) << shown(update);
     EXPECT_EQ(update.out.count('\n'), 1) << shown(update);
     const QJsonObject u = object_of(update.out);
@@ -345,7 +347,7 @@ TEST(zova3_conventions, every_failure_with_json_is_one_error_document)
 
     // In use: another zova3 is writing a package.
     ASSERT_TRUE(bench.start_sim());
-    const auto first = bench.launch({"update", ZOVA_SOURCE_DIR "/examples/example.z3b"});
+    const auto first = bench.launch({"update", testing_support::source_path("examples/example.z3b")});
     QString seen;
     ASSERT_TRUE(zova3_bench::read_until(*first, seen, "writing the package"));
     const zova3_outcome busy = bench.run({"--json", "check"});
@@ -356,7 +358,7 @@ TEST(zova3_conventions, every_failure_with_json_is_one_error_document)
 
     // A unit lost in the middle of an update: the entries reported so far
     // stay in the error document. -v shows on stderr how far it got.
-    const auto lost = bench.launch({"-v", "--json", "update", ZOVA_SOURCE_DIR "/examples/example.z3b"});
+    const auto lost = bench.launch({"-v", "--json", "update", testing_support::source_path("examples/example.z3b")});
     lost->setReadChannel(QProcess::StandardError);
     QString err;
     while (!err.contains("flash data frames") && lost->waitForReadyRead(20000)) {
@@ -415,7 +417,7 @@ TEST(zova3_conventions, load_refuses_what_looks_like_intel_hex_without_raw)
 {
     zova3_bench bench;
     ASSERT_TRUE(bench.start_sim());
-    const QString hex = ZOVA_SOURCE_DIR "/examples/data.hex";
+    const QString hex = testing_support::source_path("examples/data.hex");
     const zova3_outcome refused = bench.run({"load", hex});
     EXPECT_EQ(refused.exit_code, 1) << shown(refused);
     EXPECT_TRUE(refused.err.contains("Intel HEX")) << shown(refused);

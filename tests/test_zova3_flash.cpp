@@ -14,6 +14,7 @@
 #include "package/package.h"
 #include "sim/flash.h"
 #include "sim/flash_options.h"
+#include "support/build_paths.h"
 #include "support/doubles.h"
 #include "support/flash_images.h"
 #include "support/zova3_bench.h"
@@ -73,7 +74,7 @@ protected:
 // frame after the start-up check, flash data included, must be the same.
 TEST_F(zova3_flash, the_example_package_sends_what_vsupdate_sends_and_the_flash_holds_the_images)
 {
-    const QString examples = QStringLiteral(ZOVA_SOURCE_DIR "/examples");
+    const QString examples = testing_support::source_path("examples");
     {
         update::Form1 form;
         form.show();
@@ -348,8 +349,8 @@ TEST_F(zova3_flash, refused_packages_and_files_send_nothing_and_no_unit_is_exit_
     EXPECT_EQ(frames[0].name, "presence_query");
 
     zova3_bench no_unit;
-    for (const QStringList& arguments : {QStringList{"update", QStringLiteral(ZOVA_SOURCE_DIR "/examples/example.z3b")},
-                                         QStringList{"load", binary}}) {
+    for (const QStringList& arguments :
+         {QStringList{"update", testing_support::source_path("examples/example.z3b")}, QStringList{"load", binary}}) {
         const zova3_outcome n = no_unit.run(arguments);
         EXPECT_EQ(n.exit_code, 3) << shown(n);
     }
@@ -414,7 +415,7 @@ namespace {
 // it is held back.
 TEST_F(zova3_flash, an_interrupt_waits_for_the_flash_write_to_end)
 {
-    const QString example = QStringLiteral(ZOVA_SOURCE_DIR "/examples/example.z3b");
+    const QString example = testing_support::source_path("examples/example.z3b");
     for (const bool mcu_write : {false, true}) {
         zova3_bench bench;
         ASSERT_TRUE(bench.start_sim());
@@ -452,7 +453,7 @@ TEST_F(zova3_flash, a_unit_lost_midway_ends_the_command_with_exit_one)
     };
     zova3_bench bench;
     const lost_case cases[] = {
-        {{"update", QStringLiteral(ZOVA_SOURCE_DIR "/examples/example.z3b"), "--mcu-write"}, {}, "app.bin: 10%"},
+        {{"update", testing_support::source_path("examples/example.z3b"), "--mcu-write"}, {}, "app.bin: 10%"},
         {{"capture", "-o", bench.file("frame.bmp")}, {"--picture-size", "1977x1289"}, "capture: 10%"},
     };
     for (const lost_case& c : cases) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ spoken run_zova3(const std::vector<std::pair<const char*, const char*>>& locale,
     }
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(ZOVA3_PROGRAM, arguments);
+    p.start(testing_support::zova3_program(), arguments);
     if (!p.waitForFinished(10000)) {
         return {};
     }

@@ -28,6 +28,7 @@
 #include "sim/flash.h"
 #include "sim/picture.h"
 #include "sim/timing.h"
+#include "support/build_paths.h"
 #include "support/doubles.h"
 #include "support/flash_images.h"
 #include "support/hidraw_testbed.h"
@@ -280,7 +281,7 @@ TEST_F(hidraw_nodes, the_example_package_updates_a_unit_behind_a_node)
     {
         update::Form1 form;
         ASSERT_TRUE(form.Command21->isEnabled());
-        doubles.dialogs.answers.push_back(QStringLiteral(ZOVA_SOURCE_DIR "/examples/example.z3b"));
+        doubles.dialogs.answers.push_back(testing_support::source_path("examples/example.z3b"));
         QTest::mouseClick(form.Command21, Qt::LeftButton);
         EXPECT_EQ(form.Text1->text(), QStringLiteral("アップデート　正常終了"));
         ASSERT_NE(update::form2(), nullptr);

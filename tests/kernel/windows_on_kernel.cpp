@@ -42,6 +42,7 @@
 #include "desktop/unit_watch.h"
 #include "devicelink/forwarding_platform.h"
 #include "devicelink/transport/linux_platform.h"
+#include "support/build_paths.h"
 #include "support/doubles.h"
 #include "support/link_session.h"
 #include "update/mcu_dialog.h"
@@ -49,7 +50,7 @@
 
 namespace {
 
-const QString example = QStringLiteral(ZOVA_SOURCE_DIR "/examples/example.z3b");
+const QString example = testing_support::source_path("examples/example.z3b");
 const QString recognised_text = QStringLiteral("ZOVA-3を認識しました。");
 const QString ok_text = QStringLiteral("アップデート　正常終了");
 const QString error_text = QStringLiteral("書き込みエラーが発生しました。");

@@ -14,6 +14,7 @@
 
 #include "sim/flash.h"
 #include "sim/unit.h"
+#include "support/build_paths.h"
 
 namespace testing_support {
 
@@ -40,7 +41,7 @@ inline void expect_three_images(const sim::unit& u, const std::vector<std::uint8
 // either is missing.
 inline void expect_example_package_written(const sim::unit& u)
 {
-    QFile bin(QStringLiteral(ZOVA_SOURCE_DIR "/examples/app.bin"));
+    QFile bin(testing_support::source_path("examples/app.bin"));
     ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
     const QByteArray app = bin.readAll();
     EXPECT_EQ(sim::flash_bytes(u, 0xE8000, app.size()), std::vector<std::uint8_t>(app.begin(), app.end()));

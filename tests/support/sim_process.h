@@ -5,10 +5,12 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "support/build_paths.h"
+
 namespace testing_support {
 
 struct sim_process {
-    explicit sim_process(const QStringList& arguments) { process.start(ZOVA_SIM_PROGRAM, arguments); }
+    explicit sim_process(const QStringList& arguments) { process.start(testing_support::sim_program(), arguments); }
     ~sim_process()
     {
         process.terminate();

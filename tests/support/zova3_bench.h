@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/build_paths.h"
 #include "support/file_bytes.h"
 
 namespace testing_support {
@@ -131,7 +132,7 @@ public:
         env.insert("XDG_RUNTIME_DIR", runtime_.path());
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(files_.path());
-        p->start(ZOVA3_PROGRAM, arguments);
+        p->start(testing_support::zova3_program(), arguments);
         return p;
     }
     // Waits for a launched zova3 to end; what it printed before is in seen.
@@ -176,7 +177,7 @@ private:
         auto p = std::make_unique<QProcess>();
         p->setStandardOutputFile(output_of(name));
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(ZOVA_SIM_PROGRAM, arguments);
+        p->start(testing_support::sim_program(), arguments);
         for (int waited = 0; waited < 5000; waited += 10) {
             QFile out(output_of(name));
             if (out.open(QIODevice::ReadOnly) && out.readAll().contains("serving")) {

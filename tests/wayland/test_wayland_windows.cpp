@@ -20,6 +20,7 @@
 #include "adjust/timing_window.h"
 #include "adjust/windows.h"
 #include "flash_fixture.h"
+#include "support/build_paths.h"
 #include "support/doubles.h"
 #include "support/flash_images.h"
 #include "update/mcu_dialog.h"
@@ -134,7 +135,7 @@ TEST_F(on_wayland, vsupdate_writes_the_example_package)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     make_every_request(form);
-    doubles.dialogs.answers.push_back(QStringLiteral(ZOVA_SOURCE_DIR "/examples/example.z3b"));
+    doubles.dialogs.answers.push_back(testing_support::source_path("examples/example.z3b"));
     QTest::mouseClick(form.Command21, Qt::LeftButton);
     EXPECT_EQ(form.Text1->text(), QStringLiteral("アップデート　正常終了"));
     update::Form2* dialog = update::form2();
@@ -161,7 +162,7 @@ TEST_F(on_wayland, an_update_survives_maximize_and_full_screen_requests_in_its_m
         ++made;
     });
     asker.start();
-    doubles.dialogs.answers.push_back(QStringLiteral(ZOVA_SOURCE_DIR "/examples/example.z3b"));
+    doubles.dialogs.answers.push_back(testing_support::source_path("examples/example.z3b"));
     QTest::mouseClick(form.Command21, Qt::LeftButton);
     asker.stop();
     let_compositor_answer();
