@@ -2,10 +2,13 @@
 # Installs what is missing, builds, and runs the whole suite headless; then
 # builds the Debian package, installs it, checks it and removes it; then builds
 # and runs the suite once more under AddressSanitizer and UndefinedBehaviorSanitizer;
-# the kernel and browser tests meanwhile run beside all three; last, runs each
-# fuzz target briefly.
+# and runs each fuzz target briefly; the kernel and browser tests meanwhile run
+# beside all four.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Each step's end is told with the seconds since the start.
+done_with() { echo "== test.sh: $1 at ${SECONDS} s"; }
 
 scripts/install-deps.sh
 # The house style first: an unformatted file fails the run before anything is built.
@@ -22,15 +25,17 @@ fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOVA_BUILD_TESTS=ON -DZOVA_WERROR=ON "${launcher[@]}"
 cmake --build build -j "$jobs"
+done_with "the build"
 # The kernel tests (a virtual machine, emulated where there is no KVM) and the
 # browser tests wait mostly on the machine or the browser: they run beside the
-# rest of the suite, not after it, in an order of their own (the page is built
-# before the machine that serves it boots).
+# rest of the suite, not after it, in a ctest of their own (the page is built
+# before the machine that serves it boots; the browser checks then run one at
+# a time beside the machine).
 # Each GoogleTest program's cases are listed when a ctest first runs after
 # it was built; two ctests listing them at once can each read the other's
 # half-written list and leave cases out, so they are listed once, first.
 ctest --test-dir build -N >/dev/null
-ctest --test-dir build --no-tests=error --output-on-failure -L 'kernel|web' >build/slow-tests.log 2>&1 &
+ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -L 'kernel|web' >build/slow-tests.log 2>&1 &
 slow=$!
 # What runs beside them stops the run only once they are done, so that their
 # log is always shown.
@@ -40,11 +45,17 @@ finish() {
   cat build/slow-tests.log
   exit "$status"
 }
+# The emulated machine is the longest of all and needs whole cores: the builds
+# and the fuzzing beside it yield to it, and take what it leaves while it
+# waits. (The suites do not: their timings are measured.)
+beside=(nice -n 10)
 # The soak (label soak, a machine of its own for many minutes) runs alone:
 # ctest -L soak.
 ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -LE 'kernel|web|soak' || finish $?
+done_with "the suite"
 
-scripts/check-package.sh build || finish $?
+"${beside[@]}" scripts/check-package.sh build || finish $?
+done_with "the package check"
 
 # The sanitizers' build and suite go on beside the slow tests too. The kernel
 # tests under the sanitizers in an emulated machine would take several times
@@ -53,13 +64,19 @@ scripts/check-package.sh build || finish $?
 # nothing: those three labels run once, above.
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOVA_SANITIZE=ON -DZOVA_BUILD_TESTS=ON -DZOVA_WERROR=ON \
   "${launcher[@]}" || finish $?
-cmake --build build-san -j "$jobs" || finish $?
+"${beside[@]}" cmake --build build-san -j "$jobs" || finish $?
+done_with "the sanitizers' build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-san --no-tests=error --output-on-failure -j "$jobs" -LE 'kernel|web|cores|soak' || finish $?
+  ctest --test-dir build-san --no-tests=error --output-on-failure -j "$jobs" -LE 'kernel|web|cores|soak' ||
+  finish $?
+done_with "the sanitizers' suite"
+
+# Each fuzz target briefly, while the slow tests still run.
+"${beside[@]}" scripts/fuzz.sh 20 || finish $?
+done_with "the fuzzing"
 
 status=0
 wait "$slow" || status=$?
 cat build/slow-tests.log
-[[ $status -eq 0 ]] || exit "$status"
-
-scripts/fuzz.sh 20
+done_with "the kernel and browser tests"
+exit "$status"
