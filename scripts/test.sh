@@ -21,6 +21,11 @@ if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   # Paths relative to the checkout, so that another clone of the same tree hits the cache too.
   export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+  # Headers the build writes itself, moments before their includers are
+  # compiled, are too new for the cache's direct lookup, which then
+  # preprocesses each such file to be sure. Nothing edits the tree while this
+  # runs.
+  export CCACHE_SLOPPINESS=include_file_mtime,include_file_ctime
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOVA_BUILD_TESTS=ON -DZOVA_WERROR=ON "${launcher[@]}"
@@ -28,14 +33,14 @@ cmake --build build -j "$jobs"
 done_with "the build"
 # The kernel tests (a virtual machine, emulated where there is no KVM) and the
 # browser tests wait mostly on the machine or the browser: they run beside the
-# rest of the suite, not after it, in a ctest of their own (the page is built
-# before the machine that serves it boots; the browser checks then run one at
-# a time beside the machine).
+# rest of the suite, not after it, in a ctest of their own: the machines side
+# by side (the one that serves the page boots once the page is built), and
+# beside them the browser checks, one at a time.
 # Each GoogleTest program's cases are listed when a ctest first runs after
 # it was built; two ctests listing them at once can each read the other's
 # half-written list and leave cases out, so they are listed once, first.
 ctest --test-dir build -N >/dev/null
-ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -L 'kernel|web' >build/slow-tests.log 2>&1 &
+ctest --test-dir build --no-tests=error --output-on-failure -j 4 -L 'kernel|web' >build/slow-tests.log 2>&1 &
 slow=$!
 # What runs beside them stops the run only once they are done, so that their
 # log is always shown.

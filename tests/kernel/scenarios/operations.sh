@@ -24,10 +24,14 @@ operations() (
 )
 start_unit unit1 Z3-OPS --trace --flash "$ZOVA_WORK/gadget.flash"
 start_reference --trace --flash "$ZOVA_WORK/ref.flash"
+# Both units at once: each is paced, and the guest mostly waits on them.
+(ZOVA3_DEVICE=$ref_socket operations ref >ref.out 2>&1; echo $? >ref.status) &
+reference=$!
 began=$(now)
 ZOVA3_DEVICE=$node operations gadget >gadget.out 2>&1 || { cat gadget.out; fail "an operation failed through $node"; }
 echo "operations through usbhid: $(elapsed "$began" "$(now)") s"
-ZOVA3_DEVICE=$ref_socket operations ref >ref.out 2>&1 || { cat ref.out; fail "an operation failed on the socket"; }
+wait "$reference"
+[ "$(cat ref.status)" = 0 ] || { cat ref.out; fail "an operation failed on the socket"; }
 stop_unit "$sim_pid"
 stop_unit "$ref_pid"
 cat gadget.out
