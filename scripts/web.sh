@@ -45,7 +45,11 @@ fi
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 build=$root/build-web
 mkdir -p "$build"
-emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DZOVA_CORES_ONLY=ON >"$build/configure.log" 2>&1 ||
+# A compiler cache, where the machine has one, spares compiling the cores again.
+launcher=()
+command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DZOVA_CORES_ONLY=ON "${launcher[@]}" \
+  >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log" >&2; exit 1; }
 cmake --build "$build" --target zova_web_site
 site=$build/site

@@ -22,7 +22,12 @@ if [ -n "$missing" ]; then
     exit 1
 fi
 mkdir -p "$out"
-emcmake cmake -S "$src" -B "$out/model-build" -G Ninja -DZOVA_CORES_ONLY=ON -DCMAKE_BUILD_TYPE=Release >"$out/model-build.log" 2>&1 ||
+# A compiler cache, where the machine has one, spares compiling the cores again.
+launcher=
+command -v ccache >/dev/null 2>&1 && launcher=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+# shellcheck disable=SC2086 # the launcher's option, or nothing
+emcmake cmake -S "$src" -B "$out/model-build" -G Ninja -DZOVA_CORES_ONLY=ON -DCMAKE_BUILD_TYPE=Release $launcher \
+    >"$out/model-build.log" 2>&1 ||
     { tail -40 "$out/model-build.log" >&2; exit 1; }
 cmake --build "$out/model-build" --target unit-model >>"$out/model-build.log" 2>&1 ||
     { tail -40 "$out/model-build.log" >&2; exit 1; }
