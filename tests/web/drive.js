@@ -3,7 +3,7 @@
 //
 //   node drive.js CHECK --site DIR --model unit-model.js [--cases FILE] [--lang en|ja] [--zova3 PATH]
 //                 [--sim PATH] [--examples DIR] [--table PATH] [--ratio R] [--lint DIR]
-//   node drive.js real --site DIR --port N --cases FILE --expect FILE
+//   node drive.js real --site DIR --port N --cases FILE --expect FILE [--examples DIR --bmp FILE]
 // Both take --limit S (the whole check, default 300) and --idle-limit S (one
 // action, default 30).
 //
@@ -35,6 +35,7 @@ const texts = {
     connect: 'Connect to the ZOVA-3',
     trial: 'Trial: no ZOVA-3 is connected.',
     trialTitle: '[Trial]',
+    updated: 'Update complete',
   },
   ja: {
     connected: 'ＺＯＶＡ－３  Ｃｏｎｎｅｃｔ',
@@ -49,6 +50,7 @@ const texts = {
     connect: 'ZOVA-3に接続',
     trial: '試用中：ZOVA-3はつながっていません。',
     trialTitle: '【試用】',
+    updated: 'アップデート\u3000正常終了',
   },
 };
 
@@ -283,7 +285,9 @@ async function checkTrace(browser, origin, o) {
 // the vectors that only connects, opens the timing session, moves sliders
 // and presses keys, and writes the frames it expects the unit to have
 // received into the file --expect, one per line, for the guest to compare
-// with the unit's trace.
+// with the unit's trace. With --examples, the same page then writes the
+// example package (see realUpdate); with --bmp, it then captures the unit's
+// picture and saves it (see realCapture).
 async function checkReal(browser, origin, o) {
   const page = await browser.page();
   await page.goto(`${origin}/index.html`);
@@ -314,6 +318,16 @@ async function checkReal(browser, origin, o) {
     console.log(`the page's console:\n${page.log.join('\n')}`);
   }
   fs.writeFileSync(o.expect, [...atLoad, ...c.frames.map((f) => f.toLowerCase())].join('\n') + '\n');
+  const failed = failures.length;
+  if (o.examples && failed === 0) {
+    await realUpdate(page, o);
+  }
+  if (o.bmp && failures.length === 0) {
+    await realCapture(browser, page, o);
+  }
+  if (failures.length > failed) {
+    console.log(`the page's console:\n${page.log.join('\n')}`);
+  }
 }
 
 // A timing data file imported as a profile: applied, it sends the frames a
@@ -920,6 +934,44 @@ async function lastDownload(page) {
   return b64 === null ? null : Buffer.from(b64, 'base64');
 }
 
+// What the page hands out when the button id is pressed, saved by the
+// browser as it saves a download for a person, into a folder of its own:
+// the name the page gave it and its bytes.
+async function downloadOf(browser, page, id, o) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zova3-download-'));
+  try {
+    const ms = Number(o['idle-limit'] || 30) * 1000;
+    await browser.send('Browser.setDownloadBehavior', {
+      behavior: 'allowAndName',
+      downloadPath: folder,
+      eventsEnabled: true,
+    });
+    const begun = browser.waitFor('Browser.downloadWillBegin', () => true, undefined, ms);
+    const ended = browser.waitFor('Browser.downloadProgress', (e) => e.state !== 'inProgress', undefined, ms);
+    await click(page, id);
+    const { guid, suggestedFilename } = await begun;
+    const end = await ended;
+    if (end.state !== 'completed') {
+      throw new Error(`the browser did not save what #${id} handed out: ${end.state}`);
+    }
+    return { name: suggestedFilename, bytes: fs.readFileSync(path.join(folder, guid)) };
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The capture's canvas as red, green, blue, alpha.
+async function canvasPixels(page) {
+  const c = await page.eval(`(() => {
+    const canvas = document.getElementById('capture-picture');
+    const d = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < d.length; i += 0x8000) text += String.fromCharCode(...d.subarray(i, i + 0x8000));
+    return { width: canvas.width, height: canvas.height, rgba: btoa(text) };
+  })()`);
+  return { width: c.width, height: c.height, rgba: Buffer.from(c.rgba, 'base64') };
+}
+
 // A PNG's pixels as red, green, blue, alpha: 8-bit RGB or RGBA, not interlaced.
 function decodePng(file) {
   let at = 8;
@@ -992,11 +1044,14 @@ const canvasAgainstUnit = (h, lines) => `(() => {
 const captureMessage = (page) => page.eval(`document.getElementById('capture-message').textContent`);
 
 // The BMP's pixels (blue, green, red, rows top down after its 54-byte
-// header) against a PNG's, which must be the same picture.
-function sameBmpAndPng(what, bmp, png) {
+// header) against a PNG's (or, as kind says, a canvas's), which must be the
+// same picture.
+function sameBmpAndPng(what, bmp, png, kind = 'PNG') {
   const width = bmp.readInt32LE(18);
   const height = -bmp.readInt32LE(22);
-  if (!expect(png.width === width && png.height === height, `${what}: the PNG is ${png.width} x ${png.height}`)) return;
+  if (!expect(png.width === width && png.height === height, `${what}: the ${kind} is ${png.width} x ${png.height}`)) {
+    return;
+  }
   let wrong = 0;
   for (let p = 0; p < width * height; ++p) {
     const [b, g, r] = bmp.subarray(54 + p * 3, 57 + p * 3);
@@ -1009,7 +1064,7 @@ function sameBmpAndPng(what, bmp, png) {
       wrong += 1;
     }
   }
-  expect(wrong === 0, `${what}: ${wrong} pixels of the PNG differ from the BMP`);
+  expect(wrong === 0, `${what}: ${wrong} pixels of the ${kind} differ from the BMP`);
 }
 
 // A capture in the page against the unit's picture and against zova3 capture
@@ -1351,6 +1406,64 @@ async function checkUpdate(browser, origin, o) {
   console.log(
     `example package: ${frames.length} frames; page ${seconds.toFixed(2)} s, zova3 ${native.seconds.toFixed(2)} s`
   );
+}
+
+// The example package written from the page over real WebHID, in the page
+// that ran the timing case: the plan of its five entries, each entry's sum
+// check shown, the unit's sum the same as the file's, and the page's word
+// that the update is done. What the unit received and was left with, the guest
+// compares with what a reference unit got from zova3 update.
+async function realUpdate(page, o) {
+  const folder = path.resolve(o.examples);
+  await giveFiles(
+    page,
+    '#update-files',
+    exampleFiles.map((n) => path.join(folder, n))
+  );
+  const planned = await page.eval(`document.querySelectorAll('#update-plan li').length`);
+  expect(planned === 5, `the plan shows ${planned} entries, not 5: ${await text(page, 'update-message')}`);
+  if (!expect(!(await disabled(page, 'update-write')), 'the update button stays disabled after the check')) {
+    return;
+  }
+  const started = Date.now();
+  await click(page, 'update-write');
+  await page.idle();
+  const seconds = (Date.now() - started) / 1000;
+  const sums = await page.eval(`Array.from(document.querySelectorAll('#update-sums li'), (e) => e.textContent)`);
+  expect(sums.length === 5, `the page shows ${sums.length} sum checks, not 5: ${JSON.stringify(sums)}`);
+  for (const line of sums) {
+    const [unit, file] = (line.match(/0x[0-9A-F]{4}/g) || []).slice(-2);
+    expect(unit && unit === file, `a sum check shows the unit's sum other than the file's: "${line}"`);
+  }
+  const said = (await text(page, 'update-message')).trim();
+  expect(said === texts[o.lang].updated, `after the update the page says "${said}", not "${texts[o.lang].updated}"`);
+  console.log(`example package written from the page in ${seconds.toFixed(1)} s:\n  ${sums.join('\n  ')}`);
+}
+
+// A capture in the same page: the BMP and the PNG as the browser saves them
+// for a person, and the canvas, all the same pixels; the BMP goes into the
+// file --bmp, for the guest to compare with zova3 capture's byte for byte.
+async function realCapture(browser, page, o) {
+  // The bytes a frame does not set keep what the frame before left (here the
+  // update's last sum check); zova3 capture starts from its presence query,
+  // which clears them. The page's capture starts from the same check, as
+  // Connect pressed again, so that its frames are zova3's.
+  await act(page, { do: 'connect' });
+  await click(page, 'capture-start');
+  await page.idle();
+  const message = await captureMessage(page);
+  const bmp = await downloadOf(browser, page, 'capture-bmp', o);
+  const png = await downloadOf(browser, page, 'capture-png', o);
+  expect(bmp.name === 'capture.bmp' && png.name === 'capture.png', `the page saved ${bmp.name} and ${png.name}`);
+  fs.writeFileSync(o.bmp, bmp.bytes);
+  if (!expect(bmp.bytes.subarray(0, 2).toString() === 'BM', `the BMP is no BMP: ${message}`)) {
+    return;
+  }
+  sameBmpAndPng('the capture', bmp.bytes, await canvasPixels(page), 'canvas');
+  if (expect(png.bytes.subarray(1, 4).toString() === 'PNG', 'the PNG is no PNG')) {
+    sameBmpAndPng('the capture', bmp.bytes, decodePng(png.bytes));
+  }
+  console.log(`capture: ${message.replace(/\s+/g, ' ')}; BMP ${bmp.bytes.length} bytes`);
 }
 
 // The three ways to give a package (files picked together, a folder, files
