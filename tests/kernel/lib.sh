@@ -63,6 +63,12 @@ start_unit() {
     echo "unit $name ($serial): $hidg, served by $sim_pid, host node $node"
 }
 
+# traced_frames FILE: the frames a unit served with --trace received, one a
+# line, from its server's output FILE without the server's own lines.
+traced_frames() {
+    grep -v 'serving on\|frames received' "$1"
+}
+
 # stop_unit PID: ends a server (it saves its flash on the way out).
 stop_unit() {
     kill -TERM "$1" 2>/dev/null

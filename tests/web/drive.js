@@ -1371,21 +1371,30 @@ async function pageWithFiles(browser, origin, o, folder, names, more = '') {
 const text = (page, id) => page.eval(`(document.getElementById(${JSON.stringify(id)}) || {}).textContent || ''`);
 const disabled = (page, id) => page.eval(`document.getElementById(${JSON.stringify(id)}).disabled`);
 
+// The example package written in a page given its files: its five entries
+// planned, the write offered and run (ms: how long it may keep the page busy,
+// the idle limit unless given); the sum checks it shows, one a line, and the
+// seconds it took.
+async function writeExample(page, ms) {
+  const planned = await page.eval(`document.querySelectorAll('#update-plan li').length`);
+  expect(planned === 5, `the plan shows ${planned} entries, not 5: ${await text(page, 'update-message')}`);
+  expect(!(await disabled(page, 'update-write')), 'the update button stays disabled after the check');
+  const started = Date.now();
+  await click(page, 'update-write');
+  await page.idle(ms);
+  const seconds = (Date.now() - started) / 1000;
+  const sums = await page.eval(`Array.from(document.querySelectorAll('#update-sums li'), (e) => e.textContent)`);
+  expect(sums.length === 5, `the page shows ${sums.length} sum checks, not 5: ${JSON.stringify(sums)}`);
+  return { seconds, sums };
+}
+
 // The example package written from the page: the same frames zova3 update
 // sends, and the unit's flash byte for byte as zova3 leaves it.
 async function checkUpdate(browser, origin, o) {
   const folder = path.resolve(o.examples);
   const native = await zova3Update(o, folder, 'example.z3b');
   const page = await pageWithFiles(browser, origin, o, folder, exampleFiles);
-  const planned = await page.eval(`document.querySelectorAll('#update-plan li').length`);
-  expect(planned === 5, `the plan shows ${planned} entries, not 5: ${await text(page, 'update-message')}`);
-  expect(!(await disabled(page, 'update-write')), 'the update button stays disabled after the check');
-  const started = Date.now();
-  await click(page, 'update-write');
-  await page.idle(120000);
-  const seconds = (Date.now() - started) / 1000;
-  const sums = await page.eval(`Array.from(document.querySelectorAll('#update-sums li'), (e) => e.textContent)`);
-  expect(sums.length === 5, `the page shows ${sums.length} sum checks, not 5`);
+  const { seconds } = await writeExample(page, 120000);
   const frames = outFrames(await pageTraceOut(page));
   if (
     !expect(JSON.stringify(frames) === JSON.stringify(native.frames), 'the page sent other frames than zova3 update')
@@ -1420,17 +1429,7 @@ async function realUpdate(page, o) {
     '#update-files',
     exampleFiles.map((n) => path.join(folder, n))
   );
-  const planned = await page.eval(`document.querySelectorAll('#update-plan li').length`);
-  expect(planned === 5, `the plan shows ${planned} entries, not 5: ${await text(page, 'update-message')}`);
-  if (!expect(!(await disabled(page, 'update-write')), 'the update button stays disabled after the check')) {
-    return;
-  }
-  const started = Date.now();
-  await click(page, 'update-write');
-  await page.idle();
-  const seconds = (Date.now() - started) / 1000;
-  const sums = await page.eval(`Array.from(document.querySelectorAll('#update-sums li'), (e) => e.textContent)`);
-  expect(sums.length === 5, `the page shows ${sums.length} sum checks, not 5: ${JSON.stringify(sums)}`);
+  const { seconds, sums } = await writeExample(page);
   for (const line of sums) {
     const [unit, file] = (line.match(/0x[0-9A-F]{4}/g) || []).slice(-2);
     expect(unit && unit === file, `a sum check shows the unit's sum other than the file's: "${line}"`);

@@ -38,8 +38,8 @@ cat gadget.out
 sed "s|$node|UNIT|g" gadget.out >gadget.words
 sed "s|$ref_socket|UNIT|g" ref.out >ref.words
 diff ref.words gadget.words || fail "zova3 said other things through the node"
-grep -v 'serving on\|frames received' unit1.sim >gadget.frames
-grep -v 'serving on\|frames received' ref.sim >ref.frames
+traced_frames unit1.sim >gadget.frames
+traced_frames ref.sim >ref.frames
 cmp ref.frames gadget.frames || fail "the unit behind the gadget received other frames"
 [ "$(grep -c . gadget.frames)" -gt 100 ] || fail "too few frames traced"
 cmp ref.flash gadget.flash || fail "the flash behind the gadget differs"

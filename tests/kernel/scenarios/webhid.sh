@@ -51,7 +51,7 @@ NODE_PATH=/usr/share/nodejs node "$ZOVA_SOURCE_DIR/tests/web/drive.js" real --si
     { tail -n 40 web.sim; fail "the page did not run its case, the update and the capture over WebHID"; }
 echo "the page's run over WebHID: $(elapsed "$began" "$(now)") s"
 stop_unit "$sim_pid"
-grep -v 'serving on\|frames received' web.sim >gadget.trace
+traced_frames web.sim >gadget.trace
 # The timing case's frames, first: the last eight bytes of each traced line.
 timing=$(grep -c . expected.frames)
 head -n "$timing" gadget.trace |
@@ -71,7 +71,7 @@ stop_unit "$ref_pid"
 # zova3 opens each command with the presence query; the page, connected
 # since it loaded, sends none before its update (whose frames give every byte)
 # and checks the unit again before its capture.
-grep -v 'serving on\|frames received' ref.sim >ref.trace
+traced_frames ref.sim >ref.trace
 head -n 1 ref.trace | grep -q '^presence_query' || fail "zova3 update did not open with the presence query"
 tail -n +2 ref.trace >ref.frames
 echo "frames of the update and the capture: $(grep -c . ref.frames) from zova3, $(grep -c . gadget.frames) from the page"

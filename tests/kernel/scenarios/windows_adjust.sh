@@ -13,8 +13,8 @@ mv vsadjust_checks_changes_a_timing_and_sends_a_key.out gadget.out
 ZOVA3_DEVICE=$ref_socket window_case vsadjust_checks_changes_a_timing_and_sends_a_key
 stop_unit "$sim_pid"
 stop_unit "$ref_pid"
-grep -v 'serving on\|frames received' unit1.sim >gadget.frames
-grep -v 'serving on\|frames received' ref.sim >ref.frames
+traced_frames unit1.sim >gadget.frames
+traced_frames ref.sim >ref.frames
 cat gadget.frames
 cmp ref.frames gadget.frames || fail "the unit behind the gadget received other frames than the reference"
 expect_grep "^presence_query" gadget.frames

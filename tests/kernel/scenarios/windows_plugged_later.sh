@@ -31,7 +31,7 @@ wait_long test -e window.status || { cat window.out; fail "the window did not en
 cat window.out
 case_passed "$(cat window.status)" window.out || fail "the window's case failed"
 stop_unit "$sim_pid"
-grep -v 'serving on\|frames received' unit1.sim >gadget.frames
+traced_frames unit1.sim >gadget.frames
 cat gadget.frames
 expect_grep "^presence_query" gadget.frames
 [ "$(grep -c . gadget.frames)" = 1 ] || fail "the unit received other frames than the window's one presence query"

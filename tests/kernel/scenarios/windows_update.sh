@@ -13,8 +13,8 @@ echo "the update through usbhid: $(elapsed "$began" "$(now)") s"
 ZOVA3_DEVICE=$ref_socket window_case vsupdate_writes_the_example_package
 stop_unit "$sim_pid"
 stop_unit "$ref_pid"
-grep -v 'serving on\|frames received' unit1.sim >gadget.frames
-grep -v 'serving on\|frames received' ref.sim >ref.frames
+traced_frames unit1.sim >gadget.frames
+traced_frames ref.sim >ref.frames
 cmp ref.frames gadget.frames || fail "the unit behind the gadget received other frames than the reference"
 cmp ref.flash gadget.flash || fail "the flash behind the gadget differs from the reference's"
 size=$(stat -c %s "$examples/app.bin")
