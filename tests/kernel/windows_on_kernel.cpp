@@ -83,11 +83,13 @@ long status_number(const char* file, const std::string& key)
     return -1;
 }
 
-// Each time this thread slept and was woken, the kernel counted it.
+// Each time this thread slept and was woken, the kernel counted it. A thread
+// taken off the processor while it runs is counted apart (nonvoluntary): that
+// is the guest being busy, as it is while zova3 writes beside the window, not
+// the window asking for work, so it is not a wake-up.
 long wakeups()
 {
-    return status_number("/proc/thread-self/status", "voluntary_ctxt_switches:") +
-           status_number("/proc/thread-self/status", "nonvoluntary_ctxt_switches:");
+    return status_number("/proc/thread-self/status", "voluntary_ctxt_switches:");
 }
 
 long resident_kib()
@@ -118,8 +120,12 @@ void idle_for(int ms)
 // Wake-ups of the window's thread while it sits idle for ms.
 long wakeups_while_idle(int ms)
 {
+    const char* status = "/proc/thread-self/status";
     const long before = wakeups();
+    const long preempted_before = status_number(status, "nonvoluntary_ctxt_switches:");
     idle_for(ms);
+    std::printf("taken off the processor while awake: %ld\n",
+                status_number(status, "nonvoluntary_ctxt_switches:") - preempted_before);
     return wakeups() - before;
 }
 
@@ -337,6 +343,7 @@ TEST_F(on_kernel, a_window_opened_while_zova3_holds_the_unit_is_ready_once_it_le
     EXPECT_TRUE(form.Text2->text().startsWith(QStringLiteral("ZOVA-3はzova3（プロセス ")))
         << form.Text2->text().toStdString();
     EXPECT_FALSE(form.Command21->isEnabled());
+    idle_for(500);  // what showing the window brought is over
     const long woken = wakeups_while_idle(idle_ms);
     std::printf("wake-ups in %d ms while zova3 held the unit: %ld\n", idle_ms, woken);
     EXPECT_LE(woken, idle_wakeups);
