@@ -84,12 +84,18 @@ long status_number(const char* file, const std::string& key)
 }
 
 // Each time this thread slept and was woken, the kernel counted it. A thread
-// taken off the processor while it runs is counted apart (nonvoluntary): that
-// is the guest being busy, as it is while zova3 writes beside the window, not
-// the window asking for work, so it is not a wake-up.
-long wakeups()
+// taken off the processor while it runs is counted apart (preempted): that is
+// the guest being busy, as it is while zova3 writes beside the window, not the
+// window asking for work, so it is not a wake-up.
+struct context_switches {
+    long woken;
+    long preempted;
+};
+
+context_switches switches_so_far()
 {
-    return status_number("/proc/thread-self/status", "voluntary_ctxt_switches:");
+    const char* status = "/proc/thread-self/status";
+    return {status_number(status, "voluntary_ctxt_switches:"), status_number(status, "nonvoluntary_ctxt_switches:")};
 }
 
 long resident_kib()
@@ -120,13 +126,11 @@ void idle_for(int ms)
 // Wake-ups of the window's thread while it sits idle for ms.
 long wakeups_while_idle(int ms)
 {
-    const char* status = "/proc/thread-self/status";
-    const long before = wakeups();
-    const long preempted_before = status_number(status, "nonvoluntary_ctxt_switches:");
+    const context_switches before = switches_so_far();
     idle_for(ms);
-    std::printf("taken off the processor while awake: %ld\n",
-                status_number(status, "nonvoluntary_ctxt_switches:") - preempted_before);
-    return wakeups() - before;
+    const context_switches after = switches_so_far();
+    std::printf("taken off the processor while awake: %ld\n", after.preempted - before.preempted);
+    return after.woken - before.woken;
 }
 
 // Whether the unit's USB device has a hidraw node.
